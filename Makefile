@@ -1,0 +1,76 @@
+# Thin wrapper over CMake. Every build lives under build/.
+JOBS        ?= $(shell nproc)
+GENERATOR   ?= Ninja
+CMAKE_FLAGS ?=
+FUZZ_RUNS   ?= 20000
+FUZZ_SECONDS ?= 60
+DEPS_STAMP  := build/.deps-ok
+
+configure = cmake -S . -B build/$(1) -G $(GENERATOR) $(CMAKE_FLAGS) $(2) >/dev/null
+ctest     = ctest --test-dir build/$(1) --output-on-failure -j $(JOBS) --timeout 300
+
+.PHONY: all deps build run test test-plain test-asan test-tsan test-fuzz bench fuzz clean
+
+all: build
+
+deps: $(DEPS_STAMP)
+$(DEPS_STAMP): scripts/install-deps
+	@scripts/install-deps
+	@mkdir -p build && touch $@
+
+build: deps
+	$(call configure,release,-DCMAKE_BUILD_TYPE=Release -DRUXEL_TESTS=OFF)
+	cmake --build build/release -j $(JOBS)
+
+run: build
+	@if [ -x build/release/src/ui/ruxel-ti-bopp ]; then build/release/src/ui/ruxel-ti-bopp; \
+	else build/release/tools/kit-gallery --window; fi
+
+# The unit and window tests run three times: plain, ASan + UBSan, TSan. The
+# fuzz run goes first so that CTest's summary of the last run ends the output.
+test: deps test-fuzz test-plain test-asan test-tsan
+
+test-plain: deps
+	$(call configure,plain,-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+	cmake --build build/plain -j $(JOBS)
+	$(call ctest,plain)
+
+test-asan: deps
+	$(call configure,asan,-DCMAKE_BUILD_TYPE=Debug -DRUXEL_SANITIZE=address)
+	cmake --build build/asan -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  $(call ctest,asan) -E '^e2e\.'
+
+test-tsan: deps
+	$(call configure,tsan,-DCMAKE_BUILD_TYPE=Debug -DRUXEL_SANITIZE=thread)
+	cmake --build build/tsan -j $(JOBS)
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 $(call ctest,tsan) -E '^e2e\.'
+
+test-fuzz: deps
+	$(call configure,fuzz,-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DRUXEL_TESTS=OFF -DRUXEL_FUZZ=ON)
+	cmake --build build/fuzz -j $(JOBS)
+	@for f in build/fuzz/fuzz/*/fuzz-*; do \
+	  [ -x "$$f" ] || continue; \
+	  corpus=fuzz/$$(basename $$(dirname $$f))/corpus; \
+	  echo "fuzz: $$f, $(FUZZ_RUNS) runs"; \
+	  "$$f" -runs=$(FUZZ_RUNS) -max_len=4096 "$$corpus" >build/fuzz/$$(basename $$f).log 2>&1 \
+	    || { tail -n 60 build/fuzz/$$(basename $$f).log; exit 1; }; \
+	done
+
+fuzz: deps test-fuzz
+	@for f in build/fuzz/fuzz/*/fuzz-*; do \
+	  [ -x "$$f" ] || continue; \
+	  mkdir -p build/fuzz/corpus-$$(basename $$f); \
+	  "$$f" -max_total_time=$(FUZZ_SECONDS) -max_len=4096 build/fuzz/corpus-$$(basename $$f) fuzz/$$(basename $$(dirname $$f))/corpus; \
+	done
+
+bench: deps
+	$(call configure,bench,-DCMAKE_BUILD_TYPE=Release -DRUXEL_TESTS=OFF -DRUXEL_BENCH=ON)
+	cmake --build build/bench -j $(JOBS)
+	@for b in build/bench/bench/*/bench-*; do \
+	  [ -x "$$b" ] || continue; echo "== $$b"; "$$b" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true || exit 1; \
+	done
+	@if [ -x bench/run-display-bench ]; then bench/run-display-bench build/bench; fi
+
+clean:
+	rm -rf build
