@@ -1,0 +1,55 @@
+#pragma once
+
+#include "app/Looper.h"
+
+// What the application's loop waits on besides its own queue. A display plugs
+// one in before the application is created: the loop then sleeps in the display's
+// wait, and posting to the application wakes it, so nothing polls.
+class AppEventSource {
+public:
+    virtual ~AppEventSource() = default;
+
+    // Main thread only: blocks until Wake() has been called or native events are
+    // pending, handles those events (turning input into posted messages), returns.
+    virtual void WaitAndDispatch() = 0;
+    // Any thread: makes the current or the next WaitAndDispatch return soon.
+    virtual void Wake() = 0;
+};
+
+class BApplication : public BLooper {
+public:
+    explicit BApplication(const char* signature);
+    ~BApplication() override;
+
+    // Runs the loop in the calling thread; returns once the application has quit
+    // and every window thread has ended.
+    thread_id Run() override;
+    void Quit() override;
+
+    // Called once, in the loop's thread, when the loop is ready.
+    virtual void ReadyToRun();
+    virtual void AboutRequested();
+
+    // B_QUIT_REQUESTED asks every window's QuitRequested (with the window locked),
+    // quits those that agree, and ends Run when none is left.
+    void DispatchMessage(BMessage* message, BHandler* handler) override;
+    void MessageReceived(BMessage* message) override;
+    bool QuitRequested() override;
+
+    const char* Signature() const;
+
+    // Windows register themselves so that a quit request reaches them.
+    void AddWindow(BLooper* window);
+    void RemoveWindow(BLooper* window);
+    int32 CountWindows() const;
+    BLooper* WindowAt(int32 index) const;
+
+    static void SetEventSource(AppEventSource* source);
+    static AppEventSource* EventSource();
+
+private:
+    struct Private;
+    Private* fPrivate;
+};
+
+extern BApplication* be_app;

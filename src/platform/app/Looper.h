@@ -1,0 +1,58 @@
+#pragma once
+
+#include "app/Handler.h"
+#include "app/Message.h"
+
+// A thread with its own message queue and lock. Messages are handled in the
+// looper's thread, with the looper locked, in posting order.
+class BLooper : public BHandler {
+public:
+    explicit BLooper(const char* name = nullptr);
+    // Only the looper's own thread deletes a running looper (through Quit).
+    ~BLooper() override;
+
+    // Starts the looper's thread; returns its id, or B_ERROR when already running.
+    virtual thread_id Run();
+
+    // From the looper's thread: the loop ends after the current message and the
+    // looper deletes itself there. From another thread (the caller must hold the
+    // lock): the loop is told to end, the lock is released, and Quit returns once
+    // the looper has been deleted. A looper that was never run is deleted at once.
+    virtual void Quit();
+
+    // Asked before a quit request is honoured; the default agrees.
+    virtual bool QuitRequested();
+
+    // Queue a copy (or a bare code) and return at once; any thread.
+    status_t PostMessage(uint32 command);
+    status_t PostMessage(BMessage* message);
+    status_t PostMessage(BMessage* message, BHandler* handler);
+
+    // A recursive lock; IsLocked tells whether the calling thread holds it.
+    bool Lock();
+    void Unlock();
+    bool IsLocked() const;
+
+    // Calls handler->MessageReceived; B_QUIT_REQUESTED asks QuitRequested and quits
+    // on agreement. Subclasses extend it (a window repaints after each message).
+    virtual void DispatchMessage(BMessage* message, BHandler* handler);
+
+    BMessage* CurrentMessage() const;
+    thread_id Thread() const;
+    bool IsRunning() const;
+    int32 CountQueuedMessages() const;
+
+    // Blocks until every looper thread that was started has ended and been joined;
+    // nothing of the looper machinery is left running afterwards.
+    static void WaitForAllLoopers();
+    // How many looper threads are running now.
+    static int32 CountRunningLoopers();
+
+protected:
+    // The queue has become empty: the loop is about to wait.
+    virtual void QueueIdle();
+
+private:
+    struct Private;
+    Private* fPrivate;
+};
