@@ -35,7 +35,9 @@ public:
     BMessage();
     explicit BMessage(uint32 what);
     BMessage(const BMessage& other);
+    BMessage(BMessage&& other) noexcept;
     BMessage& operator=(const BMessage& other);
+    BMessage& operator=(BMessage&& other) noexcept;
     virtual ~BMessage();
 
     status_t AddInt32(const char* name, int32 value);
@@ -92,6 +94,19 @@ public:
     status_t Unflatten(BFile* file);
 
 private:
+    struct Scalar;
     struct Field;
+
+    Field* FindField(const char* name);
+    const Field* FindField(const char* name) const;
+    status_t FieldForAdd(const char* name, uint32 type, Field** result);
+    status_t FieldAt(const char* name, uint32 type, int32 index, const Field** result) const;
+    bool HasField(const char* name, uint32 type, int32 index) const;
+    status_t AddScalar(const char* name, uint32 type, const Scalar& value);
+    status_t FindScalar(const char* name, uint32 type, int32 index, Scalar* value) const;
+    status_t ReplaceScalar(const char* name, uint32 type, int32 index, const Scalar& value);
+
+    // Null while the message has never held a field, so a bare code costs no
+    // allocation.
     std::vector<Field>* fFields;
 };
