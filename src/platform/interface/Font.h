@@ -1,0 +1,49 @@
+#pragma once
+
+#include "support/SupportDefs.h"
+
+struct font_height {
+    float ascent;
+    float descent;
+    float leading;
+};
+
+// Face flags; only regular and bold are drawn differently.
+enum : uint16 {
+    B_ITALIC_FACE = 0x0001,
+    B_BOLD_FACE = 0x0020,
+    B_REGULAR_FACE = 0x0040,
+};
+
+// A font is a style (plain or bold sans-serif) and a size in pixels per em.
+class BFont {
+public:
+    static constexpr float kDefaultSize = 12;
+
+    BFont() = default;
+    BFont(const BFont& other) = default;
+    explicit BFont(const BFont* other) { if (other) *this = *other; }
+    BFont& operator=(const BFont& other) = default;
+
+    // Sizes outside [1, 512] are cut to that range; NaN leaves the size as it was.
+    void SetSize(float size);
+    float Size() const { return fSize; }
+    void SetFace(uint16 face) { fFace = face; }
+    uint16 Face() const { return fFace; }
+    bool IsBold() const { return (fFace & B_BOLD_FACE) != 0; }
+
+    // The advance of the pen over the UTF-8 text, in pixels (always whole).
+    float StringWidth(const char* utf8) const;
+    float StringWidth(const char* utf8, int32 length) const;
+    void GetHeight(font_height* height) const;
+
+    bool operator==(const BFont& other) const = default;
+
+private:
+    float fSize = kDefaultSize;
+    uint16 fFace = B_REGULAR_FACE;
+};
+
+// 12-pixel DejaVu Sans (or the system's sans-serif), regular and bold.
+extern const BFont* be_plain_font;
+extern const BFont* be_bold_font;

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "support/SupportDefs.h"
+
+enum class FontStyle : uint8 { Plain, Bold };
+
+struct FontMetrics {
+    float ascent = 0;   // pixels above the baseline, rounded up
+    float descent = 0;  // pixels below the baseline, rounded up
+    float leading = 0;  // extra space between lines
+};
+
+// One glyph's coverage bitmap, placed relative to the pen on the baseline.
+struct GlyphBitmap {
+    int32 left = 0;     // from the pen to the bitmap's first column
+    int32 top = 0;      // from the baseline up to the bitmap's first row
+    int32 width = 0;
+    int32 height = 0;
+    int32 advance = 0;  // whole pixels, so string widths add up exactly
+    std::vector<uint8> coverage;  // width * height, 0 = none, 255 = full
+};
+
+// The process-wide FreeType text engine: one face per style, found through
+// fontconfig as the system's sans-serif (bold weight for Bold) when first used.
+// Glyphs are cached per (style, size, character) for the life of the process, so
+// the pointers it hands out stay valid. Safe to call from several threads.
+//
+// With no usable font it prints "Ruxel-Ti-Bopp: no usable font: <reason>" on
+// standard error and ends the program with status 1.
+class FontEngine {
+public:
+    // Sizes are pixels per em, cut to [kMinSize, kMaxSize]; NaN counts as kMinSize.
+    static constexpr float kMinSize = 1;
+    static constexpr float kMaxSize = 512;
+
+    static FontEngine& Default();
+
+    // Loads both faces now, so a missing font ends the program at start-up
+    // rather than in a window thread.
+    void RequireFonts();
+
+    FontMetrics Metrics(FontStyle style, float size);
+    // The pen's advance over text; equals what DrawString moves.
+    int32 StringWidth(FontStyle style, float size, std::string_view text);
+    // Replaces out with the glyphs of text, one per character. Control characters
+    // (below U+0020) have no ink and no advance; malformed bytes show as U+FFFD.
+    void Glyphs(FontStyle style, float size, std::string_view text,
+                std::vector<const GlyphBitmap*>& out);
+
+    // The file that serves style (empty until loaded); for messages and tests.
+    std::string FontFile(FontStyle style);
+
+    ~FontEngine();
+    FontEngine(const FontEngine&) = delete;
+    FontEngine& operator=(const FontEngine&) = delete;
+
+private:
+    struct Face;
+
+    FontEngine();
+    Face& Load(FontStyle style, std::unique_lock<std::mutex>& lock);
+    const GlyphBitmap* Glyph(Face& face, FontStyle style, int32 size64, char32_t character);
+    void SetSize(Face& face, int32 size64);
+
+    std::mutex fMutex;
+    void* fLibrary = nullptr;  // FT_Library, kept out of this header
+    std::unique_ptr<Face> fFaces[2];
+    std::unordered_map<uint64, std::unique_ptr<GlyphBitmap>> fGlyphs;
+    std::unordered_map<uint64, FontMetrics> fMetrics;
+};
