@@ -1,1 +1,242 @@
-// written next
+#include "storage/File.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+status_t status_from_errno(int error)
+{
+    switch (error) {
+        case 0: return B_OK;
+        case ENOENT: return B_ENTRY_NOT_FOUND;
+        case EACCES:
+        case EPERM: return B_PERMISSION_DENIED;
+        case EEXIST: return B_FILE_EXISTS;
+        case ENOTDIR: return B_NOT_A_DIRECTORY;
+        case EISDIR: return B_IS_A_DIRECTORY;
+        case ENOSPC:
+        case EDQUOT: return B_DEVICE_FULL;
+        case EROFS: return B_READ_ONLY_DEVICE;
+        case ENAMETOOLONG: return B_NAME_TOO_LONG;
+        case ENOMEM: return B_NO_MEMORY;
+        case EINVAL: return B_BAD_VALUE;
+        case EIO: return B_IO_ERROR;
+        default: return B_ERROR;
+    }
+}
+
+BFile::BFile() : fDescriptor(-1), fMode(0), fStatus(B_NO_INIT) {}
+
+BFile::BFile(const char* path, uint32 openMode) : BFile()
+{
+    SetTo(path, openMode);
+}
+
+BFile::~BFile()
+{
+    Unset();
+}
+
+status_t BFile::SetTo(const char* path, uint32 openMode)
+{
+    Unset();
+    if (path == nullptr || path[0] == '\0') {
+        fStatus = B_BAD_VALUE;
+        return fStatus;
+    }
+    // O_NONBLOCK keeps a FIFO under the name from blocking the open; it has
+    // no effect on regular files.
+    int flags = O_CLOEXEC | O_NONBLOCK;
+    switch (openMode & B_ACCESS_MODE_MASK) {
+        case B_READ_ONLY: flags |= O_RDONLY; break;
+        case B_WRITE_ONLY: flags |= O_WRONLY; break;
+        case B_READ_WRITE: flags |= O_RDWR; break;
+        default: fStatus = B_BAD_VALUE; return fStatus;
+    }
+    if (openMode & B_CREATE_FILE)
+        flags |= O_CREAT;
+    if (openMode & B_FAIL_IF_EXISTS)
+        flags |= O_EXCL;
+    if (openMode & B_ERASE_FILE)
+        flags |= O_TRUNC;
+    if (openMode & B_OPEN_AT_END)
+        flags |= O_APPEND;
+
+    int descriptor;
+    do {
+        descriptor = open(path, flags, 0644);
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0) {
+        fStatus = status_from_errno(errno);
+        return fStatus;
+    }
+    // Only regular files: a directory or a device under the settings name is
+    // not a settings file.
+    struct stat info;
+    status_t kind = B_OK;
+    if (fstat(descriptor, &info) != 0)
+        kind = status_from_errno(errno);
+    else if (S_ISDIR(info.st_mode))
+        kind = B_IS_A_DIRECTORY;
+    else if (!S_ISREG(info.st_mode))
+        kind = B_BAD_VALUE;
+    if (kind != B_OK) {
+        close(descriptor);
+        fStatus = kind;
+        return fStatus;
+    }
+    fDescriptor = descriptor;
+    fMode = openMode;
+    fStatus = B_OK;
+    return B_OK;
+}
+
+void BFile::Unset()
+{
+    if (fDescriptor >= 0)
+        close(fDescriptor);
+    fDescriptor = -1;
+    fMode = 0;
+    fStatus = B_NO_INIT;
+}
+
+bool BFile::IsReadable() const
+{
+    uint32 access = fMode & B_ACCESS_MODE_MASK;
+    return fStatus == B_OK && (access == B_READ_ONLY || access == B_READ_WRITE);
+}
+
+bool BFile::IsWritable() const
+{
+    uint32 access = fMode & B_ACCESS_MODE_MASK;
+    return fStatus == B_OK && (access == B_WRITE_ONLY || access == B_READ_WRITE);
+}
+
+ssize_t BFile::Read(void* buffer, size_t size)
+{
+    if (fStatus != B_OK)
+        return fStatus;
+    char* bytes = static_cast<char*>(buffer);
+    size_t done = 0;
+    while (done < size) {
+        ssize_t got = read(fDescriptor, bytes + done, size - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return done > 0 ? static_cast<ssize_t>(done) : status_from_errno(errno);
+        if (got == 0)
+            break;
+        done += static_cast<size_t>(got);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+ssize_t BFile::Write(const void* buffer, size_t size)
+{
+    if (fStatus != B_OK)
+        return fStatus;
+    const char* bytes = static_cast<const char*>(buffer);
+    size_t done = 0;
+    while (done < size) {
+        ssize_t put = write(fDescriptor, bytes + done, size - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put < 0)
+            return done > 0 ? static_cast<ssize_t>(done) : status_from_errno(errno);
+        if (put == 0)
+            break;
+        done += static_cast<size_t>(put);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+ssize_t BFile::ReadAt(off_t position, void* buffer, size_t size)
+{
+    if (fStatus != B_OK)
+        return fStatus;
+    char* bytes = static_cast<char*>(buffer);
+    size_t done = 0;
+    while (done < size) {
+        ssize_t got = pread(fDescriptor, bytes + done, size - done, position + static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return done > 0 ? static_cast<ssize_t>(done) : status_from_errno(errno);
+        if (got == 0)
+            break;
+        done += static_cast<size_t>(got);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+ssize_t BFile::WriteAt(off_t position, const void* buffer, size_t size)
+{
+    if (fStatus != B_OK)
+        return fStatus;
+    const char* bytes = static_cast<const char*>(buffer);
+    size_t done = 0;
+    while (done < size) {
+        ssize_t put = pwrite(fDescriptor, bytes + done, size - done, position + static_cast<off_t>(done));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put < 0)
+            return done > 0 ? static_cast<ssize_t>(done) : status_from_errno(errno);
+        if (put == 0)
+            break;
+        done += static_cast<size_t>(put);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+off_t BFile::Seek(off_t position, uint32 seekMode)
+{
+    if (fStatus != B_OK)
+        return fStatus;
+    int whence;
+    switch (seekMode) {
+        case SEEK_FROM_START: whence = SEEK_SET; break;
+        case SEEK_FROM_CURRENT: whence = SEEK_CUR; break;
+        case SEEK_FROM_END: whence = SEEK_END; break;
+        default: return B_BAD_VALUE;
+    }
+    off_t result = lseek(fDescriptor, position, whence);
+    return result < 0 ? status_from_errno(errno) : result;
+}
+
+off_t BFile::Position() const
+{
+    if (fStatus != B_OK)
+        return fStatus;
+    off_t result = lseek(fDescriptor, 0, SEEK_CUR);
+    return result < 0 ? status_from_errno(errno) : result;
+}
+
+status_t BFile::GetSize(off_t* size) const
+{
+    if (size == nullptr)
+        return B_BAD_VALUE;
+    if (fStatus != B_OK)
+        return fStatus;
+    struct stat info;
+    if (fstat(fDescriptor, &info) != 0)
+        return status_from_errno(errno);
+    *size = info.st_size;
+    return B_OK;
+}
+
+status_t BFile::SetSize(off_t size)
+{
+    if (fStatus != B_OK)
+        return fStatus;
+    if (!IsWritable())
+        return B_PERMISSION_DENIED;
+    return ftruncate(fDescriptor, size) == 0 ? B_OK : status_from_errno(errno);
+}
+
+status_t BFile::Sync()
+{
+    if (fStatus != B_OK)
+        return fStatus;
+    return fsync(fDescriptor) == 0 ? B_OK : status_from_errno(errno);
+}
