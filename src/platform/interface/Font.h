@@ -28,7 +28,7 @@ public:
     // Sizes outside [1, 512] are cut to that range; NaN leaves the size as it was.
     void SetSize(float size);
     float Size() const { return fSize; }
-    void SetFace(uint16 face) { fFace = face; }
+    constexpr void SetFace(uint16 face) { fFace = face; }
     uint16 Face() const { return fFace; }
     bool IsBold() const { return (fFace & B_BOLD_FACE) != 0; }
 

@@ -1,0 +1,60 @@
+#include "interface/Font.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+#include "render/FontEngine.h"
+
+namespace {
+
+FontStyle StyleOf(const BFont& font)
+{
+    return font.IsBold() ? FontStyle::Bold : FontStyle::Plain;
+}
+
+constexpr BFont MakeBold()
+{
+    BFont font;
+    font.SetFace(B_BOLD_FACE);
+    return font;
+}
+
+constexpr BFont kPlainFont;
+constexpr BFont kBoldFont = MakeBold();
+
+}  // namespace
+
+const BFont* be_plain_font = &kPlainFont;
+const BFont* be_bold_font = &kBoldFont;
+
+void BFont::SetSize(float size)
+{
+    if (std::isnan(size))
+        return;
+    fSize = std::clamp(size, FontEngine::kMinSize, FontEngine::kMaxSize);
+}
+
+float BFont::StringWidth(const char* utf8) const
+{
+    return StringWidth(utf8, -1);
+}
+
+float BFont::StringWidth(const char* utf8, int32 length) const
+{
+    if (utf8 == nullptr)
+        return 0;
+    size_t bytes = length < 0 ? std::strlen(utf8) : strnlen(utf8, size_t(length));
+    return float(FontEngine::Default().StringWidth(StyleOf(*this), fSize, std::string_view(utf8, bytes)));
+}
+
+void BFont::GetHeight(font_height* height) const
+{
+    if (height == nullptr)
+        return;
+    FontMetrics metrics = FontEngine::Default().Metrics(StyleOf(*this), fSize);
+    height->ascent = metrics.ascent;
+    height->descent = metrics.descent;
+    height->leading = metrics.leading;
+}

@@ -1,0 +1,244 @@
+#include "render/FontEngine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+#include "support/Utf8.h"
+
+struct FontEngine::Face {
+    FT_Face face = nullptr;
+    std::string file;
+    int32 size64 = 0;      // the size FT_Set_Char_Size last got, 26.6 pixels
+    bool embolden = false;  // the system has no bold face: thicken the outlines
+};
+
+namespace {
+
+[[noreturn]] void NoUsableFont(const std::string& reason)
+{
+    std::fprintf(stderr, "Ruxel-Ti-Bopp: no usable font: %s\n", reason.c_str());
+    std::fflush(stderr);
+    std::exit(1);
+}
+
+int32 ToSize64(float size)
+{
+    if (std::isnan(size))
+        size = FontEngine::kMinSize;
+    size = std::clamp(size, FontEngine::kMinSize, FontEngine::kMaxSize);
+    return int32(std::lround(size * 64));
+}
+
+// (style, size, character) in one key: 1 + 16 + 21 bits.
+uint64 GlyphKey(FontStyle style, int32 size64, char32_t character)
+{
+    return (uint64(style) << 40) | (uint64(uint32(size64)) << 21) | uint64(character & 0x1fffff);
+}
+
+// Asks fontconfig for the file of the system's sans-serif in the wanted weight.
+bool FindFont(FontStyle style, std::string& file, int& index, int& weight, std::string& reason)
+{
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (config == nullptr) {
+        reason = "fontconfig could not load its configuration";
+        return false;
+    }
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
+    FcPatternAddInteger(pattern, FC_WEIGHT, style == FontStyle::Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(config, pattern, &result);
+    bool found = false;
+    FcChar8* path = nullptr;
+    if (match != nullptr && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch
+        && path != nullptr) {
+        file = reinterpret_cast<const char*>(path);
+        if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch)
+            index = 0;
+        if (FcPatternGetInteger(match, FC_WEIGHT, 0, &weight) != FcResultMatch)
+            weight = FC_WEIGHT_REGULAR;
+        found = true;
+    } else {
+        reason = "fontconfig found no sans-serif font";
+    }
+    if (match != nullptr)
+        FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
+    return found;
+}
+
+}  // namespace
+
+FontEngine& FontEngine::Default()
+{
+    static FontEngine engine;
+    return engine;
+}
+
+FontEngine::FontEngine() = default;
+
+// Runs at exit, when no window thread draws any more.
+FontEngine::~FontEngine()
+{
+    fGlyphs.clear();
+    for (std::unique_ptr<Face>& face : fFaces) {
+        if (face && face->face)
+            FT_Done_Face(face->face);
+        face.reset();
+    }
+    if (fLibrary != nullptr)
+        FT_Done_FreeType(static_cast<FT_Library>(fLibrary));
+    // fontconfig keeps caches of its own; give them back so leak checks stay quiet.
+    FcFini();
+}
+
+FontEngine::Face& FontEngine::Load(FontStyle style, std::unique_lock<std::mutex>& lock)
+{
+    std::unique_ptr<Face>& slot = fFaces[style == FontStyle::Bold ? 1 : 0];
+    if (slot)
+        return *slot;
+
+    std::string reason;
+    if (fLibrary == nullptr) {
+        FT_Library library = nullptr;
+        if (FT_Init_FreeType(&library) != 0) {
+            lock.unlock();
+            NoUsableFont("FreeType could not start");
+        }
+        fLibrary = library;
+    }
+    std::string file;
+    int index = 0;
+    int weight = FC_WEIGHT_REGULAR;
+    if (!FindFont(style, file, index, weight, reason)) {
+        lock.unlock();
+        NoUsableFont(reason);
+    }
+    FT_Face face = nullptr;
+    if (FT_New_Face(static_cast<FT_Library>(fLibrary), file.c_str(), index, &face) != 0) {
+        lock.unlock();
+        NoUsableFont("FreeType cannot load " + file);
+    }
+    if (!FT_IS_SCALABLE(face) || FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) {
+        FT_Done_Face(face);
+        lock.unlock();
+        NoUsableFont(file + " is not a scalable Unicode font");
+    }
+    slot = std::make_unique<Face>();
+    slot->face = face;
+    slot->file = file;
+    slot->embolden = style == FontStyle::Bold && weight < FC_WEIGHT_DEMIBOLD;
+    return *slot;
+}
+
+void FontEngine::SetSize(Face& face, int32 size64)
+{
+    if (face.size64 == size64)
+        return;
+    FT_Set_Char_Size(face.face, 0, size64, 72, 72);
+    face.size64 = size64;
+}
+
+void FontEngine::RequireFonts()
+{
+    std::unique_lock lock(fMutex);
+    Load(FontStyle::Plain, lock);
+    Load(FontStyle::Bold, lock);
+}
+
+std::string FontEngine::FontFile(FontStyle style)
+{
+    std::lock_guard lock(fMutex);
+    const std::unique_ptr<Face>& slot = fFaces[style == FontStyle::Bold ? 1 : 0];
+    return slot ? slot->file : std::string();
+}
+
+FontMetrics FontEngine::Metrics(FontStyle style, float size)
+{
+    int32 size64 = ToSize64(size);
+    uint64 key = GlyphKey(style, size64, 0);
+    std::unique_lock lock(fMutex);
+    auto found = fMetrics.find(key);
+    if (found != fMetrics.end())
+        return found->second;
+    Face& face = Load(style, lock);
+    SetSize(face, size64);
+    const FT_Size_Metrics& metrics = face.face->size->metrics;
+    FontMetrics result;
+    result.ascent = std::ceil(float(metrics.ascender) / 64);
+    result.descent = std::ceil(float(-metrics.descender) / 64);
+    result.leading = std::max(0.0f, std::round(float(metrics.height) / 64) - result.ascent - result.descent);
+    fMetrics.emplace(key, result);
+    return result;
+}
+
+const GlyphBitmap* FontEngine::Glyph(Face& face, FontStyle style, int32 size64, char32_t character)
+{
+    uint64 key = GlyphKey(style, size64, character);
+    auto found = fGlyphs.find(key);
+    if (found != fGlyphs.end())
+        return found->second.get();
+
+    auto glyph = std::make_unique<GlyphBitmap>();
+    if (character >= 0x20) {
+        SetSize(face, size64);
+        FT_UInt index = FT_Get_Char_Index(face.face, FT_ULong(character));
+        if (FT_Load_Glyph(face.face, index, FT_LOAD_DEFAULT) == 0) {
+            FT_GlyphSlot slot = face.face->glyph;
+            if (face.embolden && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+                FT_Outline_Embolden(&slot->outline, size64 / 24);
+                slot->advance.x += size64 / 24;
+            }
+            glyph->advance = int32((slot->advance.x + 32) >> 6);
+            if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0
+                && slot->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+                const FT_Bitmap& bitmap = slot->bitmap;
+                glyph->left = slot->bitmap_left;
+                glyph->top = slot->bitmap_top;
+                glyph->width = int32(bitmap.width);
+                glyph->height = int32(bitmap.rows);
+                glyph->coverage.resize(size_t(glyph->width) * size_t(glyph->height));
+                for (int32 y = 0; y < glyph->height; y++) {
+                    const unsigned char* row = bitmap.buffer + ptrdiff_t(y) * bitmap.pitch;
+                    std::copy_n(row, glyph->width, glyph->coverage.data() + size_t(y) * glyph->width);
+                }
+            }
+        }
+    }
+    const GlyphBitmap* result = glyph.get();
+    fGlyphs.emplace(key, std::move(glyph));
+    return result;
+}
+
+void FontEngine::Glyphs(FontStyle style, float size, std::string_view text,
+                        std::vector<const GlyphBitmap*>& out)
+{
+    out.clear();
+    int32 size64 = ToSize64(size);
+    std::unique_lock lock(fMutex);
+    Face& face = Load(style, lock);
+    for (size_t offset = 0; offset < text.size(); offset = utf8::Next(text, offset))
+        out.push_back(Glyph(face, style, size64, utf8::Decode(text, offset)));
+}
+
+int32 FontEngine::StringWidth(FontStyle style, float size, std::string_view text)
+{
+    thread_local std::vector<const GlyphBitmap*> glyphs;
+    Glyphs(style, size, text, glyphs);
+    int32 width = 0;
+    for (const GlyphBitmap* glyph : glyphs)
+        width += glyph->advance;
+    return width;
+}
