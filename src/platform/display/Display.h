@@ -1,0 +1,155 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "app/Application.h"
+#include "support/Point.h"
+#include "support/Rect.h"
+#include "support/String.h"
+#include "support/SupportDefs.h"
+
+class BLooper;
+class BMessage;
+class Surface;
+
+// Codes that travel between the display and the windows, besides the input codes of
+// app/Message.h (B_MOUSE_DOWN, B_MOUSE_UP, B_MOUSE_MOVED, B_KEY_DOWN) and the close
+// box, which arrives as B_QUIT_REQUESTED.
+//
+// Input fields: mouse messages carry "where" (point, window coordinates), "buttons"
+// and "modifiers" (int32), B_MOUSE_DOWN also "clicks" (int32); B_KEY_DOWN carries
+// "bytes" (string, the UTF-8 of one character or one control byte such as B_ENTER),
+// "modifiers" (int32) and "raw_char" (int32, the lower-case byte of the key). The
+// command key is Ctrl: a display reports Ctrl as B_COMMAND_KEY.
+enum : uint32 {
+    // The user moved the native window: "where" = new top-left in screen coordinates.
+    B_WINDOW_MOVED = '_WMV',
+    // Sent by a test-side display; a window reports it back through NoteDispatched
+    // after its update pass, so everything posted before it has been handled.
+    B_DISPLAY_IDLE_PROBE = '_IPR',
+};
+
+// The seam between the windows and a native windowing system. Windows create, move,
+// show, hide and destroy their native twin through it and hand it the rectangles of
+// their surface that changed; the application's loop sleeps in it (AppEventSource).
+//
+// The base class keeps the registry of windows (frame, title, shown, modal, stacking
+// order, the window's looper and surface) under one mutex. Input is posted to a
+// window only through DeliverInput, under that mutex, and DestroyWindow removes the
+// entry first, so input never reaches a window that is being deleted. The surface is
+// shared: a present that races with the window's end still has pixels to read.
+//
+// The public window-side calls may come from any thread and never wait for the main
+// thread. Derived displays do their native work in the Native... hooks, which run
+// after the bookkeeping without the registry mutex held.
+class Display : public AppEventSource {
+public:
+    typedef uint32 WindowId;  // 0 names no window
+
+    struct WindowSpec {
+        BRect frame;  // the client area in screen coordinates
+        BString title;
+        bool modal = false;
+        bool resizable = false;
+        bool zoomable = false;
+    };
+
+    struct WindowInfo {
+        WindowId id = 0;
+        BString title;
+        BRect frame;
+        bool shown = false;
+        bool modal = false;
+    };
+
+    Display();
+    ~Display() override;
+
+    Display(const Display&) = delete;
+    Display& operator=(const Display&) = delete;
+
+    // Installs the display every window uses and plugs it into the application's
+    // loop (BApplication::SetEventSource); nullptr removes it. Install before the
+    // application and the first window are created, remove after the last is gone.
+    static void Install(std::unique_ptr<Display> display);
+    // The installed display, or nullptr: windows then work without a native side.
+    static Display* Current();
+
+    // Window side, any thread. target receives the window's input; surface holds
+    // its pixels (sized to the frame) and is kept alive while the display needs it.
+    WindowId CreateWindow(BLooper* target, const WindowSpec& spec, std::shared_ptr<Surface> surface);
+    void DestroyWindow(WindowId id);
+    void ShowWindow(WindowId id);
+    void HideWindow(WindowId id);
+    void MoveWindow(WindowId id, BPoint leftTop);
+    void SetWindowTitle(WindowId id, const char* title);
+    // changed is in window (surface) coordinates; the pixels are already painted.
+    void Present(WindowId id, BRect changed);
+
+    // A window thread reports each message it has finished, update pass included.
+    virtual void NoteDispatched(WindowId id, uint32 what);
+
+    // The screen's bounds, edges included: (0, 0)-(1023, 767) for 1024 x 768.
+    virtual BRect ScreenFrame() const = 0;
+
+    // Plain-text clipboard for the text controls; the base keeps it in memory.
+    virtual void SetClipboardText(const char* text);
+    virtual BString ClipboardText() const;
+
+    // Registered windows, bottom of the stack first, shown modal windows on top.
+    std::vector<WindowInfo> Windows() const;
+    // The shown window at a screen point that would get a press, or 0.
+    WindowId WindowAt(BPoint screenPoint) const;
+    // The window that keys go to: the top shown modal window, else the window last
+    // raised (shown or pressed); 0 when nothing is shown.
+    WindowId ActiveWindow() const;
+
+protected:
+    virtual void NativeCreate(WindowId id, const WindowSpec& spec);
+    virtual void NativeDestroy(WindowId id);
+    virtual void NativeShow(WindowId id);
+    virtual void NativeHide(WindowId id);
+    virtual void NativeMove(WindowId id, BPoint leftTop);
+    virtual void NativeSetTitle(WindowId id, const char* title);
+    virtual void NativePresent(WindowId id, BRect changed);
+
+    // Posts a copy of message to the window unless a shown modal window other than
+    // this one holds the input (then it is dropped and false is returned). A mouse
+    // up always reaches the window that got the last mouse down. Any thread.
+    bool DeliverInput(WindowId id, BMessage* message);
+    // Posts to the window regardless of modality (a probe, a moved note).
+    bool PostToWindow(WindowId id, BMessage* message);
+    // The window's surface, or nullptr once it is destroyed.
+    std::shared_ptr<Surface> SurfaceOf(WindowId id) const;
+    // Puts the window on top of the others of its kind (modal or not).
+    void RaiseWindow(WindowId id);
+    // The native window was moved by the user: records the frame and tells the window.
+    void NoteNativeMove(WindowId id, BPoint leftTop);
+    bool IsRegistered(WindowId id) const;
+    std::vector<WindowId> RegisteredIds() const;
+
+private:
+    struct Entry {
+        WindowId id = 0;
+        BLooper* target = nullptr;
+        std::shared_ptr<Surface> surface;
+        WindowSpec spec;
+        bool shown = false;
+        uint64 raised = 0;
+    };
+
+    Entry* Find(WindowId id);
+    const Entry* Find(WindowId id) const;
+    const Entry* TopModal() const;
+    std::vector<const Entry*> Stacked() const;
+
+    mutable std::mutex fMutex;
+    std::vector<Entry> fEntries;
+    WindowId fNextId = 1;
+    uint64 fRaiseCounter = 0;
+    WindowId fMouseDownWindow = 0;
+    BString fClipboard;
+};

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "display/Display.h"
+#include "render/Surface.h"
+
+// A display with no native windows, for tests and benchmarks: a settable screen
+// (1024 x 768 by default), input injected at screen coordinates, and a wait for the
+// moment when every looper is idle and nothing is left to draw.
+//
+// Injection posts straight to the window under the point (from the calling thread),
+// through the same modality rule as a native display. The application's loop sleeps
+// in WaitAndDispatch until woken.
+class HeadlessDisplay : public Display {
+public:
+    HeadlessDisplay();
+    ~HeadlessDisplay() override;
+
+    // Installs a new headless display and returns it (owned by the install point).
+    static HeadlessDisplay* InstallNew();
+    // The installed display if it is a headless one, else nullptr.
+    static HeadlessDisplay* Current();
+
+    BRect ScreenFrame() const override;
+    // Sizes below 1 count as 1.
+    void SetScreenSize(int32 width, int32 height);
+
+    void WaitAndDispatch() override;
+    void Wake() override;
+    void NoteDispatched(WindowId id, uint32 what) override;
+
+    // Input at screen coordinates; false when no window took it (nothing there, or
+    // a modal window holds the input). A press is a mouse down and a mouse up.
+    bool InjectPress(BPoint screenPoint, uint32 buttons = 1, uint32 modifiers = 0);
+    bool InjectMouseDown(BPoint screenPoint, uint32 buttons = 1, uint32 modifiers = 0);
+    bool InjectMouseUp(BPoint screenPoint, uint32 modifiers = 0);
+    bool InjectMouseMoved(BPoint screenPoint, uint32 buttons = 0);
+    // One B_KEY_DOWN to the active window (or to window when given); bytes is one
+    // UTF-8 character or a key byte such as B_ENTER.
+    bool InjectKey(const char* bytes, uint32 modifiers = 0, WindowId window = 0);
+    // One B_KEY_DOWN per UTF-8 character of text (bad bytes are skipped).
+    bool InjectText(const char* text, uint32 modifiers = 0, WindowId window = 0);
+    // The close box of the window: B_QUIT_REQUESTED, under the modality rule.
+    bool InjectClose(WindowId window);
+
+    // Blocks until the application loop (if one runs) sleeps with nothing queued and
+    // every running window has handled everything posted to it and painted it. A
+    // window waiting in BWindow::BlockingWait counts as idle. Returns false after
+    // timeoutMs (something kept running), so a broken test fails instead of hanging.
+    bool WaitForIdle(int32 timeoutMs = 10000);
+
+    // The window of the given title (the first shown one, else the first), or 0.
+    WindowId FindWindow(const char* title) const;
+    // A copy of the window's pixels; an empty surface if the window is gone.
+    Surface Snapshot(WindowId id) const;
+    rgb_color PixelAt(WindowId id, int32 x, int32 y) const;
+    // Writes the window's pixels to a PNG file (for a failing test to look at).
+    status_t WritePng(WindowId id, const char* path) const;
+
+    // How many rectangles were presented, for tests of the update pass.
+    int64 PresentCount() const;
+
+    // Waits in BWindow::BlockingWait report through these.
+    void NoteBlocked(WindowId id, bool blocked);
+
+protected:
+    void NativeDestroy(WindowId id) override;
+    void NativePresent(WindowId id, BRect changed) override;
+
+private:
+    bool PostMouse(uint32 what, BPoint screenPoint, uint32 buttons, uint32 modifiers, bool down);
+
+    mutable std::mutex fMutex;
+    std::condition_variable fChanged;
+    int32 fScreenWidth = 1024;
+    int32 fScreenHeight = 768;
+    // Application loop: sleeping in WaitAndDispatch, and whether a wake is pending.
+    bool fAppWaiting = false;
+    bool fWakePending = false;
+    // Counts every begin and end of work (window dispatches, app wake-ups), so a
+    // waiter can tell that nothing happened between two looks.
+    uint64 fActivity = 0;
+    struct Probe {
+        WindowId id;
+        uint64 sent;
+        uint64 done;
+        bool blocked;
+    };
+    std::vector<Probe> fProbes;
+    uint64 fProbeCounter = 0;
+    int64 fPresents = 0;
+    WindowId fPressedWindow = 0;
+};

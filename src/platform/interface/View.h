@@ -1,0 +1,221 @@
+#pragma once
+
+#include <vector>
+
+#include "app/Handler.h"
+#include "interface/Font.h"
+#include "interface/InterfaceDefs.h"
+#include "support/GraphicsDefs.h"
+#include "support/Point.h"
+#include "support/Rect.h"
+#include "support/String.h"
+#include "support/SupportDefs.h"
+
+class BMessage;
+class BWindow;
+class Painter;
+
+// Resizing modes. They are stored and reported; our windows never resize, so they
+// never move a view. Any uint32 is accepted (a tile passes the plain number 2).
+enum : uint32 {
+    B_FOLLOW_NONE = 0,
+    B_FOLLOW_LEFT = 0x0001,
+    B_FOLLOW_RIGHT = 0x0002,
+    B_FOLLOW_LEFT_RIGHT = B_FOLLOW_LEFT | B_FOLLOW_RIGHT,
+    B_FOLLOW_H_CENTER = 0x0004,
+    B_FOLLOW_TOP = 0x0010,
+    B_FOLLOW_BOTTOM = 0x0020,
+    B_FOLLOW_TOP_BOTTOM = B_FOLLOW_TOP | B_FOLLOW_BOTTOM,
+    B_FOLLOW_V_CENTER = 0x0040,
+    B_FOLLOW_ALL_SIDES = B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP_BOTTOM,
+    B_FOLLOW_ALL = B_FOLLOW_ALL_SIDES,
+};
+
+// View flags.
+enum : uint32 {
+    B_FULL_UPDATE_ON_RESIZE = 0x80000000,
+    B_WILL_DRAW = 0x20000000,
+    // Stored only: no pulses are sent, so an idle program uses no CPU.
+    B_PULSE_NEEDED = 0x10000000,
+    // Ctrl+Tab groups; plain Tab ignores it (only B_NAVIGABLE takes the focus).
+    B_NAVIGABLE_JUMP = 0x08000000,
+    // FrameMoved / FrameResized are called when MoveTo / ResizeTo change the frame.
+    B_FRAME_EVENTS = 0x04000000,
+    // Tab and Shift+Tab move the focus among these, in the order views were added,
+    // depth first.
+    B_NAVIGABLE = 0x02000000,
+    B_SUBPIXEL_PRECISE = 0x01000000,
+};
+
+// A rectangle of a window that draws itself and takes input.
+//
+// Threading: a view is used with its window locked, which the window's own thread
+// is while it handles a message. Before the window is shown, the creating thread
+// may build and change views freely.
+//
+// Drawing: the drawing calls paint only while the update pass runs this view's
+// Draw (they go to the window's surface, origin at the view's top-left, clipped to
+// the view and the dirty area). Called at any other time they are ignored: a
+// handler changes state and calls Invalidate, and the window paints after the
+// message. The colours, mode, pen and font set outside Draw are kept for the next
+// Draw.
+class BView : public BHandler {
+public:
+    BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags);
+    // Deletes the children. A view still attached is removed from its parent first.
+    ~BView() override;
+
+    // Tree. The parent owns the child; children keep the order they were added in,
+    // which is also their stacking order (later ones lie on top). A child that
+    // already has a parent or a window is refused.
+    void AddChild(BView* child, BView* before = nullptr);
+    // Detaches child (and its subtree) without deleting it; false if not a child.
+    bool RemoveChild(BView* child);
+    // Removes this view from its parent or window; the caller owns it then.
+    bool RemoveSelf();
+    int32 CountChildren() const;
+    BView* ChildAt(int32 index) const;
+    BView* Parent() const { return fParent; }
+    BWindow* Window() const { return fWindow; }
+    // The first view of this subtree (this one included) with the name; nullptr if none.
+    BView* FindView(const char* name) const;
+
+    // Geometry. The frame is in the parent's coordinates (the window's for a top
+    // view); the bounds are the frame moved to (0, 0): views do not scroll.
+    BRect Frame() const { return fFrame; }
+    BRect Bounds() const;
+    void MoveTo(BPoint where);
+    void MoveTo(float x, float y) { MoveTo(BPoint(x, y)); }
+    void MoveBy(float dx, float dy);
+    void ResizeTo(float width, float height);
+    void ResizeBy(float dx, float dy);
+    uint32 ResizingMode() const { return fResizingMode; }
+    void SetResizingMode(uint32 mode) { fResizingMode = mode; }
+    uint32 Flags() const { return fFlags; }
+    void SetFlags(uint32 flags) { fFlags = flags; }
+
+    // A hidden view (or one inside a hidden view) is neither drawn nor hit.
+    virtual void Hide();
+    virtual void Show();
+    bool IsHidden() const;
+
+    // Coordinate conversion. Without a window, the top of the tree stands in for
+    // the window and the window's frame counts as (0, 0).
+    BPoint ConvertToParent(BPoint point) const;
+    BRect ConvertToParent(BRect rect) const;
+    BPoint ConvertFromParent(BPoint point) const;
+    BRect ConvertFromParent(BRect rect) const;
+    BPoint ConvertToWindow(BPoint point) const;
+    BRect ConvertToWindow(BRect rect) const;
+    BPoint ConvertFromWindow(BPoint point) const;
+    BRect ConvertFromWindow(BRect rect) const;
+    BPoint ConvertToScreen(BPoint point) const;
+    BRect ConvertToScreen(BRect rect) const;
+    BPoint ConvertFromScreen(BPoint point) const;
+    BRect ConvertFromScreen(BRect rect) const;
+
+    // Colours and state. The view colour fills the view before each Draw;
+    // B_TRANSPARENT_COLOR fills nothing. New views have white view and low colours
+    // and a black high colour, B_OP_COPY, the pen at (0, 0) and be_plain_font.
+    void SetViewColor(rgb_color color) { fViewColor = color; }
+    void SetViewColor(uint8 red, uint8 green, uint8 blue, uint8 alpha = 255);
+    rgb_color ViewColor() const { return fViewColor; }
+    void SetHighColor(rgb_color color) { fHighColor = color; }
+    void SetHighColor(uint8 red, uint8 green, uint8 blue, uint8 alpha = 255);
+    rgb_color HighColor() const { return fHighColor; }
+    void SetLowColor(rgb_color color) { fLowColor = color; }
+    void SetLowColor(uint8 red, uint8 green, uint8 blue, uint8 alpha = 255);
+    rgb_color LowColor() const { return fLowColor; }
+    void SetDrawingMode(drawing_mode mode) { fDrawingMode = mode; }
+    drawing_mode DrawingMode() const { return fDrawingMode; }
+    // Only one-pixel lines are drawn; the size is kept for whoever asks.
+    void SetPenSize(float size) { fPenSize = size; }
+    float PenSize() const { return fPenSize; }
+    void MovePenTo(BPoint point) { fPenLocation = point; }
+    void MovePenTo(float x, float y) { fPenLocation = BPoint(x, y); }
+    void MovePenBy(float dx, float dy) { fPenLocation += BPoint(dx, dy); }
+    BPoint PenLocation() const { return fPenLocation; }
+    // The mask is accepted for the platform's signature; the whole font is taken.
+    void SetFont(const BFont* font, uint32 mask = 0xffffffffu);
+    void GetFont(BFont* font) const;
+    float StringWidth(const char* string) const;
+    float StringWidth(const char* string, int32 length) const;
+    void GetFontHeight(font_height* height) const;
+
+    // Drawing, in view coordinates; see the class comment for when it paints.
+    // B_SOLID_LOW draws in the low colour, every other pattern in the high colour.
+    void StrokeLine(BPoint start, BPoint end, const pattern& p = B_SOLID_HIGH);
+    // From the pen location; the pen moves to end.
+    void StrokeLine(BPoint end, const pattern& p = B_SOLID_HIGH);
+    void StrokeRect(BRect rect, const pattern& p = B_SOLID_HIGH);
+    void FillRect(BRect rect, const pattern& p = B_SOLID_HIGH);
+    void InvertRect(BRect rect);
+    // The pen starts on the baseline at point (or at the pen location) and ends
+    // after the text.
+    void DrawString(const char* string, BPoint point);
+    void DrawString(const char* string);
+    void DrawString(const char* string, int32 length, BPoint point);
+    // Copies pixels (0xAARRGGBB, stride width), blended by their alpha.
+    void DrawBitmap(const uint32* pixels, int32 width, int32 height, BPoint leftTop);
+
+    // Asks for the area to be erased and drawn again after the current message.
+    // Any thread that may touch the view (see above); cut to the view's bounds.
+    void Invalidate();
+    void Invalidate(BRect rect);
+
+    // Focus: the view that gets the keys. MakeFocus(false) on the focus view leaves
+    // the window without one. A view not in a window ignores it.
+    virtual void MakeFocus(bool focus = true);
+    bool IsFocus() const;
+
+    // Hooks. Points are in this view's coordinates.
+    virtual void Draw(BRect updateRect);
+    virtual void MouseDown(BPoint where);
+    // Goes to the view that got the MouseDown, wherever the release happens.
+    virtual void MouseUp(BPoint where);
+    // Goes to the view under the pointer, or to the pressed view while a button is
+    // held (transit B_INSIDE_VIEW or B_OUTSIDE_VIEW).
+    virtual void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage);
+    // bytes is the UTF-8 of one character or one key byte (B_ENTER, B_TAB, ...); the
+    // window's CurrentMessage() holds "modifiers".
+    virtual void KeyDown(const char* bytes, int32 numBytes);
+    virtual void AttachedToWindow();
+    // Called before the view leaves its window (also when the window is deleted).
+    virtual void DetachedFromWindow();
+    virtual void FrameMoved(BPoint newPosition);
+    virtual void FrameResized(float newWidth, float newHeight);
+    // Never called by the toolkit; present so B_PULSE_NEEDED views can declare it.
+    virtual void Pulse();
+    // The window found Ctrl + letter (upper case) and this view is its key menu bar
+    // (BWindow::SetKeyMenuBar). Return true when an item took the shortcut; false
+    // lets the key go on to the focus view.
+    virtual bool HandleShortcut(char upperCaseLetter);
+
+private:
+    friend class BWindow;
+
+    void SetWindowRecursive(BWindow* window);
+    void DetachRecursive();
+    bool PaintTarget() const { return fPainter != nullptr; }
+    void PreparePainter(rgb_color color) const;
+    BView* ViewAt(BPoint parentPoint);
+
+    BRect fFrame;
+    uint32 fResizingMode;
+    uint32 fFlags;
+    BView* fParent = nullptr;
+    BWindow* fWindow = nullptr;
+    std::vector<BView*> fChildren;
+    bool fHidden = false;
+
+    rgb_color fViewColor{255, 255, 255, 255};
+    rgb_color fHighColor{0, 0, 0, 255};
+    rgb_color fLowColor{255, 255, 255, 255};
+    drawing_mode fDrawingMode = B_OP_COPY;
+    float fPenSize = 1;
+    BPoint fPenLocation;
+    BFont fFont;
+
+    // Set by the update pass while this view's Draw runs.
+    Painter* fPainter = nullptr;
+};

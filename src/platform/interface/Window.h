@@ -1,0 +1,196 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "app/Looper.h"
+#include "support/Rect.h"
+#include "support/String.h"
+#include "support/SupportDefs.h"
+
+class BButton;
+class BMessage;
+class BView;
+class Painter;
+class Surface;
+
+enum window_type {
+    B_UNTYPED_WINDOW = 0,
+    B_TITLED_WINDOW = 1,
+    // While one is shown, the application's other windows get no mouse or key
+    // input, and the display keeps it above them.
+    B_MODAL_WINDOW = 3,
+    B_DOCUMENT_WINDOW = 11,
+    B_BORDERED_WINDOW = 20,
+    B_FLOATING_WINDOW = 21,
+};
+
+// Window flags.
+enum : uint32 {
+    B_NOT_MOVABLE = 0x00000001,
+    B_NOT_RESIZABLE = 0x00000002,
+    B_NOT_H_RESIZABLE = 0x00000004,
+    B_NOT_V_RESIZABLE = 0x00000008,
+    B_NOT_CLOSABLE = 0x00000020,
+    B_NOT_ZOOMABLE = 0x00000040,
+    B_NOT_MINIMIZABLE = 0x00004000,
+    B_ASYNCHRONOUS_CONTROLS = 0x00080000,
+};
+
+// Workspaces: there is only the current one.
+enum : uint32 {
+    B_CURRENT_WORKSPACE = 0,
+    B_ALL_WORKSPACES = 0xffffffff,
+};
+
+// A window: a looper whose thread (started by the first Show) handles the input
+// and messages of its views and paints them into its own surface.
+//
+// Built hidden. Views added before Show are attached at once (AttachedToWindow runs
+// in the creating thread). After every message the window runs one update pass
+// over the invalidated area: for each view that meets it, parents before children,
+// it fills the view colour and calls Draw with the clip set to view and dirty area,
+// then hands the changed rectangle to the display.
+//
+// Input (from the display, in window coordinates):
+// - B_MOUSE_DOWN goes to the deepest shown view under the point (later siblings lie
+//   on top); the matching B_MOUSE_UP goes to that same view, wherever it happens.
+//   SetMouseCapture sends every mouse event to one view instead (an open menu).
+// - B_KEY_DOWN: Ctrl (B_COMMAND_KEY) + a character goes first to the key menu bar's
+//   HandleShortcut with the character in upper case; Enter presses the default
+//   button (its KeyDown gets B_ENTER) when there is one; Tab / Shift+Tab move the
+//   focus to the next / previous B_NAVIGABLE view, in the order added, depth first,
+//   wrapping around; everything else (Escape included) goes to the focus view.
+// - B_QUIT_REQUESTED (the close box) asks QuitRequested and quits on agreement.
+//
+// Quitting: Quit from the window's own handler ends the loop after that handler;
+// the window then deletes itself, with its views, in its own thread. Windows
+// register with be_app when one exists, so a quit request reaches them.
+class BWindow : public BLooper {
+public:
+    BWindow(BRect frame, const char* title, window_type type, uint32 flags,
+            uint32 workspace = B_CURRENT_WORKSPACE);
+    // The type as a plain number (3 is B_MODAL_WINDOW); unknown numbers are titled.
+    BWindow(BRect frame, const char* title, int32 type, uint32 flags,
+            uint32 workspace = B_CURRENT_WORKSPACE);
+    ~BWindow() override;
+
+    // The first Show starts the window's thread. Show and Hide nest as the
+    // platform's do: a window is hidden while Hide has been called more often.
+    virtual void Show();
+    virtual void Hide();
+    bool IsHidden() const;
+
+    void Quit() override;
+    bool QuitRequested() override;
+    void DispatchMessage(BMessage* message, BHandler* handler) override;
+    void MessageReceived(BMessage* message) override;
+
+    // The client area in screen coordinates; the bounds are the same size at (0, 0).
+    BRect Frame() const;
+    BRect Bounds() const;
+    void MoveTo(BPoint leftTop);
+    void MoveTo(float x, float y) { MoveTo(BPoint(x, y)); }
+    void MoveBy(float dx, float dy);
+
+    const char* Title() const { return fTitle.String(); }
+    void SetTitle(const char* title);
+    window_type Type() const { return fType; }
+    uint32 Flags() const { return fFlags; }
+    uint32 Workspaces() const { return fWorkspaces; }
+    bool IsModal() const { return fType == B_MODAL_WINDOW; }
+
+    // The window's top views; the window owns them and deletes them with itself.
+    void AddChild(BView* child, BView* before = nullptr);
+    bool RemoveChild(BView* child);
+    int32 CountChildren() const;
+    BView* ChildAt(int32 index) const;
+    // The first view with the name, searching each top view's subtree in order.
+    BView* FindView(const char* name) const;
+    // The deepest shown view under a point in window coordinates, or nullptr.
+    BView* FindView(BPoint point) const;
+
+    // The view that receives the keys, or nullptr.
+    BView* CurrentFocus() const { return fFocus; }
+
+    // The button that Enter presses. BButton::MakeDefault calls SetDefaultButton
+    // (this) or SetDefaultButton(nullptr); the button draws its heavier frame when
+    // DefaultButton() == this. The template only converts BButton* to BView* where
+    // BButton is complete; the old and the new default button are invalidated.
+    template <class Button>
+    void SetDefaultButton(Button* button)
+    {
+        SetDefaultButtonView(button, button);
+    }
+    void SetDefaultButton(std::nullptr_t) { SetDefaultButtonView(nullptr, nullptr); }
+    BButton* DefaultButton() const { return fDefaultButton; }
+
+    // The view that gets Ctrl + letter first: a menu bar sets itself here when it
+    // is attached (and clears itself when detached); see BView::HandleShortcut.
+    void SetKeyMenuBar(BView* menuBar) { fKeyMenuBar = menuBar; }
+    BView* KeyMenuBar() const { return fKeyMenuBar; }
+
+    // While set, every mouse event goes to view, in its coordinates, wherever it
+    // happens (an open menu closes on a press outside itself). nullptr releases.
+    void SetMouseCapture(BView* view) { fMouseCapture = view; }
+    BView* MouseCapture() const { return fMouseCapture; }
+
+    // Runs the update pass now (normally after each message). Window lock held.
+    void UpdateIfNeeded();
+
+    // The window whose thread is the calling thread, or nullptr.
+    static BWindow* WindowOfCurrentThread();
+
+    // For a call that blocks a window's thread inside a handler until another
+    // window answers (BAlert::Go): paints what is pending, releases the window's
+    // lock for the wait (so the application can still lock it) and tells the
+    // display the window is waiting, not busy. The lock is taken back at the end.
+    class BlockingWait {
+    public:
+        explicit BlockingWait(BWindow* window);
+        ~BlockingWait();
+        BlockingWait(const BlockingWait&) = delete;
+        BlockingWait& operator=(const BlockingWait&) = delete;
+
+    private:
+        BWindow* fWindow;
+        int32 fLockCount = 0;
+    };
+
+    // The window's pixels, for displays and tests; lock its mutex to read them.
+    std::shared_ptr<Surface> WindowSurface() const { return fSurface; }
+    uint32 DisplayId() const { return fDisplayId; }
+
+private:
+    friend class BView;
+
+    void Init(BRect frame, const char* title, window_type type, uint32 flags, uint32 workspace);
+    void SetDefaultButtonView(BView* view, BButton* button);
+    void InvalidateWindowRect(BRect rect);
+    void ViewDetached(BView* view);
+    void HandleMouse(BMessage* message);
+    void HandleKey(BMessage* message);
+    void MoveFocus(bool forward);
+    void PaintView(BView* view, Painter& painter, BRect dirty);
+    void CollectNavigable(BView* view, std::vector<BView*>& out) const;
+
+    BString fTitle;
+    BRect fFrame;
+    window_type fType;
+    uint32 fFlags;
+    uint32 fWorkspaces;
+    std::vector<BView*> fChildren;
+    BView* fFocus = nullptr;
+    BView* fMouseView = nullptr;
+    BView* fMouseCapture = nullptr;
+    BView* fKeyMenuBar = nullptr;
+    BView* fDefaultView = nullptr;
+    BButton* fDefaultButton = nullptr;
+    BRect fDirty;
+    int32 fShowLevel = 1;  // hidden while above 0
+    bool fStarted = false;
+    bool fQuitting = false;
+    std::shared_ptr<Surface> fSurface;
+    uint32 fDisplayId = 0;
+};
