@@ -50,6 +50,12 @@ public:
 private:
     struct Private;
     Private* fPrivate;
+
+    // Asks (or, when the loop has ended, simply tells) every window to quit;
+    // returns whether none is left.
+    enum class QuitMode { kAsk, kForce };
+    bool QuitWindows(QuitMode mode);
+    bool IsWindow(BLooper* window) const;
 };
 
 extern BApplication* be_app;

@@ -1,1 +1,675 @@
-// written next
+#include "app/Looper.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <list>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "app/Application.h"
+
+namespace {
+
+struct QueuedMessage {
+    BMessage* message;
+    BHandler* target;  // nullptr: the looper itself
+};
+
+// Every looper thread that was started, until it has been joined.
+struct ThreadRecord {
+    thread_id id;
+    pthread_t handle;
+    bool finished;
+};
+
+std::mutex gThreadsMutex;
+std::list<ThreadRecord> gThreads;
+std::atomic<int32> gRunningLoopers{0};
+std::atomic<thread_id> gNextThreadId{1};
+
+// WaitUntil's wake-ups. The generation changes on every notification, so a
+// waiter that tested its condition before the change never sleeps through it.
+std::mutex gWaitMutex;
+std::condition_variable gWaitCondition;
+uint64 gWaitGeneration = 0;
+int32 gServingWaiters = 0;  // guarded by gWaitMutex
+std::atomic<int32> gWaiters{0};
+
+// The event source may only be woken while it is installed; the mutex keeps
+// SetSource(nullptr) from returning while a Wake is under way.
+std::mutex gSourceMutex;
+std::atomic<AppEventSource*> gSource{nullptr};
+
+// Loops that are handling messages, for WaitForIdle.
+std::mutex gIdleMutex;
+std::condition_variable gIdleCondition;
+std::atomic<int32> gActiveLoops{0};
+std::atomic<int32> gIdleWaiters{0};
+
+thread_local BLooper* tLooper = nullptr;  // whose loop runs in this thread
+thread_local bool tApplicationThread = false;
+
+void WakeSource()
+{
+    std::lock_guard<std::mutex> guard(gSourceMutex);
+    if (AppEventSource* source = gSource.load())
+        source->Wake();
+}
+
+void LoopBecameActive()
+{
+    gActiveLoops.fetch_add(1);
+}
+
+void LoopBecameIdle()
+{
+    gActiveLoops.fetch_sub(1);
+    if (gIdleWaiters.load() > 0) {
+        std::lock_guard<std::mutex> guard(gIdleMutex);
+        gIdleCondition.notify_all();
+    }
+}
+
+}  // namespace
+
+struct BLooper::Private {
+    // The recursive lock. The owner is atomic because IsLocked reads it from
+    // any thread; the count is touched only by the owner.
+    std::mutex lockMutex;
+    std::atomic<std::thread::id> owner{};
+    int32 lockCount = 0;
+
+    mutable std::mutex queueMutex;
+    std::condition_variable queueCondition;
+    std::deque<QueuedMessage> queue;
+    std::vector<BHandler*> handlers;
+    bool idle = false;              // counted out of gActiveLoops
+    bool waitingOnSource = false;   // the application's loop sleeps in the source
+    bool isApplication = false;
+
+    std::atomic<bool> quitting{false};
+    std::atomic<bool> running{false};
+    std::atomic<thread_id> thread{-1};
+    BMessage* current = nullptr;
+
+    // Called with queueMutex held; returns whether the event source must be woken.
+    bool WakeLoop()
+    {
+        queueCondition.notify_one();
+        if (idle) {
+            idle = false;
+            LoopBecameActive();
+        }
+        bool wakeSource = waitingOnSource;
+        waitingOnSource = false;
+        return wakeSource;
+    }
+};
+
+BLooper::BLooper(const char* name) : BHandler(name), fPrivate(new Private)
+{
+    fLooper = this;
+}
+
+BLooper::~BLooper()
+{
+    Private* p = fPrivate;
+    if (p->running.load() && tLooper != this)
+        fprintf(stderr, "BLooper: \"%s\" deleted from a foreign thread while running\n", Name());
+    {
+        std::lock_guard<std::mutex> guard(p->queueMutex);
+        for (BHandler* handler : p->handlers)
+            handler->fLooper = nullptr;
+        p->handlers.clear();
+        for (QueuedMessage& queued : p->queue)
+            delete queued.message;
+        p->queue.clear();
+    }
+    // A looper dies locked by the thread that deletes it; the mutex must be free
+    // before it is destroyed.
+    if (IsLocked()) {
+        p->lockCount = 0;
+        p->owner.store(std::thread::id());
+        p->lockMutex.unlock();
+    }
+    fLooper = nullptr;
+    delete p;
+    fPrivate = nullptr;
+}
+
+thread_id BLooper::Run()
+{
+    Private* p = fPrivate;
+    if (p->running.exchange(true))
+        return B_ERROR;
+
+    // Join threads of loopers that have quit since the last start, so that a
+    // long session does not pile up finished threads.
+    std::vector<pthread_t> finished;
+    {
+        std::lock_guard<std::mutex> guard(gThreadsMutex);
+        for (auto it = gThreads.begin(); it != gThreads.end();) {
+            if (it->finished) {
+                finished.push_back(it->handle);
+                it = gThreads.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (pthread_t handle : finished)
+        pthread_join(handle, nullptr);
+
+    thread_id id = gNextThreadId.fetch_add(1);
+    p->thread.store(id);
+    LoopBecameActive();
+
+    std::lock_guard<std::mutex> guard(gThreadsMutex);
+    pthread_t handle;
+    gRunningLoopers.fetch_add(1);
+    if (pthread_create(&handle, nullptr, &BLooper::ThreadEntry, this) != 0) {
+        gRunningLoopers.fetch_sub(1);
+        LoopBecameIdle();
+        p->thread.store(-1);
+        p->running.store(false);
+        fprintf(stderr, "BLooper: could not start a thread for \"%s\"\n", Name());
+        return B_ERROR;
+    }
+    gThreads.push_back(ThreadRecord{id, handle, false});
+    return id;
+}
+
+void* BLooper::ThreadEntry(void* argument)
+{
+    BLooper* looper = static_cast<BLooper*>(argument);
+    thread_id id = looper->fPrivate->thread.load();
+    char name[16];
+    snprintf(name, sizeof(name), "%s", looper->Name()[0] != '\0' ? looper->Name() : "looper");
+    pthread_setname_np(pthread_self(), name);
+
+    looper->Loop();  // deletes the looper
+
+    {
+        std::lock_guard<std::mutex> guard(gThreadsMutex);
+        for (ThreadRecord& record : gThreads) {
+            if (record.id == id)
+                record.finished = true;
+        }
+        gRunningLoopers.fetch_sub(1);
+    }
+    tLooper = nullptr;
+    NotifyWaiters();
+    return nullptr;
+}
+
+void BLooper::Loop()
+{
+    Private* p = fPrivate;
+    tLooper = this;
+    if (p->isApplication)
+        LoopBecameActive();
+    bool idleAnnounced = false;
+    bool locked = false;
+
+    for (;;) {
+        QueuedMessage next{nullptr, nullptr};
+        {
+            std::unique_lock<std::mutex> queueLock(p->queueMutex);
+            if (p->queue.empty() && !p->quitting.load() && !idleAnnounced) {
+                queueLock.unlock();
+                Lock();
+                QueueIdle();
+                idleAnnounced = true;
+                if (p->quitting.load()) {
+                    locked = true;
+                    break;
+                }
+                Unlock();
+                continue;
+            }
+            while (p->queue.empty() && !p->quitting.load()) {
+                p->idle = true;
+                LoopBecameIdle();
+                AppEventSource* source = p->isApplication ? gSource.load() : nullptr;
+                if (source != nullptr) {
+                    p->waitingOnSource = true;
+                    queueLock.unlock();
+                    source->WaitAndDispatch();
+                    queueLock.lock();
+                    p->waitingOnSource = false;
+                } else {
+                    p->queueCondition.wait(queueLock);
+                }
+                if (p->idle) {
+                    p->idle = false;
+                    LoopBecameActive();
+                }
+            }
+            if (p->quitting.load())
+                break;
+            next = p->queue.front();
+            p->queue.pop_front();
+        }
+        idleAnnounced = false;
+
+        Lock();
+        if (p->quitting.load()) {
+            // Quit from another thread came while this thread waited for the lock.
+            delete next.message;
+            locked = true;
+            break;
+        }
+        p->current = next.message;
+        DispatchMessage(next.message, next.target != nullptr ? next.target : this);
+        p->current = nullptr;
+        delete next.message;
+        if (p->quitting.load()) {
+            locked = true;
+            break;
+        }
+        Unlock();
+    }
+
+    {
+        std::lock_guard<std::mutex> guard(p->queueMutex);
+        if (!p->idle)
+            LoopBecameIdle();
+        p->idle = true;
+    }
+
+    if (p->isApplication) {
+        if (locked)
+            ReleaseAllLocks();
+        return;
+    }
+    // The looper dies locked, so no other thread can be inside it meanwhile.
+    if (!locked)
+        Lock();
+    delete this;
+}
+
+void BLooper::Quit()
+{
+    Private* p = fPrivate;
+    if (!p->running.load()) {
+        delete this;
+        return;
+    }
+    if (tLooper == this) {
+        p->quitting.store(true);
+        return;
+    }
+    // Taking the lock waits for a message that is being handled right now.
+    if (!IsLocked())
+        Lock();
+    thread_id thread = p->thread.load();
+    SetQuitting();
+    ReleaseAllLocks();
+    WaitForThread(thread);
+}
+
+void BLooper::MarkAsApplication()
+{
+    fPrivate->isApplication = true;
+}
+
+thread_id BLooper::BeginLoopHere(uint32 firstCommand)
+{
+    Private* p = fPrivate;
+    if (p->running.exchange(true))
+        return B_ERROR;
+    thread_id id = gNextThreadId.fetch_add(1);
+    p->thread.store(id);
+    std::lock_guard<std::mutex> guard(p->queueMutex);
+    p->queue.push_front(QueuedMessage{new BMessage(firstCommand), nullptr});
+    return id;
+}
+
+void BLooper::EndLoopHere()
+{
+    tLooper = nullptr;
+    fPrivate->running.store(false);
+}
+
+void BLooper::SetQuitting()
+{
+    Private* p = fPrivate;
+    bool wakeSource;
+    {
+        std::lock_guard<std::mutex> guard(p->queueMutex);
+        p->quitting.store(true);
+        wakeSource = p->WakeLoop();
+    }
+    if (wakeSource)
+        WakeSource();
+}
+
+bool BLooper::IsQuitting() const
+{
+    return fPrivate->quitting.load();
+}
+
+bool BLooper::QuitRequested()
+{
+    return true;
+}
+
+status_t BLooper::PostMessage(uint32 command)
+{
+    BMessage message(command);
+    return PostMessage(&message, nullptr);
+}
+
+status_t BLooper::PostMessage(BMessage* message)
+{
+    return PostMessage(message, nullptr);
+}
+
+status_t BLooper::PostMessage(BMessage* message, BHandler* handler)
+{
+    if (message == nullptr)
+        return B_BAD_VALUE;
+    if (handler == this)
+        handler = nullptr;
+    Private* p = fPrivate;
+    BMessage* copy = new BMessage(*message);
+    bool wakeSource;
+    {
+        std::lock_guard<std::mutex> guard(p->queueMutex);
+        // A handler of another looper would be called from the wrong thread.
+        if (p->quitting.load() || (handler != nullptr && handler->fLooper != this
+                                   && handler->fLooper != nullptr)) {
+            delete copy;
+            return p->quitting.load() ? B_ERROR : B_BAD_VALUE;
+        }
+        p->queue.push_back(QueuedMessage{copy, handler});
+        // Notified under the mutex: once it is released the looper may quit and
+        // be gone.
+        wakeSource = p->WakeLoop();
+    }
+    if (wakeSource)
+        WakeSource();
+    return B_OK;
+}
+
+bool BLooper::Lock()
+{
+    Private* p = fPrivate;
+    std::thread::id self = std::this_thread::get_id();
+    if (p->owner.load(std::memory_order_relaxed) == self) {
+        ++p->lockCount;
+        return true;
+    }
+    p->lockMutex.lock();
+    p->owner.store(self, std::memory_order_relaxed);
+    p->lockCount = 1;
+    return true;
+}
+
+bool BLooper::TryLock()
+{
+    Private* p = fPrivate;
+    std::thread::id self = std::this_thread::get_id();
+    if (p->owner.load(std::memory_order_relaxed) == self) {
+        ++p->lockCount;
+        return true;
+    }
+    if (!p->lockMutex.try_lock())
+        return false;
+    p->owner.store(self, std::memory_order_relaxed);
+    p->lockCount = 1;
+    return true;
+}
+
+void BLooper::Unlock()
+{
+    Private* p = fPrivate;
+    if (p->owner.load(std::memory_order_relaxed) != std::this_thread::get_id()) {
+        fprintf(stderr, "BLooper: \"%s\" unlocked by a thread that does not hold it\n", Name());
+        return;
+    }
+    if (--p->lockCount > 0)
+        return;
+    p->owner.store(std::thread::id(), std::memory_order_relaxed);
+    p->lockMutex.unlock();
+    NotifyWaiters();
+}
+
+bool BLooper::IsLocked() const
+{
+    return fPrivate->owner.load(std::memory_order_relaxed) == std::this_thread::get_id();
+}
+
+int32 BLooper::ReleaseAllLocks()
+{
+    Private* p = fPrivate;
+    if (!IsLocked())
+        return 0;
+    int32 count = p->lockCount;
+    p->lockCount = 0;
+    p->owner.store(std::thread::id(), std::memory_order_relaxed);
+    p->lockMutex.unlock();
+    NotifyWaiters();
+    return count;
+}
+
+void BLooper::ReacquireLocks(int32 count)
+{
+    if (count <= 0)
+        return;
+    Lock();
+    fPrivate->lockCount = count;
+}
+
+void BLooper::DispatchMessage(BMessage* message, BHandler* handler)
+{
+    if (handler == nullptr)
+        handler = this;
+    if (message->what == B_QUIT_REQUESTED && handler == this) {
+        if (QuitRequested())
+            Quit();
+        return;
+    }
+    handler->MessageReceived(message);
+}
+
+void BLooper::AddHandler(BHandler* handler)
+{
+    if (handler == nullptr || handler == this)
+        return;
+    if (handler->fLooper != nullptr && handler->fLooper != this)
+        handler->fLooper->RemoveHandler(handler);
+    std::lock_guard<std::mutex> guard(fPrivate->queueMutex);
+    if (std::find(fPrivate->handlers.begin(), fPrivate->handlers.end(), handler)
+        == fPrivate->handlers.end())
+        fPrivate->handlers.push_back(handler);
+    handler->fLooper = this;
+}
+
+bool BLooper::RemoveHandler(BHandler* handler)
+{
+    if (handler == nullptr || handler == this)
+        return false;
+    Private* p = fPrivate;
+    std::lock_guard<std::mutex> guard(p->queueMutex);
+    auto found = std::find(p->handlers.begin(), p->handlers.end(), handler);
+    if (found == p->handlers.end())
+        return false;
+    p->handlers.erase(found);
+    handler->fLooper = nullptr;
+    for (auto it = p->queue.begin(); it != p->queue.end();) {
+        if (it->target == handler) {
+            delete it->message;
+            it = p->queue.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return true;
+}
+
+BMessage* BLooper::CurrentMessage() const
+{
+    return fPrivate->current;
+}
+
+thread_id BLooper::Thread() const
+{
+    return fPrivate->thread.load();
+}
+
+bool BLooper::IsRunning() const
+{
+    return fPrivate->running.load() && !fPrivate->quitting.load();
+}
+
+int32 BLooper::CountQueuedMessages() const
+{
+    std::lock_guard<std::mutex> guard(fPrivate->queueMutex);
+    return static_cast<int32>(fPrivate->queue.size());
+}
+
+void BLooper::QueueIdle() {}
+
+void BLooper::NotifyWaiters()
+{
+    // Pairs with the increment in WaitUntil: either the waiter is seen here, or
+    // the waiter's next test of its condition sees the change made before.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (gWaiters.load() == 0)
+        return;
+    std::lock_guard<std::mutex> guard(gWaitMutex);
+    ++gWaitGeneration;
+    gWaitCondition.notify_all();
+    if (gServingWaiters > 0)
+        WakeSource();
+}
+
+void BLooper::WaitUntil(bool (*condition)(void*), void* context)
+{
+    AppEventSource* source = tApplicationThread ? gSource.load() : nullptr;
+    gWaiters.fetch_add(1);
+    if (source != nullptr) {
+        {
+            std::lock_guard<std::mutex> guard(gWaitMutex);
+            ++gServingWaiters;
+        }
+        // Wake makes the current or the next WaitAndDispatch return, so a
+        // change between the test and the wait is not lost.
+        while (!condition(context))
+            source->WaitAndDispatch();
+        std::lock_guard<std::mutex> guard(gWaitMutex);
+        --gServingWaiters;
+    } else {
+        for (;;) {
+            uint64 generation;
+            {
+                std::lock_guard<std::mutex> guard(gWaitMutex);
+                generation = gWaitGeneration;
+            }
+            if (condition(context))
+                break;
+            std::unique_lock<std::mutex> waitLock(gWaitMutex);
+            gWaitCondition.wait(waitLock, [&] { return gWaitGeneration != generation; });
+        }
+    }
+    gWaiters.fetch_sub(1);
+}
+
+void BLooper::WaitForThread(thread_id thread)
+{
+    auto ended = [](void* context) {
+        thread_id id = *static_cast<thread_id*>(context);
+        std::lock_guard<std::mutex> guard(gThreadsMutex);
+        for (const ThreadRecord& record : gThreads) {
+            if (record.id == id)
+                return record.finished;
+        }
+        return true;
+    };
+    WaitUntil(ended, &thread);
+
+    pthread_t handle;
+    {
+        std::lock_guard<std::mutex> guard(gThreadsMutex);
+        auto found = std::find_if(gThreads.begin(), gThreads.end(),
+                                  [&](const ThreadRecord& record) { return record.id == thread; });
+        // Someone else joined it already; it has ended all the same.
+        if (found == gThreads.end())
+            return;
+        handle = found->handle;
+        gThreads.erase(found);
+    }
+    pthread_join(handle, nullptr);
+}
+
+void BLooper::WaitForAllLoopers()
+{
+    if (tLooper != nullptr && !tApplicationThread) {
+        fprintf(stderr, "BLooper: WaitForAllLoopers called from a looper's own thread\n");
+        return;
+    }
+    auto allEnded = [](void*) {
+        std::lock_guard<std::mutex> guard(gThreadsMutex);
+        return std::all_of(gThreads.begin(), gThreads.end(),
+                           [](const ThreadRecord& record) { return record.finished; });
+    };
+    for (;;) {
+        WaitUntil(allEnded, nullptr);
+        std::vector<pthread_t> handles;
+        {
+            std::lock_guard<std::mutex> guard(gThreadsMutex);
+            if (gThreads.empty())
+                return;
+            for (const ThreadRecord& record : gThreads)
+                handles.push_back(record.handle);
+            gThreads.clear();
+        }
+        for (pthread_t handle : handles)
+            pthread_join(handle, nullptr);
+    }
+}
+
+int32 BLooper::CountRunningLoopers()
+{
+    return gRunningLoopers.load();
+}
+
+void BLooper::WaitForIdle()
+{
+    // The caller's own loop is busy with the message that called this.
+    int32 own = 0;
+    if (tLooper != nullptr && tLooper->fPrivate != nullptr) {
+        std::lock_guard<std::mutex> guard(tLooper->fPrivate->queueMutex);
+        own = tLooper->fPrivate->idle ? 0 : 1;
+    }
+    gIdleWaiters.fetch_add(1);
+    {
+        std::unique_lock<std::mutex> idleLock(gIdleMutex);
+        gIdleCondition.wait(idleLock, [&] { return gActiveLoops.load() <= own; });
+    }
+    gIdleWaiters.fetch_sub(1);
+}
+
+void BLooper::MarkApplicationThread(bool isApplicationThread)
+{
+    tApplicationThread = isApplicationThread;
+}
+
+void BLooper::SetSource(AppEventSource* source)
+{
+    std::lock_guard<std::mutex> guard(gSourceMutex);
+    gSource.store(source);
+}
+
+AppEventSource* BLooper::Source()
+{
+    return gSource.load();
+}

@@ -3,6 +3,8 @@
 #include "app/Handler.h"
 #include "app/Message.h"
 
+class AppEventSource;
+
 // A thread with its own message queue and lock. Messages are handled in the
 // looper's thread, with the looper locked, in posting order.
 class BLooper : public BHandler {
@@ -37,6 +39,12 @@ public:
     // on agreement. Subclasses extend it (a window repaints after each message).
     virtual void DispatchMessage(BMessage* message, BHandler* handler);
 
+    // Attaches a handler so that messages may be posted to it here; the looper
+    // owns nothing. RemoveHandler also drops the messages still queued for it.
+    // Call both with the looper locked (or before it runs).
+    void AddHandler(BHandler* handler);
+    bool RemoveHandler(BHandler* handler);
+
     BMessage* CurrentMessage() const;
     thread_id Thread() const;
     bool IsRunning() const;
@@ -47,12 +55,41 @@ public:
     static void WaitForAllLoopers();
     // How many looper threads are running now.
     static int32 CountRunningLoopers();
+    // Blocks until every running looper waits on an empty queue (the
+    // application's loop included, while it runs). A looper thread that calls
+    // it counts itself as idle. Meant for tests and the headless display.
+    static void WaitForIdle();
 
 protected:
     // The queue has become empty: the loop is about to wait.
     virtual void QueueIdle();
 
 private:
+    friend class BApplication;
     struct Private;
     Private* fPrivate;
+
+    bool TryLock();
+    // Hand the lock back fully and take it again as often as it was held.
+    int32 ReleaseAllLocks();
+    void ReacquireLocks(int32 count);
+    bool IsQuitting() const;
+    void SetQuitting();
+    // The application runs its loop in the calling thread instead of a new one.
+    void MarkAsApplication();
+    thread_id BeginLoopHere(uint32 firstCommand);  // B_ERROR when already running
+    void EndLoopHere();
+    void Loop();
+    static void* ThreadEntry(void* looper);
+
+    // Waits until condition(context) holds, re-testing it whenever a looper lock
+    // is released, a looper thread ends or a window leaves the application. In
+    // the application's thread it serves the event source meanwhile, so a window
+    // that waits for display input can still get it.
+    static void WaitUntil(bool (*condition)(void*), void* context);
+    static void NotifyWaiters();
+    static void WaitForThread(thread_id thread);
+    static void MarkApplicationThread(bool isApplicationThread);
+    static void SetSource(AppEventSource* source);
+    static AppEventSource* Source();
 };
