@@ -2,15 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <utility>
 
-#include "store/preferences.h"
-
-#if __has_include("app/Clock.h")
 #include "app/Clock.h"
-#define RUXEL_HAS_REAL_TIME_CLOCK 1
-#endif
+#include "store/preferences.h"
 
 namespace {
 
@@ -33,11 +28,8 @@ struct EntryKeys {
 
 int32 ScoreTable::RealTimeClock()
 {
-#ifdef RUXEL_HAS_REAL_TIME_CLOCK
+    // Stored as int32 like every settings value; good until 2038.
     return static_cast<int32>(real_time_clock());
-#else
-    return static_cast<int32>(time(nullptr));
-#endif
 }
 
 ScoreTable::ScoreTable(Clock clock) : fClock(clock ? std::move(clock) : Clock(RealTimeClock)) {}
