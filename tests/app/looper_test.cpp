@@ -1,0 +1,306 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "app/Looper.h"
+
+namespace {
+
+// A one-shot flag a test thread can wait on.
+class Signal {
+public:
+    void Set()
+    {
+        std::lock_guard<std::mutex> guard(fMutex);
+        fSet = true;
+        fCondition.notify_all();
+    }
+    void Wait()
+    {
+        std::unique_lock<std::mutex> lock(fMutex);
+        fCondition.wait(lock, [&] { return fSet; });
+    }
+
+private:
+    std::mutex fMutex;
+    std::condition_variable fCondition;
+    bool fSet = false;
+};
+
+std::atomic<int> gDestroyed{0};
+
+class CountingLooper : public BLooper {
+public:
+    ~CountingLooper() override { gDestroyed.fetch_add(1); }
+};
+
+}  // namespace
+
+TEST(Looper, KeepsEachSendersOrderAndLosesNothing)
+{
+    constexpr int kSenders = 8;
+    constexpr int kPerSender = 12500;  // 100 000 in all
+
+    struct Receiver : CountingLooper {
+        int32 next[kSenders] = {};
+        int outOfOrder = 0;
+        int received = 0;
+        bool unlockedDispatch = false;
+        Signal all;
+        void MessageReceived(BMessage* message) override
+        {
+            if (!IsLocked())
+                unlockedDispatch = true;
+            int32 sender = -1, sequence = -1;
+            message->FindInt32("sender", &sender);
+            message->FindInt32("seq", &sequence);
+            if (sender < 0 || sender >= kSenders || next[sender] != sequence)
+                ++outOfOrder;
+            else
+                ++next[sender];
+            if (++received == kSenders * kPerSender)
+                all.Set();
+        }
+    };
+
+    gDestroyed = 0;
+    Receiver* receiver = new Receiver;
+    ASSERT_GT(receiver->Run(), 0);
+    EXPECT_EQ(receiver->Run(), B_ERROR);
+
+    std::vector<std::thread> senders;
+    for (int32 s = 0; s < kSenders; ++s) {
+        senders.emplace_back([receiver, s] {
+            BMessage message('data');
+            message.AddInt32("sender", s);
+            message.AddInt32("seq", 0);
+            for (int32 i = 0; i < kPerSender; ++i) {
+                message.ReplaceInt32("seq", i);
+                // The looper keeps a copy: changing ours afterwards is harmless.
+                ASSERT_EQ(receiver->PostMessage(&message), B_OK);
+            }
+        });
+    }
+    for (std::thread& sender : senders)
+        sender.join();
+    receiver->all.Wait();
+
+    ASSERT_TRUE(receiver->Lock());
+    EXPECT_EQ(receiver->outOfOrder, 0);
+    EXPECT_FALSE(receiver->unlockedDispatch);
+    for (int s = 0; s < kSenders; ++s)
+        EXPECT_EQ(receiver->next[s], kPerSender) << "sender " << s;
+    receiver->Quit();
+
+    EXPECT_EQ(gDestroyed.load(), 1);
+    BLooper::WaitForAllLoopers();
+    EXPECT_EQ(BLooper::CountRunningLoopers(), 0);
+}
+
+TEST(Looper, QuitFromItsOwnHandlerDeletesItOnceAfterTheHandler)
+{
+    struct SelfQuitter : CountingLooper {
+        std::atomic<bool>* handlerFinished;
+        std::atomic<bool>* finishedBeforeDelete;
+        std::atomic<int>* laterMessages;
+        ~SelfQuitter() override { finishedBeforeDelete->store(handlerFinished->load()); }
+        void MessageReceived(BMessage* message) override
+        {
+            if (message->what == 'quit') {
+                Quit();
+                // Still alive after Quit: the looper goes once this returns.
+                SetName("still here");
+                handlerFinished->store(true);
+            } else {
+                laterMessages->fetch_add(1);
+            }
+        }
+    };
+
+    gDestroyed = 0;
+    std::atomic<bool> handlerFinished{false}, finishedBeforeDelete{false};
+    std::atomic<int> laterMessages{0};
+    SelfQuitter* looper = new SelfQuitter;
+    looper->handlerFinished = &handlerFinished;
+    looper->finishedBeforeDelete = &finishedBeforeDelete;
+    looper->laterMessages = &laterMessages;
+    // Queued before the thread starts: the loop ends after 'quit' and drops 'late'.
+    looper->PostMessage('quit');
+    looper->PostMessage('late');
+    looper->Run();
+
+    BLooper::WaitForAllLoopers();
+    EXPECT_EQ(gDestroyed.load(), 1);
+    EXPECT_TRUE(finishedBeforeDelete.load());
+    EXPECT_EQ(laterMessages.load(), 0);
+    EXPECT_EQ(BLooper::CountRunningLoopers(), 0);
+}
+
+TEST(Looper, QuitFromAnotherThreadWaitsForTheMessageInHand)
+{
+    struct Busy : CountingLooper {
+        Signal entered, release;
+        std::atomic<bool> done{false};
+        std::atomic<bool>* doneAtDelete;
+        ~Busy() override { doneAtDelete->store(done.load()); }
+        void MessageReceived(BMessage*) override
+        {
+            entered.Set();
+            release.Wait();
+            done = true;
+        }
+    };
+
+    gDestroyed = 0;
+    std::atomic<bool> doneAtDelete{false};
+    Busy* looper = new Busy;
+    looper->doneAtDelete = &doneAtDelete;
+    looper->Run();
+    looper->PostMessage('work');
+    looper->entered.Wait();
+
+    // Quit without the lock: it must wait for the handler, not cut it short.
+    std::thread quitter([looper] { looper->Quit(); });
+    looper->release.Set();
+    quitter.join();
+
+    EXPECT_EQ(gDestroyed.load(), 1);
+    EXPECT_TRUE(doneAtDelete.load());
+    EXPECT_EQ(BLooper::CountRunningLoopers(), 0);
+    BLooper::WaitForAllLoopers();
+}
+
+TEST(Looper, QuitRequestIsHonouredOnlyOnAgreement)
+{
+    struct Reluctant : CountingLooper {
+        std::atomic<int> asked{0};
+        Signal askedOnce;
+        bool QuitRequested() override
+        {
+            bool agree = asked.fetch_add(1) > 0;
+            if (!agree)
+                askedOnce.Set();
+            return agree;
+        }
+    };
+
+    gDestroyed = 0;
+    Reluctant* looper = new Reluctant;
+    looper->Run();
+    looper->PostMessage(B_QUIT_REQUESTED);
+    looper->askedOnce.Wait();
+    EXPECT_EQ(gDestroyed.load(), 0);
+    looper->PostMessage(B_QUIT_REQUESTED);
+    BLooper::WaitForAllLoopers();
+    EXPECT_EQ(gDestroyed.load(), 1);
+    EXPECT_EQ(BLooper::CountRunningLoopers(), 0);
+}
+
+TEST(Looper, NeverRunLooperIsDeletedByQuit)
+{
+    gDestroyed = 0;
+    CountingLooper* looper = new CountingLooper;
+    looper->PostMessage('idle');
+    ASSERT_TRUE(looper->Lock());
+    looper->Quit();
+    EXPECT_EQ(gDestroyed.load(), 1);
+}
+
+TEST(Looper, LockIsRecursiveAndPerThread)
+{
+    BLooper* looper = new BLooper;
+    EXPECT_FALSE(looper->IsLocked());
+    ASSERT_TRUE(looper->Lock());
+    ASSERT_TRUE(looper->Lock());
+    looper->Unlock();
+    EXPECT_TRUE(looper->IsLocked());
+    bool lockedElsewhere = true;
+    std::thread([&] { lockedElsewhere = looper->IsLocked(); }).join();
+    EXPECT_FALSE(lockedElsewhere);
+    looper->Unlock();
+    EXPECT_FALSE(looper->IsLocked());
+    looper->Lock();
+    looper->Quit();
+}
+
+TEST(Looper, MessagesReachTheirHandlerAndDieWithIt)
+{
+    struct Recorder : BHandler {
+        std::atomic<int>* count;
+        void MessageReceived(BMessage*) override { count->fetch_add(1); }
+    };
+
+    std::atomic<int> toHandler{0}, toOther{0};
+    BLooper* looper = new BLooper;
+    BLooper* other = new BLooper;
+    Recorder* handler = new Recorder;
+    handler->count = &toHandler;
+    Recorder foreign;
+    foreign.count = &toOther;
+    looper->AddHandler(handler);
+    other->AddHandler(&foreign);
+    EXPECT_EQ(handler->Looper(), looper);
+
+    BMessage message('hand');
+    EXPECT_EQ(looper->PostMessage(&message, handler), B_OK);
+    EXPECT_EQ(looper->PostMessage(&message, &foreign), B_BAD_VALUE);
+    EXPECT_EQ(looper->PostMessage(nullptr), B_BAD_VALUE);
+    looper->PostMessage('self');
+    // Queued for the handler, then the handler goes: its messages must not
+    // follow it, the looper's own stays.
+    delete handler;
+    EXPECT_EQ(looper->CountQueuedMessages(), 1);
+
+    handler = new Recorder;
+    handler->count = &toHandler;
+    looper->AddHandler(handler);
+    looper->PostMessage(&message, handler);
+    looper->Run();
+    BLooper::WaitForIdle();
+    EXPECT_EQ(toHandler.load(), 1);
+    EXPECT_EQ(toOther.load(), 0);
+
+    looper->Lock();
+    looper->Quit();
+    delete handler;
+    other->Lock();
+    other->Quit();
+    BLooper::WaitForAllLoopers();
+}
+
+TEST(Looper, WaitForIdleFollowsMessagesBetweenLoopers)
+{
+    struct Relay : BLooper {
+        BLooper* next = nullptr;
+        std::atomic<int> seen{0};
+        void MessageReceived(BMessage* message) override
+        {
+            seen.fetch_add(1);
+            if (next != nullptr)
+                next->PostMessage(message);
+        }
+    };
+
+    Relay* first = new Relay;
+    Relay* second = new Relay;
+    first->next = second;
+    first->Run();
+    second->Run();
+    for (int i = 0; i < 100; ++i)
+        first->PostMessage('hop');
+    BLooper::WaitForIdle();
+    // Idle means the relayed messages have been handled too.
+    EXPECT_EQ(first->seen.load(), 100);
+    EXPECT_EQ(second->seen.load(), 100);
+
+    first->Lock();
+    first->Quit();
+    second->Lock();
+    second->Quit();
+    EXPECT_EQ(BLooper::CountRunningLoopers(), 0);
+    BLooper::WaitForAllLoopers();
+}

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/Roster.h"
+
+namespace {
+
+const char* const kWebType = "application/x-vnd.Be.URL.http";
+
+int CountThreads()
+{
+    int count = 0;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+        while (dirent* entry = readdir(tasks))
+            count += entry->d_name[0] != '.';
+        closedir(tasks);
+    }
+    return count;
+}
+
+// Whether a process with that id exists at all; a zombie still does.
+bool ProcessExists(pid_t pid)
+{
+    return kill(pid, 0) == 0 || errno != ESRCH;
+}
+
+}  // namespace
+
+TEST(Roster, HandsTheAddressAsOneArgumentToTheOpener)
+{
+    std::vector<std::vector<std::string>> seen;
+    BRoster::SetLauncherForTesting([&](const std::vector<std::string>& argv) {
+        seen.push_back(argv);
+        return B_OK;
+    });
+    char address[] = "http://www.example.org/ruxel?a=1&b=2 ;echo";
+    char* args[] = {address};
+    for (const char* type : {"application/x-vnd.Be.URL.http", "application/x-vnd.Be.URL.https",
+                             "text/html", "TEXT/HTML"}) {
+        SCOPED_TRACE(type);
+        EXPECT_EQ(be_roster->Launch(type, 1, args), B_OK);
+    }
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0], (std::vector<std::string>{"xdg-open", address}));
+    BRoster::SetLauncherForTesting(nullptr);
+}
+
+TEST(Roster, RefusesWhatItCannotHandOn)
+{
+    int calls = 0;
+    BRoster::SetLauncherForTesting([&](const std::vector<std::string>&) {
+        ++calls;
+        return B_OK;
+    });
+    char address[] = "http://www.example.org/";
+    char empty[] = "";
+    char option[] = "--help";
+    char* good[] = {address};
+    char* withNull[] = {address, nullptr};
+    char* withEmpty[] = {empty};
+    char* withOption[] = {option};
+    struct Case {
+        const char* name;
+        const char* type;
+        int argc;
+        char** args;
+    };
+    const Case kCases[] = {
+        {"unknown type", "image/png", 1, good},
+        {"no type", nullptr, 1, good},
+        {"no arguments", kWebType, 0, good},
+        {"no vector", kWebType, 1, nullptr},
+        {"null argument", kWebType, 2, withNull},
+        {"empty argument", kWebType, 1, withEmpty},
+        {"argument read as an option", kWebType, 1, withOption},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(be_roster->Launch(c.type, c.argc, c.args), B_BAD_VALUE);
+    }
+    EXPECT_EQ(calls, 0);
+    BRoster::SetLauncherForTesting(nullptr);
+}
+
+TEST(Roster, StartedChildIsReapedAndGetsItsArgumentWhole)
+{
+    // touch creates a file named exactly by its argument: spaces and a
+    // semicolon would have split it had a shell been involved.
+    char folder[] = "/tmp/roster-test-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    std::string path = std::string(folder) + "/a b;c";
+    std::vector<char> argument(path.begin(), path.end());
+    argument.push_back('\0');
+    char* args[] = {argument.data()};
+
+    BRoster::SetHandlerProgramForTesting("touch");
+    team_id child = -1;
+    ASSERT_EQ(be_roster->Launch(kWebType, 1, args, &child), B_OK);
+    EXPECT_GT(child, 0);
+    BRoster::WaitForChildren();
+    BRoster::SetHandlerProgramForTesting(nullptr);
+
+    EXPECT_FALSE(ProcessExists(child)) << "the child was left as a zombie";
+    struct stat info;
+    EXPECT_EQ(stat(path.c_str(), &info), 0);
+    unlink(path.c_str());
+    rmdir(folder);
+}
+
+TEST(Roster, MissingOpenerIsAnErrorNotACrash)
+{
+    char address[] = "http://www.example.org/";
+    char* args[] = {address};
+    BRoster::SetHandlerProgramForTesting("ruxel-no-such-opener");
+    EXPECT_EQ(be_roster->Launch(kWebType, 1, args), B_ENTRY_NOT_FOUND);
+    BRoster::SetHandlerProgramForTesting(nullptr);
+}
+
+TEST(Roster, StoppingLeavesNoReaperBehindARunningChild)
+{
+    int threadsBefore = CountThreads();
+    char seconds[] = "30";
+    char* args[] = {seconds};
+    BRoster::SetHandlerProgramForTesting("sleep");
+    team_id child = -1;
+    ASSERT_EQ(be_roster->Launch(kWebType, 1, args, &child), B_OK);
+    BRoster::SetHandlerProgramForTesting(nullptr);
+
+    // Returns at once although the child runs on.
+    BRoster::StopReaping();
+    EXPECT_EQ(CountThreads(), threadsBefore);
+    EXPECT_TRUE(ProcessExists(child));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+}
