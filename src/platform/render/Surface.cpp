@@ -61,7 +61,7 @@ void Surface::Resize(int32 width, int32 height)
     int32 copyWidth = std::min(width, fWidth);
     int32 copyHeight = std::min(height, fHeight);
     for (int32 y = 0; y < copyHeight; y++)
-        std::copy_n(&fPixels[size_t(y) * fWidth], copyWidth, &pixels[size_t(y) * width]);
+        std::copy_n(fPixels.data() + size_t(y) * fWidth, copyWidth, pixels.data() + size_t(y) * width);
     fPixels.swap(pixels);
     fWidth = width;
     fHeight = height;
