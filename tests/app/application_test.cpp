@@ -184,7 +184,10 @@ public:
     void WaitAndDispatch() override
     {
         std::unique_lock<std::mutex> lock(fMutex);
+        fSleeping = true;
+        fCondition.notify_all();
         fCondition.wait(lock, [&] { return fWoken || fInputWanted; });
+        fSleeping = false;
         fWoken = false;
         if (fInputWanted) {
             fInputWanted = false;
@@ -199,6 +202,12 @@ public:
         fWoken = true;
         wakes.fetch_add(1);
         fCondition.notify_all();
+    }
+    // Any thread: blocks until the loop sleeps here, so only a Wake can end it.
+    void WaitUntilSleeping()
+    {
+        std::unique_lock<std::mutex> lock(fMutex);
+        fCondition.wait(lock, [&] { return fSleeping; });
     }
     // Any thread: blocks until the main thread has served the request.
     void WaitForInput()
@@ -216,6 +225,7 @@ private:
     std::mutex fMutex;
     std::condition_variable fCondition;
     bool fWoken = false;
+    bool fSleeping = false;
     bool fInputWanted = false;
     bool fInputDelivered = false;
 };
@@ -229,7 +239,10 @@ TEST(Application, PostingFromAnotherThreadWakesTheEventSource)
     RecordingApp* app = new RecordingApp;
     std::thread poster;
     app->onReady = [&] {
-        poster = std::thread([app] { app->PostMessage('ping'); });
+        poster = std::thread([app, &source] {
+            source.WaitUntilSleeping();
+            app->PostMessage('ping');
+        });
     };
     app->onMessage = [app](BMessage* message) {
         if (message->what == 'ping')

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/Roster.h"
@@ -128,6 +129,8 @@ TEST(Roster, MissingOpenerIsAnErrorNotACrash)
 
 TEST(Roster, StoppingLeavesNoReaperBehindARunningChild)
 {
+    // A first thread lets a sanitizer start its own helper thread now.
+    std::thread([] {}).join();
     int threadsBefore = CountThreads();
     char seconds[] = "30";
     char* args[] = {seconds};

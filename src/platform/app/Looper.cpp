@@ -540,10 +540,10 @@ void BLooper::QueueIdle() {}
 
 void BLooper::NotifyWaiters()
 {
-    // Pairs with the increment in WaitUntil: either the waiter is seen here, or
-    // the waiter's next test of its condition sees the change made before.
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (gWaiters.load() == 0)
+    // A read-modify-write, not a load: it is ordered against the waiter's
+    // increment, so either the waiter is seen here or the waiter's next test
+    // of its condition sees the change made before this call.
+    if (gWaiters.fetch_add(0) == 0)
         return;
     std::lock_guard<std::mutex> guard(gWaitMutex);
     ++gWaitGeneration;
