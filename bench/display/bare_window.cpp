@@ -1,0 +1,67 @@
+// The floor the kit's window is measured against: a bare SDL2 window of the game's
+// size (220 x 480) opened the fastest way, through the window surface, presenting
+// one frame and then, on every press, a changed 20 x 20 square.
+//
+// It reports on the descriptor given by --report-fd=N (see display_bench.cpp):
+//   first-frame <CLOCK_MONOTONIC ns after the first present>
+//   latency <ns from dequeuing a press to the presented change>
+//   peak-kb <VmHWM at exit>
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "report.h"
+
+int main(int argc, char** argv)
+{
+    Report report(argc, argv);
+
+    // Without it SDL opens an OpenGL context to probe the GPU: ~90 ms, ~90 MB.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "bare-window: %s\n", SDL_GetError());
+        return 1;
+    }
+    SDL_Window* window = SDL_CreateWindow("bare", 100, 80, 220, 480, 0);
+    if (window == nullptr) {
+        std::fprintf(stderr, "bare-window: %s\n", SDL_GetError());
+        SDL_Quit();
+        return 1;
+    }
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (surface == nullptr) {
+        std::fprintf(stderr, "bare-window: %s\n", SDL_GetError());
+        SDL_Quit();
+        return 1;
+    }
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 216, 216, 216));
+    SDL_UpdateWindowSurface(window);
+    report.Line("first-frame", MonotonicNanoseconds());
+
+    bool dark = false;
+    SDL_Event event;
+    while (SDL_WaitEvent(&event)) {
+        if (event.type == SDL_QUIT)
+            break;
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            SDL_UpdateWindowSurface(window);
+        } else if (event.type == SDL_MOUSEBUTTONDOWN) {
+            int64_t start = MonotonicNanoseconds();
+            dark = !dark;
+            SDL_Rect square = {event.button.x - 10, event.button.y - 10, 20, 20};
+            uint8_t level = dark ? 80 : 216;
+            SDL_FillRect(surface, &square, SDL_MapRGB(surface->format, level, level, level));
+            SDL_UpdateWindowSurfaceRects(window, &square, 1);
+            report.Line("latency", MonotonicNanoseconds() - start);
+        }
+    }
+
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    report.Line("peak-kb", PeakKilobytes());
+    return 0;
+}
