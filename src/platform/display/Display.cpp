@@ -1,1 +1,311 @@
-// Being written.
+#include "display/Display.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "app/Looper.h"
+#include "app/Message.h"
+
+namespace {
+
+std::mutex gInstallMutex;
+std::unique_ptr<Display> gInstalled;
+std::atomic<Display*> gCurrent{nullptr};
+
+}  // namespace
+
+Display::Display() = default;
+Display::~Display() = default;
+
+void Display::Install(std::unique_ptr<Display> display)
+{
+    std::lock_guard<std::mutex> guard(gInstallMutex);
+    // Unplug the old one first, so the loop never wakes a display that is gone.
+    BApplication::SetEventSource(display.get());
+    gCurrent.store(display.get());
+    gInstalled = std::move(display);
+}
+
+Display* Display::Current()
+{
+    return gCurrent.load();
+}
+
+Display::Entry* Display::Find(WindowId id)
+{
+    for (Entry& entry : fEntries) {
+        if (entry.id == id)
+            return &entry;
+    }
+    return nullptr;
+}
+
+const Display::Entry* Display::Find(WindowId id) const
+{
+    for (const Entry& entry : fEntries) {
+        if (entry.id == id)
+            return &entry;
+    }
+    return nullptr;
+}
+
+Display::WindowId Display::CreateWindow(BLooper* target, const WindowSpec& spec,
+                                        std::shared_ptr<Surface> surface)
+{
+    WindowId id;
+    {
+        std::lock_guard<std::mutex> guard(fMutex);
+        id = fNextId++;
+        if (fNextId == 0)
+            fNextId = 1;
+        Entry entry;
+        entry.id = id;
+        entry.target = target;
+        entry.surface = std::move(surface);
+        entry.spec = spec;
+        fEntries.push_back(std::move(entry));
+    }
+    NativeCreate(id, spec);
+    return id;
+}
+
+void Display::DestroyWindow(WindowId id)
+{
+    {
+        std::lock_guard<std::mutex> guard(fMutex);
+        auto found = std::find_if(fEntries.begin(), fEntries.end(),
+                                  [id](const Entry& entry) { return entry.id == id; });
+        if (found == fEntries.end())
+            return;
+        fEntries.erase(found);
+        if (fMouseDownWindow == id)
+            fMouseDownWindow = 0;
+    }
+    NativeDestroy(id);
+}
+
+void Display::ShowWindow(WindowId id)
+{
+    {
+        std::lock_guard<std::mutex> guard(fMutex);
+        Entry* entry = Find(id);
+        if (entry == nullptr)
+            return;
+        entry->shown = true;
+        entry->started = true;
+        entry->raised = ++fRaiseCounter;
+    }
+    NativeShow(id);
+}
+
+void Display::HideWindow(WindowId id)
+{
+    {
+        std::lock_guard<std::mutex> guard(fMutex);
+        Entry* entry = Find(id);
+        if (entry == nullptr)
+            return;
+        entry->shown = false;
+    }
+    NativeHide(id);
+}
+
+void Display::MoveWindow(WindowId id, BPoint leftTop)
+{
+    {
+        std::lock_guard<std::mutex> guard(fMutex);
+        Entry* entry = Find(id);
+        if (entry == nullptr)
+            return;
+        entry->spec.frame.OffsetTo(leftTop);
+    }
+    NativeMove(id, leftTop);
+}
+
+void Display::SetWindowTitle(WindowId id, const char* title)
+{
+    {
+        std::lock_guard<std::mutex> guard(fMutex);
+        Entry* entry = Find(id);
+        if (entry == nullptr)
+            return;
+        entry->spec.title.SetTo(title);
+    }
+    NativeSetTitle(id, title != nullptr ? title : "");
+}
+
+void Display::Present(WindowId id, BRect changed)
+{
+    if (!changed.IsValid())
+        return;
+    NativePresent(id, changed);
+}
+
+void Display::NoteDispatched(WindowId, uint32) {}
+void Display::NoteBlocked(WindowId, bool) {}
+
+void Display::SetClipboardText(const char* text)
+{
+    std::lock_guard<std::mutex> guard(fMutex);
+    fClipboard.SetTo(text);
+}
+
+BString Display::ClipboardText() const
+{
+    std::lock_guard<std::mutex> guard(fMutex);
+    return fClipboard;
+}
+
+std::vector<const Display::Entry*> Display::Stacked() const
+{
+    std::vector<const Entry*> order;
+    for (const Entry& entry : fEntries)
+        order.push_back(&entry);
+    // Modal windows lie above the others; within each kind the last raised is on top.
+    std::stable_sort(order.begin(), order.end(), [](const Entry* a, const Entry* b) {
+        if (a->spec.modal != b->spec.modal)
+            return !a->spec.modal;
+        return a->raised < b->raised;
+    });
+    return order;
+}
+
+const Display::Entry* Display::TopModal() const
+{
+    const Entry* top = nullptr;
+    for (const Entry& entry : fEntries) {
+        if (entry.shown && entry.spec.modal && (top == nullptr || entry.raised > top->raised))
+            top = &entry;
+    }
+    return top;
+}
+
+std::vector<Display::WindowInfo> Display::Windows() const
+{
+    std::lock_guard<std::mutex> guard(fMutex);
+    std::vector<WindowInfo> list;
+    for (const Entry* entry : Stacked()) {
+        WindowInfo info;
+        info.id = entry->id;
+        info.title = entry->spec.title;
+        info.frame = entry->spec.frame;
+        info.shown = entry->shown;
+        info.modal = entry->spec.modal;
+        list.push_back(info);
+    }
+    return list;
+}
+
+Display::WindowId Display::WindowAt(BPoint screenPoint) const
+{
+    std::lock_guard<std::mutex> guard(fMutex);
+    std::vector<const Entry*> order = Stacked();
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        if ((*it)->shown && (*it)->spec.frame.Contains(screenPoint))
+            return (*it)->id;
+    }
+    return 0;
+}
+
+Display::WindowId Display::ActiveWindow() const
+{
+    std::lock_guard<std::mutex> guard(fMutex);
+    std::vector<const Entry*> order = Stacked();
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        if ((*it)->shown)
+            return (*it)->id;
+    }
+    return 0;
+}
+
+bool Display::DeliverInput(WindowId id, BMessage* message)
+{
+    if (message == nullptr)
+        return false;
+    std::lock_guard<std::mutex> guard(fMutex);
+    Entry* entry = Find(id);
+    if (entry == nullptr || entry->target == nullptr)
+        return false;
+    bool releaseOfPress = message->what == B_MOUSE_UP && fMouseDownWindow == id;
+    const Entry* modal = TopModal();
+    if (modal != nullptr && modal->id != id && !releaseOfPress)
+        return false;
+    if (message->what == B_MOUSE_DOWN)
+        fMouseDownWindow = id;
+    else if (message->what == B_MOUSE_UP && releaseOfPress)
+        fMouseDownWindow = 0;
+    // Posted under the registry mutex: DestroyWindow takes it before the looper dies.
+    return entry->target->PostMessage(message) == B_OK;
+}
+
+status_t Display::PostToWindow(WindowId id, BMessage* message)
+{
+    if (message == nullptr)
+        return B_BAD_VALUE;
+    std::lock_guard<std::mutex> guard(fMutex);
+    Entry* entry = Find(id);
+    if (entry == nullptr || entry->target == nullptr)
+        return B_BAD_VALUE;
+    return entry->target->PostMessage(message) == B_OK ? B_OK : B_ERROR;
+}
+
+std::shared_ptr<Surface> Display::SurfaceOf(WindowId id) const
+{
+    std::lock_guard<std::mutex> guard(fMutex);
+    const Entry* entry = Find(id);
+    return entry != nullptr ? entry->surface : nullptr;
+}
+
+void Display::RaiseWindow(WindowId id)
+{
+    std::lock_guard<std::mutex> guard(fMutex);
+    if (Entry* entry = Find(id))
+        entry->raised = ++fRaiseCounter;
+}
+
+void Display::NoteNativeMove(WindowId id, BPoint leftTop)
+{
+    BMessage moved(B_WINDOW_MOVED);
+    moved.AddPoint("where", leftTop);
+    std::lock_guard<std::mutex> guard(fMutex);
+    Entry* entry = Find(id);
+    if (entry == nullptr)
+        return;
+    entry->spec.frame.OffsetTo(leftTop);
+    if (entry->target != nullptr)
+        entry->target->PostMessage(&moved);
+}
+
+bool Display::IsRegistered(WindowId id) const
+{
+    std::lock_guard<std::mutex> guard(fMutex);
+    return Find(id) != nullptr;
+}
+
+std::vector<Display::WindowId> Display::RegisteredIds() const
+{
+    std::lock_guard<std::mutex> guard(fMutex);
+    std::vector<WindowId> ids;
+    for (const Entry& entry : fEntries)
+        ids.push_back(entry.id);
+    return ids;
+}
+
+void Display::NativeCreate(WindowId, const WindowSpec&) {}
+void Display::NativeDestroy(WindowId) {}
+void Display::NativeShow(WindowId) {}
+void Display::NativeHide(WindowId) {}
+void Display::NativeMove(WindowId, BPoint) {}
+void Display::NativeSetTitle(WindowId, const char*) {}
+void Display::NativePresent(WindowId, BRect) {}
+
+std::vector<Display::WindowId> Display::StartedIds() const
+{
+    std::lock_guard<std::mutex> guard(fMutex);
+    std::vector<WindowId> ids;
+    for (const Entry& entry : fEntries) {
+        if (entry.started)
+            ids.push_back(entry.id);
+    }
+    return ids;
+}

@@ -91,6 +91,9 @@ public:
 
     // A window thread reports each message it has finished, update pass included.
     virtual void NoteDispatched(WindowId id, uint32 what);
+    // A window thread starts (true) or ends (false) waiting inside a handler for
+    // another window (BAlert::Go): it is not busy meanwhile.
+    virtual void NoteBlocked(WindowId id, bool blocked);
 
     // The screen's bounds, edges included: (0, 0)-(1023, 767) for 1024 x 768.
     virtual BRect ScreenFrame() const = 0;
@@ -120,8 +123,9 @@ protected:
     // this one holds the input (then it is dropped and false is returned). A mouse
     // up always reaches the window that got the last mouse down. Any thread.
     bool DeliverInput(WindowId id, BMessage* message);
-    // Posts to the window regardless of modality (a probe, a moved note).
-    bool PostToWindow(WindowId id, BMessage* message);
+    // Posts to the window regardless of modality: B_OK, B_ERROR when its looper
+    // refuses (it is quitting), B_BAD_VALUE when the window is not registered.
+    status_t PostToWindow(WindowId id, BMessage* message);
     // The window's surface, or nullptr once it is destroyed.
     std::shared_ptr<Surface> SurfaceOf(WindowId id) const;
     // Puts the window on top of the others of its kind (modal or not).
@@ -130,6 +134,8 @@ protected:
     void NoteNativeMove(WindowId id, BPoint leftTop);
     bool IsRegistered(WindowId id) const;
     std::vector<WindowId> RegisteredIds() const;
+    // Windows that have been shown at least once, so their thread runs.
+    std::vector<WindowId> StartedIds() const;
 
 private:
     struct Entry {
@@ -138,6 +144,7 @@ private:
         std::shared_ptr<Surface> surface;
         WindowSpec spec;
         bool shown = false;
+        bool started = false;
         uint64 raised = 0;
     };
 

@@ -34,6 +34,8 @@ enum : uint32 {
 // View flags.
 enum : uint32 {
     B_FULL_UPDATE_ON_RESIZE = 0x80000000,
+    // Draw is called only for views with this flag; the view colour is filled for
+    // every view (unless B_TRANSPARENT_COLOR), with or without it.
     B_WILL_DRAW = 0x20000000,
     // Stored only: no pulses are sent, so an idle program uses no CPU.
     B_PULSE_NEEDED = 0x10000000,

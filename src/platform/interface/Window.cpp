@@ -1,1 +1,521 @@
-// Being written.
+#include "interface/Window.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "app/Application.h"
+#include "app/Message.h"
+#include "display/Display.h"
+#include "interface/InterfaceDefs.h"
+#include "interface/View.h"
+#include "render/Painter.h"
+#include "render/Surface.h"
+
+namespace {
+
+// Wakes a window's loop so that an update pass runs (after Show, or after an
+// invalidation from another thread).
+constexpr uint32 kUpdateRequest = '_UPD';
+
+thread_local BWindow* tWindow = nullptr;
+
+window_type TypeFromNumber(int32 type)
+{
+    switch (type) {
+        case B_UNTYPED_WINDOW:
+        case B_TITLED_WINDOW:
+        case B_MODAL_WINDOW:
+        case B_DOCUMENT_WINDOW:
+        case B_BORDERED_WINDOW:
+        case B_FLOATING_WINDOW:
+            return window_type(type);
+        default:
+            return B_TITLED_WINDOW;
+    }
+}
+
+int32 SurfaceSide(float extent)
+{
+    // Edges included: a frame of width 219 is 220 pixels wide.
+    if (!(extent >= 0))
+        return 0;
+    if (extent > float(Surface::kMaxSide))
+        return Surface::kMaxSide;
+    return int32(extent) + 1;
+}
+
+}  // namespace
+
+BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags, uint32 workspace)
+    : BLooper(title)
+{
+    Init(frame, title, type, flags, workspace);
+}
+
+BWindow::BWindow(BRect frame, const char* title, int32 type, uint32 flags, uint32 workspace)
+    : BLooper(title)
+{
+    Init(frame, title, TypeFromNumber(type), flags, workspace);
+}
+
+void BWindow::Init(BRect frame, const char* title, window_type type, uint32 flags, uint32 workspace)
+{
+    fTitle.SetTo(title);
+    fFrame = frame;
+    fType = type;
+    fFlags = flags;
+    fWorkspaces = workspace;
+    fSurface = std::make_shared<Surface>(SurfaceSide(frame.Width()), SurfaceSide(frame.Height()));
+    fDirty = Bounds();
+    if (Display* display = Display::Current()) {
+        Display::WindowSpec spec;
+        spec.frame = frame;
+        spec.title = fTitle;
+        spec.modal = IsModal();
+        spec.resizable = (flags & B_NOT_RESIZABLE) == 0;
+        spec.zoomable = (flags & B_NOT_ZOOMABLE) == 0;
+        fDisplayId = display->CreateWindow(this, spec, fSurface);
+    }
+    if (be_app != nullptr)
+        be_app->AddWindow(this);
+}
+
+BWindow::~BWindow()
+{
+    // Leave the registries first, so no input and no quit request reaches a window
+    // that is being torn down.
+    if (Display* display = Display::Current(); display != nullptr && fDisplayId != 0)
+        display->DestroyWindow(fDisplayId);
+    fDisplayId = 0;
+    if (be_app != nullptr)
+        be_app->RemoveWindow(this);
+
+    std::vector<BView*> children = fChildren;
+    for (BView* child : children)
+        child->DetachRecursive();
+    fChildren.clear();
+    for (BView* child : children)
+        delete child;
+    if (tWindow == this)
+        tWindow = nullptr;
+}
+
+void BWindow::Show()
+{
+    bool start = false;
+    Lock();
+    bool wasHidden = IsHidden();
+    --fShowLevel;
+    if (wasHidden && !IsHidden()) {
+        fDirty = Bounds();
+        if (Display* display = Display::Current(); display != nullptr && fDisplayId != 0)
+            display->ShowWindow(fDisplayId);
+        start = !fStarted;
+        fStarted = true;
+        fUpdatePosted = true;
+    }
+    Unlock();
+    if (start)
+        Run();
+    if (wasHidden && !IsHidden())
+        PostMessage(kUpdateRequest);
+}
+
+void BWindow::Hide()
+{
+    Lock();
+    bool wasHidden = IsHidden();
+    ++fShowLevel;
+    if (!wasHidden) {
+        fMouseView = nullptr;
+        fHoverView = nullptr;
+        if (Display* display = Display::Current(); display != nullptr && fDisplayId != 0)
+            display->HideWindow(fDisplayId);
+    }
+    Unlock();
+}
+
+bool BWindow::IsHidden() const
+{
+    return fShowLevel > 0;
+}
+
+void BWindow::Quit()
+{
+    // Quitting from another thread needs the lock (BLooper::Quit releases it).
+    if (!IsLocked())
+        Lock();
+    fQuitting = true;
+    if (Display* display = Display::Current(); display != nullptr && fDisplayId != 0)
+        display->HideWindow(fDisplayId);
+    BLooper::Quit();
+}
+
+bool BWindow::QuitRequested()
+{
+    return true;
+}
+
+void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
+{
+    tWindow = this;
+    if (message == nullptr)
+        return;
+    bool toWindow = handler == nullptr || handler == this;
+    uint32 what = message->what;
+    if (toWindow) {
+        switch (what) {
+            case B_MOUSE_DOWN:
+            case B_MOUSE_UP:
+            case B_MOUSE_MOVED:
+                HandleMouse(message);
+                break;
+            case B_KEY_DOWN:
+                HandleKey(message);
+                break;
+            case B_WINDOW_MOVED: {
+                BPoint where;
+                if (message->FindPoint("where", &where) == B_OK)
+                    fFrame.OffsetTo(where);
+                break;
+            }
+            case kUpdateRequest:
+                fUpdatePosted = false;
+                break;
+            case B_DISPLAY_IDLE_PROBE:
+                break;
+            default:
+                BLooper::DispatchMessage(message, handler);
+                break;
+        }
+    } else {
+        BLooper::DispatchMessage(message, handler);
+    }
+    if (!fQuitting)
+        UpdateIfNeeded();
+    if (Display* display = Display::Current(); display != nullptr && fDisplayId != 0)
+        display->NoteDispatched(fDisplayId, what);
+}
+
+void BWindow::MessageReceived(BMessage* message)
+{
+    BLooper::MessageReceived(message);
+}
+
+BRect BWindow::Frame() const
+{
+    return fFrame;
+}
+
+BRect BWindow::Bounds() const
+{
+    return BRect(0, 0, fFrame.Width(), fFrame.Height());
+}
+
+void BWindow::MoveTo(BPoint leftTop)
+{
+    fFrame.OffsetTo(leftTop);
+    if (Display* display = Display::Current(); display != nullptr && fDisplayId != 0)
+        display->MoveWindow(fDisplayId, leftTop);
+}
+
+void BWindow::MoveBy(float dx, float dy)
+{
+    MoveTo(fFrame.LeftTop() + BPoint(dx, dy));
+}
+
+void BWindow::SetTitle(const char* title)
+{
+    fTitle.SetTo(title);
+    SetName(title);
+    if (Display* display = Display::Current(); display != nullptr && fDisplayId != 0)
+        display->SetWindowTitle(fDisplayId, fTitle.String());
+}
+
+void BWindow::AddChild(BView* child, BView* before)
+{
+    if (child == nullptr || child->fParent != nullptr || child->fWindow != nullptr)
+        return;
+    auto position = std::find(fChildren.begin(), fChildren.end(), before);
+    fChildren.insert(position, child);
+    child->SetWindowRecursive(this);
+    InvalidateWindowRect(child->Frame());
+}
+
+bool BWindow::RemoveChild(BView* child)
+{
+    auto found = std::find(fChildren.begin(), fChildren.end(), child);
+    if (child == nullptr || found == fChildren.end())
+        return false;
+    InvalidateWindowRect(child->Frame());
+    child->DetachRecursive();
+    found = std::find(fChildren.begin(), fChildren.end(), child);
+    if (found != fChildren.end())
+        fChildren.erase(found);
+    return true;
+}
+
+int32 BWindow::CountChildren() const
+{
+    return int32(fChildren.size());
+}
+
+BView* BWindow::ChildAt(int32 index) const
+{
+    if (index < 0 || index >= int32(fChildren.size()))
+        return nullptr;
+    return fChildren[size_t(index)];
+}
+
+BView* BWindow::FindView(const char* name) const
+{
+    for (BView* child : fChildren) {
+        if (BView* found = child->FindView(name))
+            return found;
+    }
+    return nullptr;
+}
+
+BView* BWindow::FindView(BPoint point) const
+{
+    if (!Bounds().Contains(point))
+        return nullptr;
+    for (auto it = fChildren.rbegin(); it != fChildren.rend(); ++it) {
+        if (BView* hit = (*it)->ViewAt(point))
+            return hit;
+    }
+    return nullptr;
+}
+
+void BWindow::SetDefaultButtonView(BView* view, BButton* button)
+{
+    BView* old = fDefaultView;
+    fDefaultView = view;
+    fDefaultButton = button;
+    if (old == view)
+        return;
+    if (old != nullptr)
+        old->Invalidate();
+    if (view != nullptr)
+        view->Invalidate();
+}
+
+void BWindow::InvalidateWindowRect(BRect rect)
+{
+    BRect area = rect & Bounds();
+    if (!area.IsValid())
+        return;
+    fDirty = fDirty | area;
+    // In the window's own thread the pass follows the current message; from another
+    // thread (which holds the lock) a message has to wake the loop.
+    if (fStarted && tWindow != this && !fUpdatePosted) {
+        fUpdatePosted = true;
+        PostMessage(kUpdateRequest);
+    }
+}
+
+void BWindow::ViewDetached(BView* view)
+{
+    if (fFocus == view)
+        fFocus = nullptr;
+    if (fMouseView == view)
+        fMouseView = nullptr;
+    if (fMouseCapture == view)
+        fMouseCapture = nullptr;
+    if (fHoverView == view)
+        fHoverView = nullptr;
+    if (fKeyMenuBar == view)
+        fKeyMenuBar = nullptr;
+    if (fDefaultView == view) {
+        fDefaultView = nullptr;
+        fDefaultButton = nullptr;
+    }
+    RemoveHandler(view);
+}
+
+void BWindow::HandleMouse(BMessage* message)
+{
+    BPoint where;
+    if (message->FindPoint("where", &where) != B_OK)
+        return;
+    BView* target = nullptr;
+    switch (message->what) {
+        case B_MOUSE_DOWN:
+            target = fMouseCapture != nullptr ? fMouseCapture : FindView(where);
+            fMouseView = target;
+            if (target != nullptr)
+                target->MouseDown(target->ConvertFromWindow(where));
+            return;
+        case B_MOUSE_UP:
+            target = fMouseCapture != nullptr ? fMouseCapture : fMouseView;
+            fMouseView = nullptr;
+            if (target != nullptr)
+                target->MouseUp(target->ConvertFromWindow(where));
+            return;
+        default:
+            break;
+    }
+    if (fMouseCapture != nullptr || fMouseView != nullptr) {
+        target = fMouseCapture != nullptr ? fMouseCapture : fMouseView;
+        BPoint local = target->ConvertFromWindow(where);
+        uint32 transit = target->Bounds().Contains(local) ? B_INSIDE_VIEW : B_OUTSIDE_VIEW;
+        target->MouseMoved(local, transit, nullptr);
+        return;
+    }
+    target = FindView(where);
+    if (target != fHoverView) {
+        BView* old = fHoverView;
+        fHoverView = target;
+        if (old != nullptr)
+            old->MouseMoved(old->ConvertFromWindow(where), B_EXITED_VIEW, nullptr);
+        // The exit hook may have removed the new view; ViewDetached then cleared it.
+        if (fHoverView != nullptr)
+            fHoverView->MouseMoved(fHoverView->ConvertFromWindow(where), B_ENTERED_VIEW, nullptr);
+        return;
+    }
+    if (target != nullptr)
+        target->MouseMoved(target->ConvertFromWindow(where), B_INSIDE_VIEW, nullptr);
+}
+
+void BWindow::HandleKey(BMessage* message)
+{
+    const char* bytes = nullptr;
+    if (message->FindString("bytes", &bytes) != B_OK || bytes == nullptr || bytes[0] == '\0')
+        return;
+    int32 modifiers = 0;
+    message->FindInt32("modifiers", &modifiers);
+    int32 length = int32(strlen(bytes));
+    uint8 first = uint8(bytes[0]);
+
+    if ((modifiers & B_COMMAND_KEY) != 0 && length == 1 && std::isprint(first)) {
+        char letter = char(std::toupper(first));
+        if (fKeyMenuBar != nullptr && fKeyMenuBar->HandleShortcut(letter))
+            return;
+    } else if (length == 1 && first == B_ENTER && fDefaultView != nullptr && !fDefaultView->IsHidden()) {
+        fDefaultView->KeyDown(bytes, length);
+        return;
+    } else if (length == 1 && first == B_TAB
+               && (modifiers & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY)) == 0) {
+        MoveFocus((modifiers & B_SHIFT_KEY) == 0);
+        return;
+    }
+    if (fFocus != nullptr)
+        fFocus->KeyDown(bytes, length);
+}
+
+void BWindow::CollectNavigable(BView* view, std::vector<BView*>& out) const
+{
+    if (view->fHidden)
+        return;
+    if ((view->Flags() & B_NAVIGABLE) != 0)
+        out.push_back(view);
+    for (BView* child : view->fChildren)
+        CollectNavigable(child, out);
+}
+
+void BWindow::MoveFocus(bool forward)
+{
+    std::vector<BView*> order;
+    for (BView* child : fChildren)
+        CollectNavigable(child, order);
+    if (order.empty())
+        return;
+    auto current = std::find(order.begin(), order.end(), fFocus);
+    size_t next;
+    if (current == order.end()) {
+        next = forward ? 0 : order.size() - 1;
+    } else {
+        size_t index = size_t(current - order.begin());
+        next = forward ? (index + 1) % order.size() : (index + order.size() - 1) % order.size();
+    }
+    order[next]->MakeFocus(true);
+}
+
+void BWindow::UpdateIfNeeded()
+{
+    if (fQuitting || IsHidden() || !fDirty.IsValid())
+        return;
+    BRect dirty = fDirty & Bounds();
+    fDirty = BRect();
+    if (!dirty.IsValid())
+        return;
+    {
+        std::lock_guard<std::mutex> guard(fSurface->Mutex());
+        Painter painter(*fSurface);
+        painter.ClipTo(dirty);
+        // The window's own background shows only where no opaque top view covers
+        // the dirty area.
+        bool covered = false;
+        for (const BView* child : fChildren) {
+            if (!child->fHidden && child->fViewColor != B_TRANSPARENT_COLOR
+                && child->fFrame.Contains(dirty)) {
+                covered = true;
+                break;
+            }
+        }
+        if (!covered) {
+            painter.SetDrawingMode(B_OP_COPY);
+            painter.SetHighColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+            painter.FillRect(dirty);
+        }
+        for (BView* child : fChildren)
+            PaintView(child, painter, dirty);
+    }
+    if (Display* display = Display::Current(); display != nullptr && fDisplayId != 0)
+        display->Present(fDisplayId, dirty);
+}
+
+void BWindow::PaintView(BView* view, Painter& painter, BRect dirtyInParent)
+{
+    if (view->fHidden)
+        return;
+    BRect frame = view->fFrame;
+    BRect area = frame & dirtyInParent;
+    if (!area.IsValid())
+        return;
+    PainterState saved(painter);
+    painter.Translate(frame.LeftTop());
+    BRect local = area.OffsetByCopy(-frame.left, -frame.top);
+    painter.ClipTo(local);
+    if (view->fViewColor != B_TRANSPARENT_COLOR) {
+        painter.SetDrawingMode(B_OP_COPY);
+        painter.SetHighColor(view->fViewColor);
+        painter.FillRect(local);
+    }
+    if ((view->fFlags & B_WILL_DRAW) != 0) {
+        view->fPainter = &painter;
+        view->Draw(local);
+        view->fPainter = nullptr;
+    }
+    for (BView* child : view->fChildren)
+        PaintView(child, painter, local);
+}
+
+BWindow* BWindow::WindowOfCurrentThread()
+{
+    return tWindow;
+}
+
+BWindow::BlockingWait::BlockingWait(BWindow* window) : fWindow(window)
+{
+    if (fWindow == nullptr)
+        return;
+    fWindow->UpdateIfNeeded();
+    if (Display* display = Display::Current(); display != nullptr && fWindow->fDisplayId != 0)
+        display->NoteBlocked(fWindow->fDisplayId, true);
+    while (fWindow->IsLocked()) {
+        fWindow->Unlock();
+        ++fLockCount;
+    }
+}
+
+BWindow::BlockingWait::~BlockingWait()
+{
+    if (fWindow == nullptr)
+        return;
+    for (int32 i = 0; i < fLockCount; ++i)
+        fWindow->Lock();
+    if (Display* display = Display::Current(); display != nullptr && fWindow->fDisplayId != 0)
+        display->NoteBlocked(fWindow->fDisplayId, false);
+}

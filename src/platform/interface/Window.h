@@ -172,7 +172,7 @@ private:
     void HandleMouse(BMessage* message);
     void HandleKey(BMessage* message);
     void MoveFocus(bool forward);
-    void PaintView(BView* view, Painter& painter, BRect dirty);
+    void PaintView(BView* view, Painter& painter, BRect dirtyInParent);
     void CollectNavigable(BView* view, std::vector<BView*>& out) const;
 
     BString fTitle;
@@ -184,6 +184,7 @@ private:
     BView* fFocus = nullptr;
     BView* fMouseView = nullptr;
     BView* fMouseCapture = nullptr;
+    BView* fHoverView = nullptr;
     BView* fKeyMenuBar = nullptr;
     BView* fDefaultView = nullptr;
     BButton* fDefaultButton = nullptr;
@@ -191,6 +192,7 @@ private:
     int32 fShowLevel = 1;  // hidden while above 0
     bool fStarted = false;
     bool fQuitting = false;
+    bool fUpdatePosted = false;
     std::shared_ptr<Surface> fSurface;
     uint32 fDisplayId = 0;
 };

@@ -64,8 +64,12 @@ public:
     // How many rectangles were presented, for tests of the update pass.
     int64 PresentCount() const;
 
-    // Waits in BWindow::BlockingWait report through these.
-    void NoteBlocked(WindowId id, bool blocked);
+    // Blocks until the application's loop has slept in WaitAndDispatch once (it has
+    // run ReadyToRun); false after timeoutMs.
+    bool WaitForApplicationLoop(int32 timeoutMs = 10000);
+
+    // A blocked window (BWindow::BlockingWait) counts as idle.
+    void NoteBlocked(WindowId id, bool blocked) override;
 
 protected:
     void NativeDestroy(WindowId id) override;
@@ -84,14 +88,18 @@ private:
     // Counts every begin and end of work (window dispatches, app wake-ups), so a
     // waiter can tell that nothing happened between two looks.
     uint64 fActivity = 0;
-    struct Probe {
+    bool fAppHasWaited = false;
+    // Per window: probes posted and handled (a window handles them in order, so
+    // the n-th probe is through when done >= n) and how deep it is blocked.
+    struct Track {
         WindowId id;
-        uint64 sent;
+        uint64 posted;
         uint64 done;
-        bool blocked;
+        int32 blocked;
     };
-    std::vector<Probe> fProbes;
-    uint64 fProbeCounter = 0;
+    Track* TrackOf(WindowId id);
+    std::vector<Track> fTracks;
+    bool AppQuiet() const;
     int64 fPresents = 0;
     WindowId fPressedWindow = 0;
 };
