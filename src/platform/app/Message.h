@@ -96,6 +96,7 @@ public:
 private:
     struct Scalar;
     struct Field;
+    class NameSet;
 
     Field* FindField(const char* name);
     const Field* FindField(const char* name) const;

@@ -1,6 +1,8 @@
 // The flattened form of a BMessage; docs/message-format.md describes it.
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -184,7 +186,56 @@ bool CheckHeader(const uint8* header, size_t* length)
     return true;
 }
 
+uint32 HashName(const char* name, size_t length)
+{
+    uint32 hash = 2166136261u;  // FNV-1a
+    for (size_t index = 0; index < length; index++)
+        hash = (hash ^ static_cast<uint8>(name[index])) * 16777619u;
+    return hash;
+}
+
 }  // namespace
+
+// The names read so far, hashed, so that finding a repeated name costs no
+// comparison with every earlier field.
+class BMessage::NameSet {
+public:
+    explicit NameSet(uint32 fieldCount)
+    {
+        fMask = 15;
+        while (fMask < fieldCount * 2u)
+            fMask = fMask * 2 + 1;
+        if (fMask < std::size(fInline)) {
+            fSlots = fInline;
+            std::fill(fInline, fInline + fMask + 1, 0u);
+        } else {
+            fHeap.assign(size_t(fMask) + 1, 0u);
+            fSlots = fHeap.data();
+        }
+    }
+
+    // Adds the name of the field that is about to become fields[fields.size()];
+    // false when an earlier field has that name.
+    bool Insert(const char* name, size_t length, const std::vector<Field>& fields)
+    {
+        for (uint32 slot = HashName(name, length) & fMask;; slot = (slot + 1) & fMask) {
+            uint32 entry = fSlots[slot];
+            if (entry == 0) {
+                fSlots[slot] = static_cast<uint32>(fields.size()) + 1;
+                return true;
+            }
+            const std::string& other = fields[entry - 1].name;
+            if (other.size() == length && memcmp(other.data(), name, length) == 0)
+                return false;
+        }
+    }
+
+private:
+    uint32 fMask;
+    uint32* fSlots;
+    uint32 fInline[128];
+    std::vector<uint32> fHeap;
+};
 
 ssize_t BMessage::FlattenedSize() const
 {
@@ -304,6 +355,7 @@ status_t BMessage::Unflatten(const char* buffer, size_t size)
 
     auto fields = std::make_unique<std::vector<Field>>();
     fields->reserve(fieldCount);
+    NameSet names(fieldCount);
     for (uint32 index = 0; index < fieldCount; index++) {
         uint32 type = 0;
         uint16 nameLength = 0;
@@ -318,10 +370,8 @@ status_t BMessage::Unflatten(const char* buffer, size_t size)
         if (memchr(name, '\0', nameLength) != nullptr)
             return B_BAD_DATA;
         // Each name once: a second field of that name could never be found.
-        for (const Field& other : *fields) {
-            if (other.name.size() == nameLength && memcmp(other.name.data(), name, nameLength) == 0)
-                return B_BAD_DATA;
-        }
+        if (!names.Insert(name, nameLength, *fields))
+            return B_BAD_DATA;
 
         Field& field = fields->emplace_back(Field{std::string(name, nameLength), type, {}, {}});
         if (type == B_STRING_TYPE) {
@@ -336,8 +386,9 @@ status_t BMessage::Unflatten(const char* buffer, size_t size)
             }
             continue;
         }
-        field.scalars.resize(count);
-        for (Scalar& value : field.scalars) {
+        field.scalars.reserve(count);
+        for (uint32 item = 0; item < count; item++) {
+            Scalar value;
             uint32 first = 0;
             uint32 second = 0;
             uint8 flag = 0;
@@ -363,6 +414,7 @@ status_t BMessage::Unflatten(const char* buffer, size_t size)
                     value.y = BitsFloat(second);
                     break;
             }
+            field.scalars.push_back(value);
         }
     }
     // The fields must fill the record exactly up to the checksum.
