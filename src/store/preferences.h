@@ -4,7 +4,7 @@
 #include "storage/Path.h"
 #include "support/SupportDefs.h"
 
-// The one settings file that every part of the program shares.
+// The one settings file that the whole program shares.
 inline constexpr const char kSettingsFileName[] = "Ruxel-Ti-Bopp_prefs";
 
 // A settings record backed by a file in the common settings directory: read
