@@ -51,9 +51,10 @@ test-fuzz: deps
 	cmake --build build/fuzz -j $(JOBS)
 	@for f in build/fuzz/fuzz/*/fuzz-*; do \
 	  [ -x "$$f" ] || continue; \
-	  corpus=fuzz/$$(basename $$(dirname $$f))/corpus; \
+	  seeds=fuzz/$$(basename $$(dirname $$f))/corpus; \
+	  scratch=build/fuzz/corpus-$$(basename $$f); mkdir -p $$scratch; \
 	  echo "fuzz: $$f, $(FUZZ_RUNS) runs"; \
-	  "$$f" -runs=$(FUZZ_RUNS) -max_len=4096 "$$corpus" >build/fuzz/$$(basename $$f).log 2>&1 \
+	  "$$f" -runs=$(FUZZ_RUNS) -max_len=4096 $$scratch "$$seeds" >build/fuzz/$$(basename $$f).log 2>&1 \
 	    || { tail -n 60 build/fuzz/$$(basename $$f).log; exit 1; }; \
 	done
 
