@@ -1,0 +1,119 @@
+#include "interface/MenuItem.h"
+
+#include "app/Message.h"
+#include "interface/Menu.h"
+#include "interface/Window.h"
+
+BMenuItem::BMenuItem(const char* label, BMessage* message, char shortcut, uint32 modifiers)
+    : fLabel(label), fMessage(message), fShortcut(shortcut), fModifiers(modifiers)
+{
+}
+
+BMenuItem::BMenuItem(BMenu* submenu, BMessage* message)
+    : fMessage(message), fSubmenu(submenu)
+{
+    if (submenu != nullptr) {
+        fLabel.SetTo(submenu->Name());
+        submenu->fSuperitem = this;
+    }
+}
+
+BMenuItem::~BMenuItem()
+{
+    delete fMessage;
+    if (fSubmenu != nullptr) {
+        fSubmenu->fSuperitem = nullptr;
+        delete fSubmenu;
+    }
+}
+
+void BMenuItem::Changed()
+{
+    if (fMenu != nullptr)
+        fMenu->ItemChanged(this);
+}
+
+void BMenuItem::SetLabel(const char* label)
+{
+    if (fLabel == label)
+        return;
+    fLabel.SetTo(label);
+    Changed();
+}
+
+void BMenuItem::SetMarked(bool marked)
+{
+    if (fMarked == marked)
+        return;
+    fMarked = marked;
+    Changed();
+}
+
+void BMenuItem::SetEnabled(bool enabled)
+{
+    if (fEnabled == enabled)
+        return;
+    fEnabled = enabled;
+    Changed();
+}
+
+char BMenuItem::Shortcut(uint32* modifiers) const
+{
+    if (modifiers != nullptr)
+        *modifiers = fModifiers;
+    return fShortcut;
+}
+
+void BMenuItem::SetShortcut(char shortcut, uint32 modifiers)
+{
+    fShortcut = shortcut;
+    fModifiers = modifiers;
+    Changed();
+}
+
+void BMenuItem::SetMessage(BMessage* message)
+{
+    if (message == fMessage)
+        return;
+    delete fMessage;
+    fMessage = message;
+}
+
+uint32 BMenuItem::Command() const
+{
+    return fMessage != nullptr ? fMessage->what : 0;
+}
+
+BWindow* BMenuItem::TargetWindow() const
+{
+    // The window of the outermost menu: the bar, not the overlay of an open menu.
+    const BMenu* menu = fMenu;
+    while (menu != nullptr && menu->Superitem() != nullptr && menu->Superitem()->Menu() != nullptr)
+        menu = menu->Superitem()->Menu();
+    return menu != nullptr ? menu->Window() : nullptr;
+}
+
+status_t BMenuItem::Invoke()
+{
+    if (fMessage == nullptr)
+        return B_BAD_VALUE;
+    if (!fEnabled || IsSeparator())
+        return B_ERROR;
+    BWindow* window = TargetWindow();
+    if (window == nullptr)
+        return B_ERROR;
+    BMessage copy(*fMessage);
+    return window->PostMessage(&copy);
+}
+
+BSeparatorItem::BSeparatorItem()
+    : BMenuItem("", nullptr)
+{
+    BMenuItem::SetEnabled(false);
+}
+
+BSeparatorItem::~BSeparatorItem() = default;
+
+void BSeparatorItem::SetEnabled(bool)
+{
+}

@@ -1,0 +1,280 @@
+#include "interface/TextControl.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+#include "app/Message.h"
+#include "display/Display.h"
+#include "interface/ControlLook.h"
+#include "interface/Window.h"
+#include "support/Utf8.h"
+
+namespace {
+
+constexpr float kTextInset = 3;  // from the field's edge to the text
+
+}  // namespace
+
+BTextControl::BTextControl(BRect frame, const char* name, const char* label, const char* text,
+                           BMessage* message, uint32 resizingMode, uint32 flags)
+    : BView(frame, name, resizingMode, flags), fMessage(message), fEditor(text != nullptr ? text : "")
+{
+    SetViewColor(look::kPanel);
+    SetLowColor(look::kPanel);
+    SetLabel(label);
+}
+
+BTextControl::~BTextControl()
+{
+    delete fMessage;
+}
+
+void BTextControl::AttachedToWindow()
+{
+    look::AdoptParentColor(this);
+    ScrollToCaret();
+}
+
+void BTextControl::SetText(const char* text)
+{
+    fEditor.SetText(text != nullptr ? text : "");
+    fFirstVisible = 0;
+    Changed();
+}
+
+void BTextControl::SetLabel(const char* label)
+{
+    fLabel.SetTo(label);
+    fDivider = fLabel.IsEmpty() ? 0 : std::ceil(be_plain_font->StringWidth(fLabel.String())) + 6;
+    Invalidate();
+}
+
+void BTextControl::SetDivider(float x)
+{
+    fDivider = std::clamp(x, 0.0f, std::max(0.0f, Bounds().Width() - 4));
+    Changed();
+}
+
+void BTextControl::SetMessage(BMessage* message)
+{
+    if (message == fMessage)
+        return;
+    delete fMessage;
+    fMessage = message;
+}
+
+status_t BTextControl::Invoke()
+{
+    if (fMessage == nullptr)
+        return B_BAD_VALUE;
+    if (Window() == nullptr)
+        return B_ERROR;
+    BMessage copy(*fMessage);
+    return Window()->PostMessage(&copy);
+}
+
+void BTextControl::Paste(const char* text)
+{
+    if (text == nullptr)
+        return;
+    fEditor.Insert(text);
+    Changed();
+}
+
+void BTextControl::PasteClipboard()
+{
+    Display* display = Display::Current();
+    if (display == nullptr)
+        return;
+    BString text = display->ClipboardText();
+    Paste(text.String());
+}
+
+void BTextControl::SetCaretOffset(int32 offset)
+{
+    fEditor.SetCaret(offset);
+    Changed();
+}
+
+BRect BTextControl::TextRect() const
+{
+    BRect bounds = Bounds();
+    bounds.left = fDivider;
+    return bounds;
+}
+
+float BTextControl::Measure(size_t from, size_t to) const
+{
+    const std::string& text = fEditor.Text();
+    if (to <= from)
+        return 0;
+    return be_plain_font->StringWidth(text.data() + from, static_cast<int32>(to - from));
+}
+
+void BTextControl::ScrollToCaret()
+{
+    const std::string& text = fEditor.Text();
+    size_t caret = static_cast<size_t>(fEditor.Caret());
+    fFirstVisible = std::min(fFirstVisible, caret);
+    float room = TextRect().Width() + 1 - 2 * kTextInset - 1;
+    if (room < 1)
+        room = 1;
+    // Walk back from the caret, so the cost is what is shown, not the whole text.
+    float width = 0;
+    size_t first = caret;
+    while (first > fFirstVisible) {
+        size_t previous = utf8::Previous(text, first);
+        width += Measure(previous, first);
+        if (width > room)
+            break;
+        first = previous;
+    }
+    if (first > fFirstVisible)
+        fFirstVisible = first;
+}
+
+void BTextControl::Changed()
+{
+    ScrollToCaret();
+    Invalidate();
+}
+
+void BTextControl::MakeFocus(bool focus)
+{
+    BView::MakeFocus(focus);
+    Invalidate();
+}
+
+void BTextControl::MouseDown(BPoint where)
+{
+    if (!IsFocus())
+        MakeFocus(true);
+    BRect field = TextRect();
+    if (!field.Contains(where))
+        return;
+    // The caret goes to the nearest character boundary of what is shown.
+    const std::string& text = fEditor.Text();
+    float x = field.left + kTextInset;
+    size_t offset = fFirstVisible;
+    while (offset < text.size()) {
+        size_t next = utf8::Next(text, offset);
+        float advance = Measure(offset, next);
+        if (where.x < x + advance / 2)
+            break;
+        x += advance;
+        offset = next;
+        if (x > field.right)
+            break;
+    }
+    fEditor.SetCaret(static_cast<int32>(offset));
+    Changed();
+}
+
+void BTextControl::KeyDown(const char* bytes, int32 numBytes)
+{
+    if (bytes == nullptr || numBytes < 1)
+        return;
+    int32 modifiers = 0;
+    int32 rawChar = 0;
+    if (Window() != nullptr && Window()->CurrentMessage() != nullptr) {
+        Window()->CurrentMessage()->FindInt32("modifiers", &modifiers);
+        Window()->CurrentMessage()->FindInt32("raw_char", &rawChar);
+    }
+    uint8 key = static_cast<uint8>(bytes[0]);
+    if (modifiers & B_COMMAND_KEY) {
+        // Only Ctrl+V means something here; other command keys type nothing.
+        if (key == 'v' || key == 'V' || key == 0x16 || rawChar == 'v')
+            PasteClipboard();
+        return;
+    }
+    bool changed = false;
+    switch (key) {
+        case B_BACKSPACE:
+            changed = fEditor.Backspace();
+            break;
+        case B_DELETE:
+            changed = fEditor.Delete();
+            break;
+        case B_LEFT_ARROW:
+            changed = fEditor.Left();
+            break;
+        case B_RIGHT_ARROW:
+            changed = fEditor.Right();
+            break;
+        case B_HOME:
+        case B_UP_ARROW:
+            changed = fEditor.Home();
+            break;
+        case B_END:
+        case B_DOWN_ARROW:
+            changed = fEditor.End();
+            break;
+        case B_ENTER:
+            Invoke();
+            return;
+        case B_TAB:
+        case B_ESCAPE:
+            BView::KeyDown(bytes, numBytes);
+            return;
+        default:
+            if (key < 0x20)
+                return;
+            fEditor.Insert(std::string_view(bytes, static_cast<size_t>(numBytes)));
+            changed = true;
+            break;
+    }
+    if (changed)
+        Changed();
+}
+
+void BTextControl::Draw(BRect)
+{
+    BRect bounds = Bounds();
+    const BFont& font = *be_plain_font;
+    SetFont(&font);
+    if (!fLabel.IsEmpty()) {
+        SetHighColor(look::kText);
+        DrawString(fLabel.String(), BPoint(0, look::CenteredBaseline(font, bounds)));
+    }
+
+    BRect field = TextRect();
+    // A sunken well: dark top and left, light bottom and right, white inside.
+    look::StrokeBevel(this, field, look::kShadow, look::kLight);
+    BRect inner = field.InsetByCopy(1, 1);
+    if (IsFocus()) {
+        SetHighColor(look::kFocus);
+        StrokeRect(inner);
+    } else {
+        look::StrokeBevel(this, inner, look::kDarkShadow, look::kPanel);
+    }
+    BRect well = inner.InsetByCopy(1, 1);
+    SetHighColor(look::kFieldBackground);
+    FillRect(well);
+
+    const std::string& text = fEditor.Text();
+    float baseline = look::CenteredBaseline(font, field);
+    float x = field.left + kTextInset;
+    // Draw only what fits, so a huge text costs no more than a short one.
+    size_t end = fFirstVisible;
+    float width = 0;
+    while (end < text.size() && x + width <= well.right) {
+        size_t next = utf8::Next(text, end);
+        width += Measure(end, next);
+        end = next;
+    }
+    SetHighColor(look::kText);
+    if (end > fFirstVisible)
+        DrawString(text.data() + fFirstVisible, static_cast<int32>(end - fFirstVisible), BPoint(x, baseline));
+
+    if (IsFocus()) {
+        size_t caret = static_cast<size_t>(fEditor.Caret());
+        float caretX = x + Measure(fFirstVisible, std::max(caret, fFirstVisible)) - 1;
+        caretX = std::clamp(caretX, well.left, well.right);
+        font_height height{};
+        font.GetHeight(&height);
+        SetHighColor(look::kText);
+        StrokeLine(BPoint(caretX, baseline - std::ceil(height.ascent) + 1),
+                   BPoint(caretX, baseline + std::ceil(height.descent) - 1));
+    }
+}

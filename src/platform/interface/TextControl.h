@@ -1,0 +1,65 @@
+#pragma once
+
+#include "interface/TextEditor.h"
+#include "interface/View.h"
+#include "support/String.h"
+
+class BMessage;
+
+// A one-line text field with an optional label on its left. It edits UTF-8 by
+// whole characters: typing, Backspace and Delete, Left and Right, Home and End,
+// and Ctrl+V pastes the display's clipboard. The caret shows while it has the
+// focus; the field scrolls so that the caret stays visible. Enter (when no
+// default button takes it) posts a copy of the message, if there is one.
+class BTextControl : public BView {
+public:
+    BTextControl(BRect frame, const char* name, const char* label, const char* text, BMessage* message,
+                 uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
+                 uint32 flags = B_WILL_DRAW | B_NAVIGABLE);
+    ~BTextControl() override;
+
+    // The text is copied; nullptr counts as "". The caret goes to the end.
+    void SetText(const char* text);
+    const char* Text() const { return fEditor.Text().c_str(); }
+    int32 TextLength() const { return static_cast<int32>(fEditor.Text().size()); }
+
+    void SetLabel(const char* label);
+    const char* Label() const { return fLabel.IsEmpty() ? nullptr : fLabel.String(); }
+    // x where the field starts; 0 without a label.
+    void SetDivider(float x);
+    float Divider() const { return fDivider; }
+
+    // The field owns its message; SetMessage deletes the old one.
+    void SetMessage(BMessage* message);
+    BMessage* Message() const { return fMessage; }
+    status_t Invoke();
+
+    // Inserts text at the caret as if typed (one line: line ends become blanks).
+    void Paste(const char* text);
+    // Pastes what the display's clipboard holds.
+    void PasteClipboard();
+
+    // The caret as a byte offset into Text().
+    int32 CaretOffset() const { return fEditor.Caret(); }
+    void SetCaretOffset(int32 offset);
+    // The rectangle of the editable field in view coordinates.
+    BRect TextRect() const;
+
+    void Draw(BRect updateRect) override;
+    void MouseDown(BPoint where) override;
+    void KeyDown(const char* bytes, int32 numBytes) override;
+    void MakeFocus(bool focus = true) override;
+    void AttachedToWindow() override;
+
+private:
+    void Changed();
+    void ScrollToCaret();
+    float Measure(size_t from, size_t to) const;
+
+    BString fLabel;
+    float fDivider = 0;
+    BMessage* fMessage;
+    TextEditor fEditor;
+    // The first character shown: the field scrolls by whole characters.
+    size_t fFirstVisible = 0;
+};
