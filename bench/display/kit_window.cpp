@@ -1,0 +1,86 @@
+// The kit's side of the display benchmark: a window of the game's size (220 x 480)
+// built on our toolkit and shown through the SDL display, with one view that
+// darkens or lightens a 20 x 20 square where it is pressed, as bare_window.cpp does.
+// Reports like bare_window.cpp (report.h); the times come from the display's own
+// present observer.
+#include <cstdio>
+
+#include "app/Application.h"
+#include "display/sdl/SdlDisplay.h"
+#include "interface/InterfaceDefs.h"
+#include "interface/View.h"
+#include "interface/Window.h"
+
+#include "report.h"
+
+namespace {
+
+class SquareView : public BView {
+public:
+    explicit SquareView(BRect frame) : BView(frame, "squares", B_FOLLOW_ALL, B_WILL_DRAW)
+    {
+        SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+    }
+
+    void MouseDown(BPoint where) override
+    {
+        fDark = !fDark;
+        fSquare = BRect(where.x - 10, where.y - 10, where.x + 9, where.y + 9);
+        Invalidate(fSquare);
+    }
+
+    void Draw(BRect) override
+    {
+        if (!fSquare.IsValid())
+            return;
+        uint8 level = fDark ? 80 : 216;
+        SetHighColor(level, level, level);
+        FillRect(fSquare);
+    }
+
+private:
+    bool fDark = false;
+    BRect fSquare;
+};
+
+class KitApp : public BApplication {
+public:
+    KitApp() : BApplication("application/x-vnd.Ruxel-display-bench") {}
+
+    void ReadyToRun() override
+    {
+        BWindow* window = new BWindow(BRect(100, 80, 319, 559), "kit", B_TITLED_WINDOW,
+                                      B_NOT_RESIZABLE | B_NOT_ZOOMABLE);
+        window->AddChild(new SquareView(window->Bounds()));
+        window->Show();
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Report report(argc, argv);
+    std::unique_ptr<SdlDisplay> display = SdlDisplay::Open();
+    if (display == nullptr) {
+        std::fprintf(stderr, "kit-window: no display\n");
+        return 1;
+    }
+    bool first = true;
+    display->SetPresentObserver([&](const SdlDisplay::PresentNote& note) {
+        if (first) {
+            first = false;
+            report.Line("first-frame", MonotonicNanoseconds());
+        }
+        if (note.sincePressNs >= 0)
+            report.Line("latency", note.sincePressNs);
+    });
+    Display::Install(std::move(display));
+    {
+        KitApp app;
+        app.Run();
+    }
+    Display::Install(nullptr);
+    report.Line("peak-kb", PeakKilobytes());
+    return 0;
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "display/Display.h"
+#include "support/String.h"
+
+// The display on the Linux desktop, through SDL2: one native window per shown
+// BWindow, presented through SDL's window surface.
+//
+// Threads: SDL is called from the main thread only, inside WaitAndDispatch. Window
+// threads queue their requests (create, show, move, present, ...) and wake the main
+// thread through SDL's own event queue, so the main thread sleeps in SDL_WaitEvent
+// until a native event or a request arrives; nothing polls and nothing ticks.
+//
+// Input is posted to the windows in the same form as the headless display posts it
+// (see Display.h); Ctrl is the command key, typed text comes from SDL's text input,
+// the close box becomes B_QUIT_REQUESTED to its window, and SIGTERM, SIGINT or the
+// session's end become B_QUIT_REQUESTED to be_app.
+class SdlDisplay : public Display {
+public:
+    // Opens the display: nullptr, with SDL's reason in error, when there is no X
+    // server or Wayland compositor to show windows on. SDL's "offscreen" and
+    // "dummy" drivers count as none unless SDL's own variable SDL_VIDEODRIVER asks
+    // for them. Main thread, before any window exists; one at a time.
+    static std::unique_ptr<SdlDisplay> Open(BString* error = nullptr);
+    // SDL names the native windows' class after the application (WM_CLASS).
+    static constexpr const char* kApplicationName = "Ruxel-Ti-Bopp";
+
+    ~SdlDisplay() override;
+
+    BRect ScreenFrame() const override;
+
+    void WaitAndDispatch() override;
+    void Wake() override;
+
+    // Benchmarks only: called in the main thread after each rectangle reached the
+    // screen, with the time since the press that preceded it (or -1 when none did).
+    struct PresentNote {
+        WindowId window = 0;
+        int64_t sincePressNs = -1;
+    };
+    void SetPresentObserver(std::function<void(const PresentNote&)> observer);
+
+    // The driver SDL runs on ("x11", "wayland", ...).
+    const char* DriverName() const;
+
+protected:
+    void NativeCreate(WindowId id, const WindowSpec& spec) override;
+    void NativeDestroy(WindowId id) override;
+    void NativeShow(WindowId id) override;
+    void NativeHide(WindowId id) override;
+    void NativeMove(WindowId id, BPoint leftTop) override;
+    void NativeSetTitle(WindowId id, const char* title) override;
+    void NativePresent(WindowId id, BRect changed) override;
+
+private:
+    struct Native;
+    struct Request;
+
+    SdlDisplay(uint32_t wakeEvent);
+
+    void Queue(Request request);
+    void RunRequests();
+    void RunPresents();
+    void HandleEvent(const void* event);
+    void PresentNow(Native& native, const std::vector<BRect>& rects);
+    void MapNow(Native& native);
+    void UpdateScreenFrame(const Native* native);
+    Native* FindNative(WindowId id);
+    Native* FindNativeBySdlId(uint32_t sdlId);
+    void EnsureWakeTarget();
+
+    const uint32_t fWakeEvent;
+    std::atomic<bool> fWakeQueued{false};
+
+    // Filled by any thread, emptied by the main thread.
+    std::mutex fRequestMutex;
+    std::vector<Request> fRequests;
+    struct PendingPresent {
+        WindowId id;
+        std::vector<BRect> rects;
+    };
+    std::vector<PendingPresent> fPresents;
+
+    // Main thread only.
+    std::vector<std::unique_ptr<Native>> fNatives;
+    struct SDL_Window* fWakeTarget = nullptr;
+    std::function<void(const PresentNote&)> fObserver;
+    uint32_t fButtons = 0;
+    // The text SDL sends after a key that was already delivered from the key event
+    // (Ctrl + key, a key of its own byte) is dropped.
+    bool fDropNextText = false;
+    int32_t fLastKeycode = 0;
+
+    mutable std::mutex fScreenMutex;
+    BRect fScreenFrame;
+};
+
+// The program's way in: the SDL display, or, without a display to open, nullptr
+// after one line on standard error, "<program>: cannot open a display: <SDL's
+// reason>"; the caller then ends with status 1 before touching anything else.
+std::unique_ptr<Display> CreateSdlDisplay(const char* program = "Ruxel-Ti-Bopp");
