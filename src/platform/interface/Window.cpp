@@ -67,7 +67,7 @@ void BWindow::Init(BRect frame, const char* title, window_type type, uint32 flag
     fFlags = flags;
     fWorkspaces = workspace;
     fSurface = std::make_shared<Surface>(SurfaceSide(frame.Width()), SurfaceSide(frame.Height()));
-    fDirty = Bounds();
+    fDirty.assign(1, Bounds());
     if (Display* display = Display::Current()) {
         Display::WindowSpec spec;
         spec.frame = frame;
@@ -108,7 +108,7 @@ void BWindow::Show()
     bool wasHidden = IsHidden();
     --fShowLevel;
     if (wasHidden && !IsHidden()) {
-        fDirty = Bounds();
+        fDirty.assign(1, Bounds());
         if (Display* display = Display::Current(); display != nullptr && fDisplayId != 0)
             display->ShowWindow(fDisplayId);
         start = !fStarted;
@@ -306,7 +306,7 @@ void BWindow::InvalidateWindowRect(BRect rect)
     BRect area = rect & Bounds();
     if (!area.IsValid())
         return;
-    fDirty = fDirty | area;
+    AddDirty(area);
     // In the window's own thread the pass follows the current message; from another
     // thread (which holds the lock) a message has to wake the loop.
     if (fStarted && tWindow != this && !fUpdatePosted) {
@@ -432,38 +432,94 @@ void BWindow::MoveFocus(bool forward)
     order[next]->MakeFocus(true);
 }
 
-void BWindow::UpdateIfNeeded()
+namespace {
+
+float Area(const BRect& rect)
 {
-    if (fQuitting || IsHidden() || !fDirty.IsValid())
-        return;
-    BRect dirty = fDirty & Bounds();
-    fDirty = BRect();
-    if (!dirty.IsValid())
-        return;
-    {
-        std::lock_guard<std::mutex> guard(fSurface->Mutex());
-        Painter painter(*fSurface);
-        painter.ClipTo(dirty);
-        // The window's own background shows only where no opaque top view covers
-        // the dirty area.
-        bool covered = false;
-        for (const BView* child : fChildren) {
-            if (!child->fHidden && child->fViewColor != B_TRANSPARENT_COLOR
-                && child->fFrame.Contains(dirty)) {
-                covered = true;
+    return (rect.Width() + 1) * (rect.Height() + 1);
+}
+
+// Whether two rectangles touch or overlap (edges included, so neighbours count).
+bool Touch(const BRect& a, const BRect& b)
+{
+    return a.left <= b.right + 1 && b.left <= a.right + 1 && a.top <= b.bottom + 1
+        && b.top <= a.bottom + 1;
+}
+
+constexpr size_t kMaxDirtyRects = 16;
+
+}  // namespace
+
+void BWindow::AddDirty(BRect rect)
+{
+    // Merge while the union costs little more than the parts; repeat, since a grown
+    // rectangle may now reach others.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (auto it = fDirty.begin(); it != fDirty.end(); ++it) {
+            if (it->Contains(rect))
+                return;
+            BRect both = *it | rect;
+            if (Touch(*it, rect) && Area(both) <= (Area(*it) + Area(rect)) * 1.25f) {
+                rect = both;
+                fDirty.erase(it);
+                merged = true;
                 break;
             }
         }
-        if (!covered) {
-            painter.SetDrawingMode(B_OP_COPY);
-            painter.SetHighColor(ui_color(B_PANEL_BACKGROUND_COLOR));
-            painter.FillRect(dirty);
-        }
-        for (BView* child : fChildren)
-            PaintView(child, painter, dirty);
     }
-    if (Display* display = Display::Current(); display != nullptr && fDisplayId != 0)
-        display->Present(fDisplayId, dirty);
+    fDirty.push_back(rect);
+    if (fDirty.size() > kMaxDirtyRects) {
+        BRect all;
+        for (const BRect& part : fDirty)
+            all = all | part;
+        fDirty.assign(1, all);
+    }
+}
+
+void BWindow::UpdateIfNeeded()
+{
+    if (fQuitting || IsHidden() || fDirty.empty())
+        return;
+    std::vector<BRect> dirty;
+    dirty.swap(fDirty);
+    {
+        std::lock_guard<std::mutex> guard(fSurface->Mutex());
+        for (const BRect& rect : dirty)
+            PaintRect(rect & Bounds());
+    }
+    Display* display = Display::Current();
+    if (display == nullptr || fDisplayId == 0)
+        return;
+    for (const BRect& rect : dirty) {
+        BRect visible = rect & Bounds();
+        if (visible.IsValid())
+            display->Present(fDisplayId, visible);
+    }
+}
+
+void BWindow::PaintRect(BRect dirty)
+{
+    if (!dirty.IsValid())
+        return;
+    Painter painter(*fSurface);
+    painter.ClipTo(dirty);
+    // The window's own background shows only where no opaque top view covers the
+    // dirty area.
+    bool covered = false;
+    for (const BView* child : fChildren) {
+        if (!child->fHidden && child->fViewColor != B_TRANSPARENT_COLOR && child->fFrame.Contains(dirty)) {
+            covered = true;
+            break;
+        }
+    }
+    if (!covered) {
+        painter.SetDrawingMode(B_OP_COPY);
+        painter.SetHighColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+        painter.FillRect(dirty);
+    }
+    for (BView* child : fChildren)
+        PaintView(child, painter, dirty);
 }
 
 void BWindow::PaintView(BView* view, Painter& painter, BRect dirtyInParent)

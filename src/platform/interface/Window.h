@@ -51,7 +51,8 @@ enum : uint32 {
 // in the creating thread). After every message the window runs one update pass
 // over the invalidated area: for each view that meets it, parents before children,
 // it fills the view colour and calls Draw with the clip set to view and dirty area,
-// then hands the changed rectangle to the display.
+// then hands the changed rectangles to the display. The area is kept as a few
+// rectangles; a view that meets two of them is drawn once for each.
 //
 // Input (from the display, in window coordinates):
 // - B_MOUSE_DOWN goes to the deepest shown view under the point (later siblings lie
@@ -168,6 +169,8 @@ private:
     void Init(BRect frame, const char* title, window_type type, uint32 flags, uint32 workspace);
     void SetDefaultButtonView(BView* view, BButton* button);
     void InvalidateWindowRect(BRect rect);
+    void AddDirty(BRect rect);
+    void PaintRect(BRect dirty);
     void ViewDetached(BView* view);
     void HandleMouse(BMessage* message);
     void HandleKey(BMessage* message);
@@ -188,7 +191,9 @@ private:
     BView* fKeyMenuBar = nullptr;
     BView* fDefaultView = nullptr;
     BButton* fDefaultButton = nullptr;
-    BRect fDirty;
+    // The invalidated area as a few rectangles: neighbours merge, distant ones stay
+    // apart so that ten scattered tiles do not repaint the board between them.
+    std::vector<BRect> fDirty;
     int32 fShowLevel = 1;  // hidden while above 0
     bool fStarted = false;
     bool fQuitting = false;
