@@ -198,3 +198,89 @@ TEST(Nachbarn, EmptyBoardEndsTheGame)
         for (int32_t m : column)
             ASSERT_EQ(m, 15);
 }
+
+namespace {
+
+// The fall and the closing done the slow way, one row per gap and one column
+// per empty column, to hold the fast pass against.
+void SlowVerdichten(Felder& board)
+{
+    for (int x = Felder::kColumns - 1; x >= 0; x--) {
+        int32_t* column = board.feld[x];
+        int top = -1;
+        for (int y = 0; y < Felder::kRows; y++) {
+            if (column[y] != 0 && top < 0) {
+                top = y;
+            } else if (column[y] == 0 && top >= 0) {
+                for (int r = y; r > top; r--)
+                    column[r] = column[r - 1];
+                column[top] = 0;
+                top++;
+            }
+        }
+        if (column[Felder::kRows - 1] != 0)
+            continue;
+        int last = -1;
+        for (int k = x + 1; k < Felder::kColumns; k++) {
+            if (board.feld[k][Felder::kRows - 1] != 0) {
+                for (int y = 0; y < Felder::kRows; y++)
+                    board.feld[k - 1][y] = board.feld[k][y];
+                last = k;
+            }
+        }
+        if (last >= 0)
+            for (int y = 0; y < Felder::kRows; y++)
+                board.feld[last][y] = 0;
+    }
+}
+
+int32_t SlowMask(const Felder& board, int x, int y)
+{
+    const int32_t c = board.feld[x][y];
+    if (c == 0)
+        return 15;
+    return (y > 0 && board.feld[x][y - 1] == c ? 1 : 0) | (y < 19 && board.feld[x][y + 1] == c ? 2 : 0)
+        | (x > 0 && board.feld[x - 1][y] == c ? 4 : 0) | (x < 9 && board.feld[x + 1][y] == c ? 8 : 0);
+}
+
+}  // namespace
+
+// Whole games from many deals: after every move the board and the masks
+// must match the step-by-step rules.
+TEST(Rules, FastPassesMatchTheStepByStepRulesOverWholeGames)
+{
+    uint32_t pick = 7;
+    for (int seed = 0; seed < 3876; seed += 37) {
+        SCOPED_TRACE(seed);
+        std::tm t{};
+        t.tm_sec = seed % 60;
+        t.tm_min = seed / 60;
+        Game game;
+        game.Mischen(t);
+        Felder slow;
+        slow.Kopie(&game);
+        while (true) {
+            int32_t isolated = 0;
+            for (int x = 0; x < 10; x++)
+                for (int y = 0; y < 20; y++)
+                    isolated += slow.feld[x][y] != 0 && SlowMask(slow, x, y) == 0;
+            ASSERT_EQ(game.getNachbarn(), isolated);
+            for (int x = 0; x < 10; x++)
+                for (int y = 0; y < 20; y++)
+                    ASSERT_EQ(game.nachbarn[x][y], SlowMask(slow, x, y)) << x << "," << y;
+            if (isolated == game.anzahl)
+                break;
+            pick = pick * 1664525u + 1013904223u;
+            int i = static_cast<int>((pick >> 8) % 200u);
+            while (game.feld[i / 20][i % 20] == 0 || game.nachbarn[i / 20][i % 20] == 0)
+                i = (i + 1) % 200;
+            game.Entfernen(i / 20, i % 20);
+            Felder removed;
+            removed.Kopie(&game);
+            game.Verdichten();
+            SlowVerdichten(removed);
+            ASSERT_EQ(Picture(game), Picture(removed)) << "before the fall:\n" << Picture(slow);
+            slow.Kopie(&game);
+        }
+    }
+}
