@@ -674,8 +674,13 @@ void SdlDisplay::HandleEvent(const void* raw)
             message.AddPoint("where", BPoint(float(event.button.x), float(event.button.y)));
             message.AddInt32("buttons", int32(fButtons));
             message.AddInt32("modifiers", int32(Modifiers(SDL_GetModState())));
-            if (down)
-                message.AddInt32("clicks", int32(event.button.clicks));
+            if (down) {
+                // SDL counts clicks by window coordinates alone, so presses on two
+                // windows could make a double click.
+                int32 clicks = native->id == fLastDownWindow ? int32(event.button.clicks) : 1;
+                fLastDownWindow = native->id;
+                message.AddInt32("clicks", clicks);
+            }
             int64_t now = NowNs();
             if (DeliverInput(native->id, &message)) {
                 if (down) {

@@ -93,6 +93,7 @@ private:
     struct SDL_Window* fWakeTarget = nullptr;
     std::function<void(const PresentNote&)> fObserver;
     uint32_t fButtons = 0;
+    WindowId fLastDownWindow = 0;
     // The text SDL sends after a key that was already delivered from the key event
     // (Ctrl + key, a key of its own byte) is dropped.
     bool fDropNextText = false;

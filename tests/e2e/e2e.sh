@@ -1,0 +1,220 @@
+#!/usr/bin/env bash
+# e2e.sh CASE PROBE CLOSER [GAME]
+# One end-to-end case against e2e-probe (probe.cpp) in the X server of $DISPLAY
+# (run it through with-xvfb), driven with xdotool and read back with xwininfo,
+# ImageMagick's import and compare. The no-display case needs no server.
+# CLOSER is e2e-close, which sends WM_DELETE_WINDOW as a window manager's close
+# box does. GAME, when given, is also checked in the no-display case.
+set -u
+case_name=$1
+probe=$2
+closer=$3
+game=${4:-}
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/e2e.XXXXXX")
+probe_pid=
+cleanup() {
+  if [ -n "$probe_pid" ] && kill -0 "$probe_pid" 2>/dev/null; then
+    kill -KILL "$probe_pid" 2>/dev/null
+    wait "$probe_pid" 2>/dev/null
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL ($case_name): $*" >&2
+  if [ -f "$work/log" ]; then
+    echo "-- probe output:" >&2; cat "$work/log" >&2
+    echo "-- probe errors:" >&2; cat "$work/err" >&2
+  fi
+  exit 1
+}
+
+start_probe() {
+  # A job started with & in a script ignores SIGINT; the probe gets the default.
+  env --default-signal=INT "$probe" "$@" >"$work/log" 2>"$work/err" &
+  probe_pid=$!
+}
+
+# Waits (up to 10 s) for a line of the probe's output matching the regex.
+wait_line() {
+  local pattern=$1
+  for _ in $(seq 500); do
+    grep -qE "$pattern" "$work/log" 2>/dev/null && return 0
+    kill -0 "$probe_pid" 2>/dev/null || { grep -qE "$pattern" "$work/log" && return 0; fail "probe ended before '$pattern'"; }
+    sleep 0.02
+  done
+  fail "no line '$pattern'"
+}
+
+# Prints the id of the mapped window with the title, waiting up to 10 s.
+window_id() {
+  local name=$1 id
+  for _ in $(seq 500); do
+    id=$(xwininfo -name "$name" 2>/dev/null | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p')
+    if [ -n "$id" ] && xwininfo -id "$id" | grep -q 'Map State: IsViewable'; then
+      echo "$id"
+      return 0
+    fi
+    sleep 0.02
+  done
+  fail "window '$name' was not shown"
+}
+
+# "X Y W H" of the window's client area on the screen.
+geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+                           /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'
+}
+
+press() {  # press SCREEN_X SCREEN_Y [BUTTON]
+  xdotool mousemove --sync "$1" "$2" click "${3:-1}" || fail "xdotool could not press"
+}
+
+wait_exit() {  # waits for the probe to end; sets status
+  for _ in $(seq 500); do
+    if ! kill -0 "$probe_pid" 2>/dev/null; then
+      wait "$probe_pid"
+      status=$?
+      probe_pid=
+      return 0
+    fi
+    sleep 0.02
+  done
+  fail "the probe did not end"
+}
+
+case "$case_name" in
+
+window)
+  # Placement, size, the fixed-size hints, BScreen, the pixels on the screen, a move.
+  start_probe --at=137,91 --png="$work/surface.png"
+  id=$(window_id "e2e probe")
+  read -r x y w h < <(geometry "$id")
+  [ "$x $y $w $h" = "137 91 300 200" ] || fail "client area at $x,$y size ${w}x$h, asked 137,91 300x200"
+  xprop -id "$id" WM_NORMAL_HINTS | grep -q 'program specified minimum size: 300 by 200' &&
+    xprop -id "$id" WM_NORMAL_HINTS | grep -q 'program specified maximum size: 300 by 200' ||
+    fail "a B_NOT_RESIZABLE window must have equal minimum and maximum size hints"
+  read -r sw sh < <(xdpyinfo | awk '/dimensions:/ {split($2, d, "x"); print d[1], d[2]}')
+  wait_line "^screen 0 0 $((sw - 1)) $((sh - 1))$"
+
+  xdotool windowfocus --sync "$id"
+  xdotool key ctrl+s
+  wait_line '^snapshot$'
+  # The present runs in the main thread after the window's update pass; allow it a moment.
+  differing=
+  for _ in 1 2 3 4 5; do
+    import -window root -crop "300x200+137+91" +repage "$work/screen.png" || fail "import failed"
+    differing=$(compare -metric AE -alpha off "$work/screen.png" "$work/surface.png" null: 2>&1)
+    [ "$differing" = "0" ] && break
+    sleep 0.1
+  done
+  [ "$differing" = "0" ] || fail "screen and surface differ in $differing pixels"
+
+  xdotool key ctrl+j
+  wait_line '^moved 152 116$'
+  for _ in $(seq 100); do
+    read -r x y w h < <(geometry "$id")
+    [ "$x $y" = "152 116" ] && break
+    sleep 0.02
+  done
+  [ "$x $y" = "152 116" ] || fail "after MoveBy(15, 25) the window is at $x,$y"
+  ;;
+
+input)
+  # Presses in view coordinates with their buttons, typed UTF-8 through SDL's text
+  # input, editing keys, and a Ctrl shortcut.
+  start_probe --at=100,80
+  id=$(window_id "e2e probe")
+  press 137 125 1          # window (37, 45): the press view starts at row 20
+  wait_line '^down 37 25 1 1$'
+  press 300 150 3          # window (200, 70), right button
+  wait_line '^down 200 50 2 1$'
+  press 210 202 1          # into the text field
+  xdotool windowfocus --sync "$id"
+  xdotool type --delay 30 'Grüße…' || fail "xdotool could not type"
+  xdotool key BackSpace
+  xdotool type --delay 30 '!'
+  xdotool key Home
+  xdotool type --delay 30 '<'
+  xdotool key ctrl+t
+  wait_line '^text '
+  grep -qx 'text <Grüße!' "$work/log" || fail "the text control holds '$(sed -n 's/^text //p' "$work/log")', expected '<Grüße!'"
+  ;;
+
+modal)
+  # While the modal window is shown, presses and keys for the other window are
+  # dropped; the modal window gets its own.
+  start_probe --at=100,80 --modal
+  main=$(window_id "e2e probe")
+  modal=$(window_id "e2e modal")
+  press 120 110 1          # the main window's press view, beside the modal window
+  xdotool windowfocus --sync "$main"
+  xdotool key ctrl+t
+  press 200 180 1          # the modal window (160, 140) at window (40, 40)
+  wait_line '^modal-down 40 40 1 1$'
+  if grep -qE '^(down|text)' "$work/log"; then
+    fail "input reached the window under the modal one"
+  fi
+  # The modal window lies above the other (xwininfo lists the topmost first).
+  order=$(xwininfo -root -children | grep -oE '"e2e (probe|modal)"' | tr '\n' ' ')
+  [ "$order" = '"e2e modal" "e2e probe" ' ] || fail "stacking order, top first: $order"
+  ;;
+
+close)
+  # The close box (WM_DELETE_WINDOW) asks the window; the program ends with status 0.
+  start_probe
+  id=$(window_id "e2e probe")
+  "$closer" "$id" || fail "e2e-close failed"
+  wait_exit
+  [ "$status" = 0 ] || fail "exit status $status after the close request"
+  grep -qx 'quit-requested' "$work/log" || fail "the window was not asked to quit"
+  ;;
+
+signals)
+  # SIGTERM and SIGINT end the program through the normal quit request, status 0.
+  for signal in TERM INT; do
+    start_probe
+    window_id "e2e probe" >/dev/null
+    kill -"$signal" "$probe_pid"
+    wait_exit
+    [ "$status" = 0 ] || fail "exit status $status after SIG$signal"
+    grep -qx 'quit-requested' "$work/log" || fail "SIG$signal did not pass through the quit request"
+  done
+  ;;
+
+no-display)
+  # No X server and no compositor: one line on stderr, status 1, no settings written.
+  # SDL's stand-in drivers count only when asked for by SDL_VIDEODRIVER.
+  check_refusal() {  # LABEL PROGRAM [-u NAME]... [NAME=VALUE]...
+    local label=$1 program=$2
+    shift 2
+    mkdir -p "$work/config"
+    env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$@" XDG_CONFIG_HOME="$work/config" HOME="$work" \
+      "$program" >"$work/out" 2>"$work/errors" </dev/null
+    local status=$?
+    [ "$status" = 1 ] || fail "$label: exit status $status, expected 1"
+    [ "$(wc -l <"$work/errors")" = 1 ] || fail "$label: stderr holds $(wc -l <"$work/errors") lines: $(cat "$work/errors")"
+    grep -qE '^Ruxel-Ti-Bopp: cannot open a display: .+$' "$work/errors" ||
+      fail "$label: stderr says: $(cat "$work/errors")"
+    [ -z "$(ls -A "$work/config")" ] || fail "$label: wrote $(ls -A "$work/config")"
+    [ ! -s "$work/out" ] || fail "$label: wrote to stdout: $(cat "$work/out")"
+  }
+  for program in "$probe" ${game:+"$game"}; do
+    check_refusal "$(basename "$program"), no DISPLAY" "$program" -u XDG_RUNTIME_DIR
+    check_refusal "$(basename "$program"), no server at DISPLAY" "$program" -u XDG_RUNTIME_DIR DISPLAY=:9973
+    check_refusal "$(basename "$program"), no DISPLAY, runtime dir set" "$program" XDG_RUNTIME_DIR="$work"
+  done
+  env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen "$probe" --quit-when-shown \
+    >"$work/out" 2>"$work/errors"
+  status=$?
+  [ "$status" = 0 ] || fail "SDL_VIDEODRIVER=offscreen was asked for, yet exit status $status: $(cat "$work/errors")"
+  ;;
+
+*)
+  echo "e2e.sh: unknown case $case_name" >&2
+  exit 2
+  ;;
+esac
+exit 0
