@@ -38,9 +38,10 @@ enum : uint32 {
 //
 // The base class keeps the registry of windows (frame, title, shown, modal, stacking
 // order, the window's looper and surface) under one mutex. Input is posted to a
-// window only through DeliverInput, under that mutex, and DestroyWindow removes the
-// entry first, so input never reaches a window that is being deleted. The surface is
-// shared: a present that races with the window's end still has pixels to read.
+// window only through DeliverInput, under that mutex, and a window calls
+// DestroyWindow before its looper part is destroyed, so input never reaches a
+// deleted looper. The surface is shared: a present that races with the window's
+// end still has pixels to read.
 //
 // The public window-side calls may come from any thread and never wait for the main
 // thread. Derived displays do their native work in the Native... hooks, which run

@@ -83,11 +83,7 @@ void BWindow::Init(BRect frame, const char* title, window_type type, uint32 flag
 
 BWindow::~BWindow()
 {
-    // Leave the registries first, so no input and no quit request reaches a window
-    // that is being torn down.
-    if (Display* display = Display::Current(); display != nullptr && fDisplayId != 0)
-        display->DestroyWindow(fDisplayId);
-    fDisplayId = 0;
+    // A quit request must not reach a window that is being torn down.
     if (be_app != nullptr)
         be_app->RemoveWindow(this);
 
@@ -97,6 +93,13 @@ BWindow::~BWindow()
     fChildren.clear();
     for (BView* child : children)
         delete child;
+
+    // The display entry goes last, so a test that waits for idleness sees the
+    // window gone only when all of it is. Input posted meanwhile is harmless: the
+    // looper part still stands and refuses it while quitting.
+    if (Display* display = Display::Current(); display != nullptr && fDisplayId != 0)
+        display->DestroyWindow(fDisplayId);
+    fDisplayId = 0;
     if (tWindow == this)
         tWindow = nullptr;
 }
