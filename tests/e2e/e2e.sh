@@ -11,6 +11,9 @@ probe=$2
 closer=$3
 game=${4:-}
 
+# For a run under LeakSanitizer: what system libraries keep is not ours to fix.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp:print_suppressions=0"
+
 work=$(mktemp -d "${TMPDIR:-/tmp}/e2e.XXXXXX")
 probe_pid=
 cleanup() {
