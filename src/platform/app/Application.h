@@ -22,16 +22,22 @@ public:
     ~BApplication() override;
 
     // Runs the loop in the calling thread; returns once the application has quit
-    // and every window thread has ended.
+    // and every looper thread has ended (windows still registered then are quit
+    // without being asked).
     thread_id Run() override;
+    // Ends the loop after the current message; from another thread it returns
+    // at once. The application object is never deleted by its loop.
     void Quit() override;
 
     // Called once, in the loop's thread, when the loop is ready.
     virtual void ReadyToRun();
     virtual void AboutRequested();
 
+    // B_READY_TO_RUN calls ReadyToRun (once), B_ABOUT_REQUESTED AboutRequested.
     // B_QUIT_REQUESTED asks every window's QuitRequested (with the window locked),
-    // quits those that agree, and ends Run when none is left.
+    // quits those that agree, and, when none is left, ends Run if the
+    // application's own QuitRequested agrees. Meanwhile the application's lock is
+    // not held, and the event source is served while a window's lock is awaited.
     void DispatchMessage(BMessage* message, BHandler* handler) override;
     void MessageReceived(BMessage* message) override;
     bool QuitRequested() override;

@@ -17,9 +17,10 @@ public:
     virtual thread_id Run();
 
     // From the looper's thread: the loop ends after the current message and the
-    // looper deletes itself there. From another thread (the caller must hold the
-    // lock): the loop is told to end, the lock is released, and Quit returns once
-    // the looper has been deleted. A looper that was never run is deleted at once.
+    // looper deletes itself there. From another thread (the caller should hold
+    // the lock; without it Quit takes it, waiting for the message in hand): the
+    // loop is told to end, the lock is released fully, and Quit returns once the
+    // looper has been deleted. A looper that was never run is deleted at once.
     virtual void Quit();
 
     // Asked before a quit request is honoured; the default agrees.
