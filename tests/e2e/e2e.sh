@@ -99,6 +99,7 @@ window)
   xprop -id "$id" WM_NORMAL_HINTS | grep -q 'program specified minimum size: 300 by 200' &&
     xprop -id "$id" WM_NORMAL_HINTS | grep -q 'program specified maximum size: 300 by 200' ||
     fail "a B_NOT_RESIZABLE window must have equal minimum and maximum size hints"
+  xprop -id "$id" _NET_WM_ICON | grep -q 'Icon (16 x 16)' || fail "the window has no 16 x 16 icon"
   read -r sw sh < <(xdpyinfo | awk '/dimensions:/ {split($2, d, "x"); print d[1], d[2]}')
   wait_line "^screen 0 0 $((sw - 1)) $((sh - 1))$"
 

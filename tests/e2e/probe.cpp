@@ -7,6 +7,7 @@
 //   moved X Y                 Frame().LeftTop() after the Move item (Ctrl+J)
 //   snapshot                  the window's surface is in the --png file (Ctrl+S)
 //   quit-requested            the window was asked to close
+// Its windows carry a 16 x 16 icon.
 //
 // e2e-probe [--at=X,Y] [--modal] [--quit-when-shown] [--png=PATH]
 // The window "e2e probe" is 300 x 200 with its client area at X,Y (100,80 unless
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/Application.h"
 #include "display/sdl/SdlDisplay.h"
@@ -218,9 +220,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: e2e-probe [--at=X,Y] [--modal] [--quit-when-shown] [--png=PATH]\n");
         return 2;
     }
-    std::unique_ptr<Display> display = CreateSdlDisplay();
+    std::unique_ptr<SdlDisplay> display = CreateSdlDisplay();
     if (display == nullptr)
         return 1;
+    // A 16 x 16 icon: a red square with a transparent rim.
+    std::vector<uint32> icon(16 * 16, 0);
+    for (int y = 2; y < 14; y++)
+        for (int x = 2; x < 14; x++)
+            icon[size_t(y * 16 + x)] = 0xffd02020;
+    display->SetWindowIcon(icon.data(), 16, 16);
     Display::Install(std::move(display));
     {
         ProbeApp app(options);

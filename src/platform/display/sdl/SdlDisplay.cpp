@@ -259,6 +259,8 @@ SdlDisplay::~SdlDisplay()
     fNatives.clear();
     if (fWakeTarget != nullptr)
         SDL_DestroyWindow(fWakeTarget);
+    if (fIcon != nullptr)
+        SDL_FreeSurface(fIcon);
     SDL_Quit();
 }
 
@@ -374,7 +376,26 @@ void SdlDisplay::NativePresent(WindowId id, BRect changed)
     Wake();
 }
 
+void SdlDisplay::SetWindowIcon(const uint32_t* pixels, int32_t width, int32_t height)
+{
+    {
+        std::lock_guard<std::mutex> guard(fRequestMutex);
+        bool valid = pixels != nullptr && width > 0 && height > 0 && width <= 1024 && height <= 1024;
+        fIconWidth = valid ? width : 0;
+        fIconHeight = valid ? height : 0;
+        fIconPixels.assign(pixels, valid ? pixels + size_t(width) * size_t(height) : pixels);
+        fIconChanged = true;
+    }
+    Wake();
+}
+
 // Main thread.
+
+void SdlDisplay::ApplyIcon(SDL_Window* window)
+{
+    if (window != nullptr && fIcon != nullptr)
+        SDL_SetWindowIcon(window, fIcon);
+}
 
 SdlDisplay::Native* SdlDisplay::FindNative(WindowId id)
 {
@@ -408,9 +429,35 @@ void SdlDisplay::EnsureWakeTarget()
 void SdlDisplay::RunRequests()
 {
     std::vector<Request> requests;
+    bool iconChanged = false;
+    std::vector<uint32_t> icon;
+    int32_t iconWidth = 0, iconHeight = 0;
     {
         std::lock_guard<std::mutex> guard(fRequestMutex);
         requests.swap(fRequests);
+        if (fIconChanged) {
+            iconChanged = true;
+            fIconChanged = false;
+            icon = fIconPixels;
+            iconWidth = fIconWidth;
+            iconHeight = fIconHeight;
+        }
+    }
+    if (iconChanged) {
+        if (fIcon != nullptr)
+            SDL_FreeSurface(fIcon);
+        fIcon = nullptr;
+        if (iconWidth > 0) {
+            // SDL copies the pixels when it sets an icon, so the surface may own them.
+            fIcon = SDL_CreateRGBSurfaceWithFormat(0, iconWidth, iconHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+            if (fIcon != nullptr) {
+                for (int32_t row = 0; row < iconHeight; row++)
+                    std::memcpy(static_cast<uint8*>(fIcon->pixels) + size_t(row) * size_t(fIcon->pitch),
+                                icon.data() + size_t(row) * size_t(iconWidth), size_t(iconWidth) * 4);
+            }
+        }
+        for (auto& native : fNatives)
+            ApplyIcon(native->window);
     }
     for (Request& request : requests) {
         Native* native = FindNative(request.id);
@@ -434,6 +481,7 @@ void SdlDisplay::RunRequests()
                     std::fprintf(stderr, "SdlDisplay: cannot create a window: %s\n", SDL_GetError());
                 else
                     created->sdlId = SDL_GetWindowID(created->window);
+                ApplyIcon(created->window);
                 fNatives.push_back(std::move(created));
                 break;
             }
@@ -767,7 +815,7 @@ void SdlDisplay::HandleEvent(const void* raw)
     }
 }
 
-std::unique_ptr<Display> CreateSdlDisplay(const char* program)
+std::unique_ptr<SdlDisplay> CreateSdlDisplay(const char* program)
 {
     BString error;
     std::unique_ptr<SdlDisplay> display = SdlDisplay::Open(&error);

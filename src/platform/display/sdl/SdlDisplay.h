@@ -10,6 +10,9 @@
 #include "display/Display.h"
 #include "support/String.h"
 
+struct SDL_Surface;
+struct SDL_Window;
+
 // The display on the Linux desktop, through SDL2: one native window per shown
 // BWindow, presented through SDL's window surface.
 //
@@ -38,6 +41,10 @@ public:
 
     void WaitAndDispatch() override;
     void Wake() override;
+
+    // The icon of every window, 0xAARRGGBB pixels, row-major (the executable's
+    // icon resource). Copied; any thread. A size below 1 removes it.
+    void SetWindowIcon(const uint32_t* pixels, int32_t width, int32_t height);
 
     // Benchmarks only: called in the main thread after each rectangle reached the
     // screen, with the time since the press that preceded it (or -1 when none did).
@@ -75,6 +82,7 @@ private:
     Native* FindNative(WindowId id);
     Native* FindNativeBySdlId(uint32_t sdlId);
     void EnsureWakeTarget();
+    void ApplyIcon(SDL_Window* window);
 
     const uint32_t fWakeEvent;
     std::atomic<bool> fWakeQueued{false};
@@ -87,10 +95,15 @@ private:
         std::vector<BRect> rects;
     };
     std::vector<PendingPresent> fPresents;
+    std::vector<uint32_t> fIconPixels;
+    int32_t fIconWidth = 0;
+    int32_t fIconHeight = 0;
+    bool fIconChanged = false;
 
     // Main thread only.
     std::vector<std::unique_ptr<Native>> fNatives;
-    struct SDL_Window* fWakeTarget = nullptr;
+    SDL_Window* fWakeTarget = nullptr;
+    SDL_Surface* fIcon = nullptr;
     std::function<void(const PresentNote&)> fObserver;
     uint32_t fButtons = 0;
     WindowId fLastDownWindow = 0;
@@ -106,4 +119,4 @@ private:
 // The program's way in: the SDL display, or, without a display to open, nullptr
 // after one line on standard error, "<program>: cannot open a display: <SDL's
 // reason>"; the caller then ends with status 1 before touching anything else.
-std::unique_ptr<Display> CreateSdlDisplay(const char* program = "Ruxel-Ti-Bopp");
+std::unique_ptr<SdlDisplay> CreateSdlDisplay(const char* program = "Ruxel-Ti-Bopp");
