@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "app/Message.h"
+#include "display/Display.h"
 #include "interface/Button.h"
 #include "interface/ControlLook.h"
 #include "interface/Screen.h"
@@ -154,6 +155,7 @@ struct BAlert::Result {
     std::condition_variable closed;
     int32 button = -1;
     bool done = false;
+    uint32 callerDisplayId = 0;  // the window waiting in Go, for the display's books
 };
 
 BAlert::BAlert(const char* title, const char* text, const char* button0, const char* button1,
@@ -176,6 +178,10 @@ BAlert::~BAlert()
 {
     // Go's caller wakes only now: the alert is hidden and its views are gone.
     std::lock_guard<std::mutex> lock(fResult->mutex);
+    // The caller counts as busy from here on, before it can wake, so that a
+    // display waiting for quiet never sees the moment between the two.
+    if (Display* display = Display::Current(); display != nullptr && fResult->callerDisplayId != 0)
+        display->NoteBlocked(fResult->callerDisplayId, false);
     fResult->done = true;
     fResult->closed.notify_all();
 }
@@ -234,9 +240,17 @@ int32 BAlert::Go()
     // The alert may be gone as soon as it is shown; only the shared result is used.
     std::shared_ptr<Result> result = fResult;
     BWindow* caller = BWindow::WindowOfCurrentThread();
+    if (caller == this)
+        return -1;
+    if (caller != nullptr) {
+        std::lock_guard<std::mutex> lock(result->mutex);
+        result->callerDisplayId = caller->DisplayId();
+    }
+    // Shown before the caller counts as waiting, so that whoever waits for quiet
+    // finds the alert on screen, ready for input.
     Show();
     std::optional<BWindow::BlockingWait> wait;
-    if (caller != nullptr && caller != this)
+    if (caller != nullptr)
         wait.emplace(caller);
     std::unique_lock<std::mutex> lock(result->mutex);
     result->closed.wait(lock, [&] { return result->done; });

@@ -1,0 +1,357 @@
+// Buttons, text control, text view, string view and alert in a window.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "control_support.h"
+#include "headless_fixture.h"
+#include "interface/Alert.h"
+#include "interface/Button.h"
+#include "interface/InterfaceDefs.h"
+#include "interface/StringView.h"
+#include "interface/TextControl.h"
+#include "interface/TextView.h"
+#include "render/Surface.h"
+
+namespace {
+
+constexpr BPoint kOrigin(100, 100);
+constexpr rgb_color kPanel{216, 216, 216, 255};
+
+class Controls : public HeadlessTest {
+protected:
+    RecordingWindow* NewWindow()
+    {
+        window = new RecordingWindow(BRect(kOrigin.x, kOrigin.y, kOrigin.x + 299, kOrigin.y + 199));
+        panel = new BView(window->Bounds(), "panel", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+        panel->SetViewColor(kPanel);
+        window->AddChild(panel);
+        return window;
+    }
+    void ShowAndWait()
+    {
+        window->Show();
+        ASSERT_TRUE(Idle());
+    }
+    void QuitWindow()
+    {
+        window->Lock();
+        window->Quit();
+    }
+    Surface Pixels() { return Display().Snapshot(window->DisplayId()); }
+
+    RecordingWindow* window = nullptr;
+    BView* panel = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Controls, ButtonFiresOnReleaseInsideAndEnterPressesTheDefault)
+{
+    NewWindow();
+    BButton* ok = new BButton(BRect(20, 20, 99, 43), "ok", "OK", new BMessage('okay'));
+    BButton* other = new BButton(BRect(120, 20, 199, 43), "other", "Other", new BMessage('othr'));
+    panel->AddChild(ok);
+    panel->AddChild(other);
+    ShowAndWait();
+    BPoint centre = kOrigin + BPoint(60, 30);
+
+    Display().InjectPress(centre);
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(window->Take(), Codes{'okay'});
+    Display().InjectMouseDown(centre);
+    Display().InjectMouseUp(kOrigin + BPoint(60, 80));
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(window->Take(), Codes{}) << "released outside";
+    Display().InjectMouseDown(kOrigin + BPoint(60, 80));
+    Display().InjectMouseUp(centre);
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(window->Take(), Codes{}) << "pressed outside";
+
+    // The default button has the heavier frame (its corner pixel is part of it)
+    // and Enter presses it, wherever the focus is.
+    EXPECT_EQ(Pixels().PixelAt(100 + 20 - 100 + 20 - 20, 20), kPanel) << "plain buttons leave their corners out";
+    window->Lock();
+    ok->MakeDefault(true);
+    other->MakeFocus(true);
+    window->Unlock();
+    ASSERT_TRUE(Idle());
+    EXPECT_NE(Pixels().PixelAt(20, 20), kPanel);
+    Display().InjectKey("\n");
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(window->Take(), Codes{'okay'});
+
+    window->Lock();
+    ok->MakeDefault(false);
+    other->MakeDefault(true);
+    ok->SetEnabled(false);
+    window->Unlock();
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Pixels().PixelAt(20, 20), kPanel);
+    Display().InjectKey("\n");
+    Display().InjectPress(centre);
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(window->Take(), Codes{'othr'}) << "the disabled button stays silent";
+    QuitWindow();
+}
+
+TEST_F(Controls, TextControlEditsWholeCharactersAndSurvivesAMegabytePaste)
+{
+    NewWindow();
+    BTextControl* name = new BTextControl(BRect(10, 10, 160, 29), "name", nullptr, "", nullptr);
+    panel->AddChild(name);
+    name->MakeFocus(true);
+    ShowAndWait();
+    auto text = [&] {
+        window->Lock();
+        std::string value = name->Text();
+        window->Unlock();
+        return value;
+    };
+
+    Display().InjectText("aä€b");
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(text(), "aä€b");
+    const char* kBackspace = "\x08";
+    const char* kDelete = "\x7f";
+    const char* kLeft = "\x1c";
+    const char* kHome = "\x01";
+    Display().InjectKey(kBackspace);
+    Display().InjectKey(kBackspace);
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(text(), "aä");
+    Display().InjectKey(kLeft);
+    Display().InjectKey(kDelete);
+    Display().InjectKey(kHome);
+    Display().InjectText("Ü");
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(text(), "Üa");
+
+    // Ctrl+V inserts the clipboard at the caret, in one step however long it is.
+    std::string big;
+    for (int i = 0; i < (1 << 20) / 3; i++)
+        big += "x\xE2\x82";  // a cut-off euro after every x: malformed, shown as U+FFFD
+    big += "yz";
+    Display().SetClipboardText(big.c_str());
+    Display().InjectKey("v", B_COMMAND_KEY);
+    ASSERT_TRUE(Idle());
+    std::string pasted = text();
+    EXPECT_GT(pasted.size(), big.size());
+    EXPECT_EQ(pasted.substr(0, 6), "Ü" "x\xEF\xBF\xBD");
+    EXPECT_EQ(pasted.substr(pasted.size() - 3), "yza");
+    Display().InjectKey(kBackspace);
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(text().substr(text().size() - 2), "ya");
+    QuitWindow();
+}
+
+TEST_F(Controls, TextViewOffsetsAndHighlightThatTogglesBack)
+{
+    NewWindow();
+    BTextView* view = new BTextView(BRect(10, 10, 209, 109), "text", BRect(5, 5, 194, 94), B_FOLLOW_NONE,
+                                    B_WILL_DRAW);
+    view->MakeEditable(false);
+    view->MakeSelectable(false);
+    view->SetText("Grüße aus € Land\nzweite Zeile");
+    panel->AddChild(view);
+    ShowAndWait();
+
+    // The real font: every character boundary of the first line is found again
+    // from its own point, and a press never lands inside a character.
+    window->Lock();
+    std::string text = view->Text();
+    for (int32 offset = 0; offset <= 18; offset++) {
+        SCOPED_TRACE("offset " + std::to_string(offset));
+        bool boundary = offset == int32(text.size()) || (uint8(text[size_t(offset)]) & 0xC0) != 0x80;
+        int32 found = view->OffsetAt(view->PointAt(offset) + BPoint(1, 2));
+        if (boundary)
+            EXPECT_EQ(found, offset);
+        else
+            EXPECT_LT(found, offset);
+    }
+    window->Unlock();
+
+    Surface before = Pixels();
+    window->Lock();
+    view->Highlight(0, 6);
+    BPoint first = view->ConvertToWindow(view->PointAt(0) + BPoint(0, 1));
+    window->Unlock();
+    ASSERT_TRUE(Idle());
+    Surface highlighted = Pixels();
+    rgb_color was = before.PixelAt(int32(first.x), int32(first.y));
+    rgb_color now = highlighted.PixelAt(int32(first.x), int32(first.y));
+    EXPECT_EQ(now.red, 255 - was.red);
+    EXPECT_EQ(now.blue, 255 - was.blue);
+    EXPECT_GT(highlighted.CountDifferences(before, highlighted.Bounds()), 100);
+
+    window->Lock();
+    view->Highlight(0, 6);
+    window->Unlock();
+    ASSERT_TRUE(Idle());
+    EXPECT_TRUE(Pixels().Equals(before)) << "a second highlight of the range restores every pixel";
+    QuitWindow();
+}
+
+TEST_F(Controls, StringTextLiesInsideItsViewInEachAlignment)
+{
+    NewWindow();
+    struct Case {
+        const char* name;
+        alignment align;
+    };
+    const Case kCases[] = {{"left", B_ALIGN_LEFT}, {"centre", B_ALIGN_CENTER}, {"right", B_ALIGN_RIGHT}};
+    std::vector<BStringView*> views;
+    float top = 10;
+    for (const Case& c : kCases) {
+        // 18 rows high, as the game's status line.
+        BStringView* view = new BStringView(BRect(10, top, 209, top + 17), "", "Zug zurücknehmen 0123");
+        view->SetAlignment(c.align);
+        panel->AddChild(view);
+        views.push_back(view);
+        top += 30;
+    }
+    ShowAndWait();
+    Surface surface = Pixels();
+    for (size_t i = 0; i < views.size(); i++) {
+        SCOPED_TRACE(kCases[i].name);
+        window->Lock();
+        BRect frame = views[i]->Frame();
+        float width = views[i]->StringWidth(views[i]->Text());
+        window->Unlock();
+        // The ink's bounding box, searched with a margin around the view.
+        int32 left = 10000, right = -1, topInk = 10000, bottomInk = -1;
+        for (int32 y = int32(frame.top) - 4; y <= int32(frame.bottom) + 4; y++) {
+            for (int32 x = 0; x < surface.Width(); x++) {
+                if (surface.PixelAt(x, y) == kPanel)
+                    continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                topInk = std::min(topInk, y);
+                bottomInk = std::max(bottomInk, y);
+            }
+        }
+        ASSERT_GE(right, 0) << "no text drawn";
+        // Not cut: the ink keeps off the edges that clip it.
+        EXPECT_GT(topInk, frame.top);
+        EXPECT_LT(bottomInk, frame.bottom);
+        EXPECT_GE(left, frame.left);
+        EXPECT_LE(right, frame.right);
+        EXPECT_GT(right - left + 1, width - 4) << "the whole string shows";
+        float gapLeft = left - frame.left;
+        float gapRight = frame.right - right;
+        if (kCases[i].align == B_ALIGN_LEFT)
+            EXPECT_LE(gapLeft, 2);
+        else if (kCases[i].align == B_ALIGN_RIGHT)
+            EXPECT_LE(gapRight, 3);
+        else
+            EXPECT_LE(std::abs(gapLeft - gapRight), 3);
+    }
+
+    // SetText copies: the caller's buffer may change afterwards.
+    char buffer[] = "first";
+    window->Lock();
+    views[0]->SetText(buffer);
+    buffer[0] = 'X';
+    EXPECT_STREQ(views[0]->Text(), "first");
+    views[0]->SetText(nullptr);
+    EXPECT_STREQ(views[0]->Text(), "");
+    window->Unlock();
+    QuitWindow();
+}
+
+namespace {
+
+// Runs an alert from its own thread when told, and records what happens there.
+class AlertCaller : public BWindow {
+public:
+    AlertCaller() : BWindow(BRect(50, 50, 149, 149), "caller", B_TITLED_WINDOW, 0) {}
+
+    void MessageReceived(BMessage* message) override
+    {
+        if (message->what == 'alrt') {
+            BAlert* alert = new BAlert("Question", "A question with three answers, long enough to need more than one "
+                                       "line in the alert.", "Zero", "One", "Two", B_WIDTH_AS_USUAL,
+                                       B_OFFSET_SPACING, B_WARNING_ALERT);
+            shown = alert;
+            int32 answer = alert->Go();
+            shown = nullptr;
+            Note("go:" + std::to_string(answer));
+        } else if (message->what == 'ping') {
+            Note("ping");
+        } else {
+            BWindow::MessageReceived(message);
+        }
+    }
+
+    std::vector<std::string> Log()
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        return fLog;
+    }
+
+    std::atomic<BAlert*> shown{nullptr};
+
+private:
+    void Note(const std::string& what)
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        fLog.push_back(what);
+    }
+    std::mutex fMutex;
+    std::vector<std::string> fLog;
+};
+
+}  // namespace
+
+TEST_F(Controls, AlertGoBlocksItsCallerAndReturnsThePressedButton)
+{
+    AlertCaller* caller = new AlertCaller;
+    caller->Show();
+    ASSERT_TRUE(Idle());
+    using Log = std::vector<std::string>;
+
+    struct Case {
+        const char* name;
+        int32 button;  // -1: Enter
+        const char* answer;
+    };
+    const Case kCases[] = {{"a press on the first", 0, "go:0"}, {"Enter presses the last", -1, "go:2"}};
+    Log expected;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        caller->PostMessage('alrt');
+        ASSERT_TRUE(Idle());
+        BAlert* alert = caller->shown.load();
+        ASSERT_NE(alert, nullptr);
+        caller->PostMessage('ping');
+        ASSERT_TRUE(Idle());
+        EXPECT_EQ(caller->Log(), expected) << "the caller waits in Go";
+
+        alert->Lock();
+        BRect frame = alert->Frame();
+        EXPECT_GT(alert->TextView()->CountLines(), 1) << "the text is wrapped";
+        BPoint press = alert->ButtonAt(c.button < 0 ? 0 : c.button)->ConvertToScreen(BPoint(5, 5));
+        alert->Unlock();
+        BRect screen = Display().ScreenFrame();
+        EXPECT_NEAR(frame.left + frame.Width() / 2, screen.Width() / 2, 1) << "centred";
+        EXPECT_NEAR(frame.top + frame.Height() / 2, screen.Height() / 2, 1);
+
+        Display().InjectPress(BPoint(10, 10));
+        ASSERT_TRUE(Idle());
+        EXPECT_EQ(caller->Log(), expected) << "the caller takes no input meanwhile";
+        if (c.button < 0)
+            Display().InjectKey("\n");
+        else
+            Display().InjectPress(press);
+        ASSERT_TRUE(Idle());
+        expected.push_back(c.answer);
+        expected.push_back("ping");
+        EXPECT_EQ(caller->Log(), expected);
+        EXPECT_EQ(Display().FindWindow("Question"), 0u) << "the alert is gone";
+    }
+    caller->Lock();
+    caller->Quit();
+}
