@@ -1,6 +1,9 @@
 // The kit's side of the display benchmark: a window of the game's size (220 x 480)
-// built on our toolkit and shown through the SDL display, with one view that
-// darkens or lightens a 20 x 20 square where it is pressed, as bare_window.cpp does.
+// built on our toolkit and shown through the SDL display, laid out like the game's
+// window (a menu bar, the board area, a status line, so fonts are loaded) and
+// opened the way the game opens it (CreateSdlDisplay), whose
+// board view darkens or lightens a 20 x 20 square where it is pressed, as
+// bare_window.cpp does.
 // Reports like bare_window.cpp (report.h); the times come from the display's own
 // present observer.
 #include <cstdio>
@@ -8,6 +11,10 @@
 #include "app/Application.h"
 #include "display/sdl/SdlDisplay.h"
 #include "interface/InterfaceDefs.h"
+#include "interface/Menu.h"
+#include "interface/MenuBar.h"
+#include "interface/MenuItem.h"
+#include "interface/StringView.h"
 #include "interface/View.h"
 #include "interface/Window.h"
 
@@ -51,7 +58,16 @@ public:
     {
         BWindow* window = new BWindow(BRect(100, 80, 319, 559), "kit", B_TITLED_WINDOW,
                                       B_NOT_RESIZABLE | B_NOT_ZOOMABLE);
-        window->AddChild(new SquareView(window->Bounds()));
+        BMenuBar* bar = new BMenuBar(BRect(0, 0, 219, 19), "menu");
+        BMenu* file = new BMenu("File");
+        file->AddItem(new BMenuItem("New Game", new BMessage('MNGa'), 'N'));
+        file->AddItem(new BMenuItem("Quit", new BMessage(B_QUIT_REQUESTED), 'Q'));
+        bar->AddItem(file);
+        window->AddChild(bar);
+        window->AddChild(new SquareView(BRect(0, 20, 219, 459)));
+        BStringView* status = new BStringView(BRect(0, 460, 219, 479), "status", "200 blocks left");
+        status->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+        window->AddChild(status);
         window->Show();
     }
 };
@@ -61,11 +77,9 @@ public:
 int main(int argc, char** argv)
 {
     Report report(argc, argv);
-    std::unique_ptr<SdlDisplay> display = SdlDisplay::Open();
-    if (display == nullptr) {
-        std::fprintf(stderr, "kit-window: no display\n");
+    std::unique_ptr<SdlDisplay> display = CreateSdlDisplay();
+    if (display == nullptr)
         return 1;
-    }
     bool first = true;
     display->SetPresentObserver([&](const SdlDisplay::PresentNote& note) {
         if (first) {

@@ -12,9 +12,11 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "app/Application.h"
 #include "app/Message.h"
+#include "render/FontEngine.h"
 #include "render/Surface.h"
 #include "support/Utf8.h"
 // Only the key bytes and modifier bits, which the windows read back.
@@ -817,8 +819,12 @@ void SdlDisplay::HandleEvent(const void* raw)
 
 std::unique_ptr<SdlDisplay> CreateSdlDisplay(const char* program)
 {
+    // Every window draws text, and finding and loading the fonts takes about as
+    // long as SDL needs to start: let the two overlap.
+    std::thread fonts([] { FontEngine::Default().RequireFonts(); });
     BString error;
     std::unique_ptr<SdlDisplay> display = SdlDisplay::Open(&error);
+    fonts.join();
     if (display == nullptr) {
         std::fprintf(stderr, "%s: cannot open a display: %s\n", program != nullptr ? program : "",
                      error.String());

@@ -119,4 +119,6 @@ private:
 // The program's way in: the SDL display, or, without a display to open, nullptr
 // after one line on standard error, "<program>: cannot open a display: <SDL's
 // reason>"; the caller then ends with status 1 before touching anything else.
+// The fonts load in a second thread meanwhile (FontEngine::RequireFonts), so a
+// missing font ends the program here too.
 std::unique_ptr<SdlDisplay> CreateSdlDisplay(const char* program = "Ruxel-Ti-Bopp");
