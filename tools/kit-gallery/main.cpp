@@ -1,14 +1,20 @@
 // kit-gallery [output.png] [--open-menu]
+// kit-gallery --window
 // Builds one window with every control, renders it headless and writes a PNG
-// (kit-gallery.png by default). --open-menu shows the File menu open.
+// (kit-gallery.png by default). --open-menu shows the File menu open. --window
+// shows it in a real window on the desktop instead, to press, type and open menus;
+// closing it (or File > Quit) ends the program.
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
+#include "app/Application.h"
 #include "app/Looper.h"
 #include "display/headless/HeadlessDisplay.h"
+#include "display/sdl/SdlDisplay.h"
 #include "gallery.h"
 #include "interface/MenuBar.h"
+#include "interface/MenuItem.h"
 #include "interface/Window.h"
 #include "render/Surface.h"
 
@@ -39,6 +45,51 @@ int RenderHeadless(const char* output, bool openMenu)
     return 0;
 }
 
+// Ends the application when the gallery window goes, however it went.
+class QuitWhenDetached : public BView {
+public:
+    QuitWhenDetached() : BView(BRect(0, 0, -1, -1), "quit-when-detached", 0, 0) {}
+    void DetachedFromWindow() override
+    {
+        if (be_app != nullptr)
+            be_app->PostMessage(B_QUIT_REQUESTED);
+    }
+};
+
+class GalleryApp : public BApplication {
+public:
+    GalleryApp() : BApplication("application/x-vnd.Ruxel-kit-gallery") {}
+
+    void ReadyToRun() override
+    {
+        BWindow* window = BuildGalleryWindow();
+        window->AddChild(new QuitWhenDetached);
+        // File > Quit closes the window the way its close box does.
+        if (auto* bar = dynamic_cast<BMenuBar*>(window->FindView("menu_bar"))) {
+            for (int32 i = 0; i < bar->CountItems(); i++) {
+                BMenu* menu = bar->ItemAt(i)->Submenu();
+                if (BMenuItem* quit = menu != nullptr ? menu->FindItem(uint32('MFqu')) : nullptr)
+                    quit->SetMessage(new BMessage(B_QUIT_REQUESTED));
+            }
+        }
+        window->Show();
+    }
+};
+
+int RunInWindow()
+{
+    std::unique_ptr<SdlDisplay> display = CreateSdlDisplay("kit-gallery");
+    if (display == nullptr)
+        return 1;
+    Display::Install(std::move(display));
+    {
+        GalleryApp app;
+        app.Run();
+    }
+    Display::Install(nullptr);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -49,12 +100,9 @@ int main(int argc, char** argv)
         if (std::strcmp(argv[i], "--open-menu") == 0) {
             openMenu = true;
         } else if (std::strcmp(argv[i], "--window") == 0) {
-            // The SDL display plugs in here: install it instead of the headless one,
-            // build the same window and run the application's loop.
-            std::fprintf(stderr, "kit-gallery: --window needs the SDL display, which is not built in yet\n");
-            return 1;
+            return RunInWindow();
         } else if (argv[i][0] == '-') {
-            std::fprintf(stderr, "usage: kit-gallery [output.png] [--open-menu]\n");
+            std::fprintf(stderr, "usage: kit-gallery [output.png] [--open-menu] | kit-gallery --window\n");
             return 2;
         } else {
             output = argv[i];
