@@ -288,3 +288,51 @@ TEST(Application, QuitWhileAWindowWaitsForDisplayInputDoesNotDeadlock)
     delete app;
     BApplication::SetEventSource(nullptr);
 }
+
+TEST(Application, QuitAsksNewerWindowsFirstSoAnOwnerWaitingForItsAlertIsFreed)
+{
+    // The owner's handler waits until the newer window (its alert) is gone, the
+    // way a window waits in an alert's Go. Asking the owner first would wait for
+    // it for ever; asking the alert first ends the wait.
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool alertGone = false;
+    };
+    struct AlertWindow : StandInWindow {
+        Gate* gate;
+        AlertWindow(Gate* g, Tally* tally) : StandInWindow(kAgree, tally), gate(g) {}
+        ~AlertWindow() override
+        {
+            std::lock_guard<std::mutex> lock(gate->mutex);
+            gate->alertGone = true;
+            gate->changed.notify_all();
+        }
+    };
+    struct OwnerWindow : StandInWindow {
+        Gate* gate;
+        OwnerWindow(Gate* g, Tally* tally) : StandInWindow(kAgree, tally), gate(g) {}
+        void MessageReceived(BMessage* message) override
+        {
+            if (message->what != 'wait')
+                return;
+            be_app->PostMessage(B_QUIT_REQUESTED);
+            std::unique_lock<std::mutex> lock(gate->mutex);
+            gate->changed.wait(lock, [this] { return gate->alertGone; });
+        }
+    };
+
+    Gate gate;
+    Tally tally;
+    RecordingApp* app = new RecordingApp;
+    OwnerWindow* owner = new OwnerWindow(&gate, &tally);
+    AlertWindow* alert = new AlertWindow(&gate, &tally);
+    owner->Run();
+    alert->Run();
+    app->onReady = [owner] { owner->PostMessage('wait'); };
+    app->Run();
+
+    EXPECT_EQ(tally.destroyed.load(), 2);
+    EXPECT_EQ(BLooper::CountRunningLoopers(), 0);
+    delete app;
+}

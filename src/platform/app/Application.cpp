@@ -171,7 +171,10 @@ bool BApplication::QuitWindows(QuitMode mode)
         bool gone;
         bool locked;
     };
-    for (BLooper* window : windows) {
+    // Newest first: an alert or a modal window is newer than the window that
+    // waits for it, and that window can only be quit once it has been answered.
+    for (auto each = windows.rbegin(); each != windows.rend(); ++each) {
+        BLooper* window = *each;
         Attempt attempt{this, window, false, false};
         // Only try the window's lock, under the list's mutex: a window cannot be
         // freed while it is listed, and a window thread busy in a handler that
