@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# e2e.sh CASE PROBE CLOSER [GAME]
+# e2e.sh CASE PROBE CLOSER [PROGRAM]
 # One end-to-end case against e2e-probe (probe.cpp) in the X server of $DISPLAY
 # (run it through with-xvfb), driven with xdotool and read back with xwininfo,
 # ImageMagick's import and compare. The no-display case needs no server.
 # CLOSER is e2e-close, which sends WM_DELETE_WINDOW as a window manager's close
-# box does. GAME, when given, is also checked in the no-display case.
+# box does. PROGRAM is the game, also checked in the no-display case, or, for the
+# gallery case, tools/kit-gallery.
 set -u
 case_name=$1
 probe=$2
@@ -72,7 +73,9 @@ geometry() {
 }
 
 press() {  # press SCREEN_X SCREEN_Y [BUTTON]
-  xdotool mousemove --sync "$1" "$2" click "${3:-1}" || fail "xdotool could not press"
+  # No --sync: it waits for the pointer to move, forever when it is there already;
+  # the move and the click travel in order on one connection anyway.
+  xdotool mousemove "$1" "$2" click "${3:-1}" || fail "xdotool could not press"
 }
 
 wait_exit() {  # waits for the probe to end; sets status
@@ -186,6 +189,35 @@ signals)
     [ "$status" = 0 ] || fail "exit status $status after SIG$signal"
     grep -qx 'quit-requested' "$work/log" || fail "SIG$signal did not pass through the quit request"
   done
+  ;;
+
+gallery)
+  # The gallery in a real window shows exactly what its headless rendering shows,
+  # closed and with the File menu opened by a press; File > Quit (Ctrl+Q) ends it.
+  gallery=$game
+  (cd "$work" && "$gallery" closed.png >/dev/null && "$gallery" open.png --open-menu >/dev/null) ||
+    fail "the headless gallery failed"
+  probe=$gallery
+  start_probe --window
+  id=$(window_id "Kit gallery")
+  read -r x y w h < <(geometry "$id")
+  same_as() {  # PNG: waits up to 1 s for the window to show what the file holds
+    for _ in $(seq 20); do
+      import -window root -crop "${w}x$h+$x+$y" +repage "$work/screen.png" || fail "import failed"
+      differing=$(compare -metric AE -alpha off "$work/screen.png" "$1" null: 2>&1)
+      [ "$differing" = 0 ] && return 0
+      sleep 0.05
+    done
+    fail "the window and $(basename "$1") differ in $differing pixels"
+  }
+  same_as "$work/closed.png"
+  press $((x + 20)) $((y + 10))
+  same_as "$work/open.png"
+  press $((x + 20)) $((y + 10))   # closes the menu again
+  same_as "$work/closed.png"
+  xdotool windowfocus "$id" key ctrl+q
+  wait_exit
+  [ "$status" = 0 ] || fail "exit status $status after File > Quit"
   ;;
 
 no-display)
