@@ -1,15 +1,14 @@
 #!/usr/bin/env bash
-# e2e.sh CASE PROBE CLOSER [PROGRAM]
+# e2e.sh CASE PROBE X11HELPER [PROGRAM]
 # One end-to-end case against e2e-probe (probe.cpp) in the X server of $DISPLAY
 # (run it through with-xvfb), driven with xdotool and read back with xwininfo,
 # ImageMagick's import and compare. The no-display case needs no server.
-# CLOSER is e2e-close, which sends WM_DELETE_WINDOW as a window manager's close
-# box does. PROGRAM is the game, also checked in the no-display case, or, for the
+# X11HELPER is e2e-x11 (x11_helper.cpp): the close box, a clipboard owner. PROGRAM is the game, also checked in the no-display case, or, for the
 # gallery case, tools/kit-gallery.
 set -u
 case_name=$1
 probe=$2
-closer=$3
+x11helper=$3
 game=${4:-}
 
 # For a run under LeakSanitizer: what system libraries keep is not ours to fix.
@@ -17,11 +16,14 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(cd "$(dirname
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/e2e.XXXXXX")
 probe_pid=
+owner_pid=
 cleanup() {
-  if [ -n "$probe_pid" ] && kill -0 "$probe_pid" 2>/dev/null; then
-    kill -KILL "$probe_pid" 2>/dev/null
-    wait "$probe_pid" 2>/dev/null
-  fi
+  for pid in $probe_pid $owner_pid; do
+    if kill -0 "$pid" 2>/dev/null; then
+      kill -KILL "$pid" 2>/dev/null
+      wait "$pid" 2>/dev/null
+    fi
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -131,7 +133,7 @@ window)
 
 input)
   # Presses in view coordinates with their buttons, typed UTF-8 through SDL's text
-  # input, editing keys, and a Ctrl shortcut.
+  # input, editing keys, a paste from the desktop's clipboard, a Ctrl shortcut.
   start_probe --at=100,80
   id=$(window_id "e2e probe")
   press 137 125 1          # window (37, 45): the press view starts at row 20
@@ -145,9 +147,13 @@ input)
   xdotool type --delay 30 '!'
   xdotool key Home
   xdotool type --delay 30 '<'
-  xdotool key ctrl+t
+  "$x11helper" own-clipboard ' → Zwischenablage' >"$work/owner" &
+  owner_pid=$!
+  for _ in $(seq 250); do grep -q owned "$work/owner" && break; sleep 0.02; done
+  xdotool key End ctrl+v ctrl+t
   wait_line '^text '
-  grep -qx 'text <Grüße!' "$work/log" || fail "the text control holds '$(sed -n 's/^text //p' "$work/log")', expected '<Grüße!'"
+  expected='<Grüße! → Zwischenablage'
+  grep -qx "text $expected" "$work/log" || fail "the text control holds '$(sed -n 's/^text //p' "$work/log")', expected '$expected'"
   ;;
 
 modal)
@@ -173,7 +179,7 @@ close)
   # The close box (WM_DELETE_WINDOW) asks the window; the program ends with status 0.
   start_probe
   id=$(window_id "e2e probe")
-  "$closer" "$id" || fail "e2e-close failed"
+  "$x11helper" close "$id" || fail "e2e-x11 close failed"
   wait_exit
   [ "$status" = 0 ] || fail "exit status $status after the close request"
   grep -qx 'quit-requested' "$work/log" || fail "the window was not asked to quit"

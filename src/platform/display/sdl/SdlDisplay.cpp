@@ -152,10 +152,12 @@ SDL_Rect PixelRect(BRect rect, int width, int height)
     return SDL_Rect{left, top, right - left + 1, bottom - top + 1};
 }
 
-int Side(float extent)
+// A screen coordinate SDL can take; nonsense (NaN, huge) becomes 0 or the limit.
+int Coordinate(float value)
 {
-    // A frame includes both edges: (0, 0)-(219, 479) is 220 x 480 pixels.
-    return std::max(1, int(std::lround(extent)) + 1);
+    if (std::isnan(value))
+        return 0;
+    return int(std::clamp(std::round(value), -32768.0f, 32767.0f));
 }
 
 }  // namespace
@@ -176,7 +178,7 @@ struct SdlDisplay::Native {
 };
 
 struct SdlDisplay::Request {
-    enum Kind { kCreate, kDestroy, kShow, kHide, kMove, kTitle };
+    enum Kind { kCreate, kDestroy, kShow, kHide, kMove, kTitle, kClipboard };
     Request(Kind kind, WindowId id) : kind(kind), id(id) {}
 
     Kind kind;
@@ -357,6 +359,14 @@ void SdlDisplay::NativeSetTitle(WindowId id, const char* title)
     Queue(std::move(request));
 }
 
+void SdlDisplay::SetClipboardText(const char* text)
+{
+    Display::SetClipboardText(text);
+    Request request(Request::kClipboard, 0);
+    request.title = text;
+    Queue(std::move(request));
+}
+
 void SdlDisplay::NativePresent(WindowId id, BRect changed)
 {
     {
@@ -475,10 +485,14 @@ void SdlDisplay::RunRequests()
                 // SDL has no separate zoom control: a window of fixed size offers none.
                 if (request.spec.resizable)
                     flags |= SDL_WINDOW_RESIZABLE;
+                // The window is exactly as large as the surface it shows.
+                std::shared_ptr<Surface> surface = SurfaceOf(request.id);
+                if (surface == nullptr)
+                    break;  // destroyed meanwhile
                 created->window = SDL_CreateWindow(
-                    request.spec.title.String(), int(std::lround(created->position.x)),
-                    int(std::lround(created->position.y)), Side(request.spec.frame.Width()),
-                    Side(request.spec.frame.Height()), flags);
+                    request.spec.title.String(), Coordinate(created->position.x),
+                    Coordinate(created->position.y), std::max(1, int(surface->Width())),
+                    std::max(1, int(surface->Height())), flags);
                 if (created->window == nullptr)
                     std::fprintf(stderr, "SdlDisplay: cannot create a window: %s\n", SDL_GetError());
                 else
@@ -512,14 +526,17 @@ void SdlDisplay::RunRequests()
                     native->position = request.point;
                     if (native->window != nullptr) {
                         native->movePending = true;
-                        SDL_SetWindowPosition(native->window, int(std::lround(request.point.x)),
-                                              int(std::lround(request.point.y)));
+                        SDL_SetWindowPosition(native->window, Coordinate(request.point.x),
+                                              Coordinate(request.point.y));
                     }
                 }
                 break;
             case Request::kTitle:
                 if (native != nullptr && native->window != nullptr)
                     SDL_SetWindowTitle(native->window, request.title.String());
+                break;
+            case Request::kClipboard:
+                SDL_SetClipboardText(request.title.String());
                 break;
         }
     }
@@ -562,8 +579,8 @@ void SdlDisplay::MapNow(Native& native)
     native.mapped = true;
     // A window manager may place a window where it likes while mapping it; only a
     // move after the mapping lands the client area where asked.
-    int x = int(std::lround(native.position.x));
-    int y = int(std::lround(native.position.y));
+    int x = Coordinate(native.position.x);
+    int y = Coordinate(native.position.y);
     int nowX = 0, nowY = 0;
     SDL_GetWindowPosition(native.window, &nowX, &nowY);
     if (nowX != x || nowY != y) {
@@ -770,6 +787,13 @@ void SdlDisplay::HandleEvent(const void* raw)
                 // Ctrl + key is a shortcut; SDL sends no text for it (or, for a
                 // digit, text that would type the digit as well).
                 bytes[0] = char(key);
+                if (key == SDLK_v) {
+                    // The window may paste now; fetch what the desktop holds first.
+                    if (char* text = SDL_HasClipboardText() ? SDL_GetClipboardText() : nullptr) {
+                        Display::SetClipboardText(text);
+                        SDL_free(text);
+                    }
+                }
             } else {
                 break;  // the text, if any, follows as SDL_TEXTINPUT
             }

@@ -39,6 +39,10 @@ public:
 
     BRect ScreenFrame() const override;
 
+    // The desktop's clipboard. SDL may be asked only in the main thread, so the
+    // text goes out from there, and comes in just before a Ctrl+V reaches a window.
+    void SetClipboardText(const char* text) override;
+
     void WaitAndDispatch() override;
     void Wake() override;
 
