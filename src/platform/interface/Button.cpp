@@ -163,16 +163,14 @@ void BButton::Draw(BRect)
     else
         look::StrokeBevel(this, face, look::kLight, look::kShadow);
 
-    if (IsFocus()) {
-        // The keyboard focus: a line under the label.
-        SetHighColor(look::kFocus);
-    }
     BFont font;
     GetFont(&font);
     float width = std::ceil(font.StringWidth(fLabel.String()));
     float x = std::floor(face.left + (face.Width() + 1 - width) / 2);
     float baseline = look::CenteredBaseline(font, face);
     if (IsFocus()) {
+        // The keyboard focus: a line under the label.
+        SetHighColor(look::kFocus);
         StrokeLine(BPoint(x, baseline + 2), BPoint(x + width - 1, baseline + 2));
     }
     SetHighColor(fEnabled ? look::kText : look::kDisabledText);
