@@ -1,11 +1,7 @@
 // The floor the kit's window is measured against: a bare SDL2 window of the game's
 // size (220 x 480) opened the fastest way, through the window surface, presenting
 // one frame and then, on every press, a changed 20 x 20 square.
-//
-// It reports on the descriptor given by --report-fd=N (see display_bench.cpp):
-//   first-frame <CLOCK_MONOTONIC ns after the first present>
-//   latency <ns from dequeuing a press to the presented change>
-//   peak-kb <VmHWM at exit>
+// It reports the lines of report.h.
 #include <SDL.h>
 
 #include <cstdio>

@@ -31,6 +31,7 @@ struct Program {
 };
 
 struct Figures {
+    std::vector<double> mainMs;
     std::vector<double> startMs;
     std::vector<double> peakKb;
     std::vector<double> latencyUs;
@@ -172,11 +173,13 @@ void MeasureStart(const Program& program, Figures& figures)
         figures.failures++;
         return;
     }
+    long long main = child.Expect("main");
     long long firstFrame = child.Expect("first-frame");
-    if (firstFrame < 0) {
+    if (main < 0 || firstFrame < 0) {
         figures.failures++;
         return;
     }
+    figures.mainMs.push_back(double(main - child.StartNs()) / 1e6);
     figures.startMs.push_back(double(firstFrame - child.StartNs()) / 1e6);
     // Ask for the end; the program reports its peak on the way out.
     if (!child.Terminate())
@@ -264,8 +267,8 @@ int main(int argc, char** argv)
     for (size_t p = 0; p < programs.size(); p++)
         MeasurePressesAndIdle(programs[p], presses, idleSeconds, figures[p]);
 
-    std::printf("%-12s %14s %12s %18s %12s\n", "program", "first frame", "peak", "press->screen",
-                "idle ticks");
+    std::printf("%-12s %14s %14s %12s %18s %12s\n", "program", "to main", "first frame", "peak",
+                "press->screen", "idle ticks");
     const Figures& base = figures[0];
     double baseStart = Median(base.startMs);
     double basePeak = Median(base.peakKb);
@@ -274,10 +277,10 @@ int main(int argc, char** argv)
     for (size_t p = 0; p < programs.size(); p++) {
         const Figures& f = figures[p];
         double start = Median(f.startMs), peak = Median(f.peakKb), latency = Median(f.latencyUs);
-        std::printf("%-12s %11.2f ms %9.1f MB %15.1f us %12ld\n", programs[p].name.c_str(), start,
-                    peak / 1024, latency, f.idleTicks);
+        std::printf("%-12s %11.2f ms %11.2f ms %9.1f MB %15.1f us %12ld\n", programs[p].name.c_str(),
+                    Median(f.mainMs), start, peak / 1024, latency, f.idleTicks);
         if (p > 0)
-            std::printf("%-12s %13.2fx %11.2fx %17.2fx\n", "  ratio", start / baseStart,
+            std::printf("%-12s %14s %13.2fx %11.2fx %17.2fx\n", "  ratio", "", start / baseStart,
                         peak / basePeak, latency / baseLatency);
         failures += f.failures;
     }

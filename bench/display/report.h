@@ -1,7 +1,11 @@
 #pragma once
 
 // What the display benchmark's programs tell the runner (display_bench.cpp): one
-// "name value" line per figure, written to the descriptor named by --report-fd=N.
+// "name value" line per figure, written to the descriptor named by --report-fd=N:
+//   main <CLOCK_MONOTONIC ns when main began>
+//   first-frame <CLOCK_MONOTONIC ns after the first present>
+//   latency <ns from dequeuing a press to the presented change>
+//   peak-kb <VmHWM at exit>
 // Without that option nothing is written.
 #include <unistd.h>
 
@@ -48,6 +52,9 @@ public:
                     fFd = int(fd);
             }
         }
+        // What loading the program cost before main ran: libraries, relocations,
+        // static constructors.
+        Line("main", MonotonicNanoseconds());
     }
 
     bool Enabled() const { return fFd >= 0; }
