@@ -93,6 +93,14 @@ wait_exit() {  # waits for the probe to end; sets status
   fail "the probe did not end"
 }
 
+# Ends the probe through the normal quit request; it must leave with status 0
+# (and, in a sanitizer build, with nothing leaked or raced).
+finish() {
+  kill -TERM "$probe_pid"
+  wait_exit
+  [ "$status" = 0 ] || fail "exit status $status after SIGTERM"
+}
+
 case "$case_name" in
 
 window)
@@ -129,6 +137,7 @@ window)
     sleep 0.02
   done
   [ "$x $y" = "152 116" ] || fail "after MoveBy(15, 25) the window is at $x,$y"
+  finish
   ;;
 
 input)
@@ -154,6 +163,7 @@ input)
   wait_line '^text '
   expected='<Grüße! → Zwischenablage'
   grep -qx "text $expected" "$work/log" || fail "the text control holds '$(sed -n 's/^text //p' "$work/log")', expected '$expected'"
+  finish
   ;;
 
 modal)
@@ -173,6 +183,7 @@ modal)
   # The modal window lies above the other (xwininfo lists the topmost first).
   order=$(xwininfo -root -children | grep -oE '"e2e (probe|modal)"' | tr '\n' ' ')
   [ "$order" = '"e2e modal" "e2e probe" ' ] || fail "stacking order, top first: $order"
+  finish
   ;;
 
 close)
