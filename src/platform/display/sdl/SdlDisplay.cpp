@@ -649,6 +649,15 @@ void SdlDisplay::PresentNow(Native& native, const std::vector<BRect>& rects)
     }
 }
 
+void SdlDisplay::RaiseModal()
+{
+    // Input for a window under a modal one was dropped: show the user which
+    // window holds it.
+    Native* modal = FindNative(ActiveWindow());
+    if (modal != nullptr && modal->modal && modal->mapped)
+        SDL_RaiseWindow(modal->window);
+}
+
 void SdlDisplay::WaitAndDispatch()
 {
     // Requests queued before the loop came here would otherwise wait for the next event.
@@ -690,7 +699,8 @@ void SdlDisplay::HandleEvent(const void* raw)
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_CLOSE: {
                     BMessage quit(B_QUIT_REQUESTED);
-                    DeliverInput(native->id, &quit);
+                    if (!DeliverInput(native->id, &quit))
+                        RaiseModal();
                     break;
                 }
                 case SDL_WINDOWEVENT_MOVED: {
@@ -755,10 +765,7 @@ void SdlDisplay::HandleEvent(const void* raw)
                     native->pressNs = now;
                 }
             } else if (down) {
-                // A modal window holds the input: bring it to the front instead.
-                WindowId holder = ActiveWindow();
-                if (Native* modal = FindNative(holder); modal != nullptr && modal->mapped)
-                    SDL_RaiseWindow(modal->window);
+                RaiseModal();
             }
             break;
         }

@@ -82,6 +82,7 @@ private:
     void HandleEvent(const void* event);
     void PresentNow(Native& native, const std::vector<BRect>& rects);
     void MapNow(Native& native);
+    void RaiseModal();
     void UpdateScreenFrame(const Native* native);
     Native* FindNative(WindowId id);
     Native* FindNativeBySdlId(uint32_t sdlId);
