@@ -789,11 +789,13 @@ void SdlDisplay::HandleEvent(const void* raw)
             fDropNextText = false;
             char bytes[2] = {0, 0};
             if (uint8 byte = KeyByte(key); byte != 0) {
+                // SDL sends no text for these keys.
                 bytes[0] = char(byte);
             } else if ((mod & KMOD_CTRL) != 0 && (mod & KMOD_ALT) == 0 && key > ' ' && key < 0x7f) {
                 // Ctrl + key is a shortcut; SDL sends no text for it (or, for a
                 // digit, text that would type the digit as well).
                 bytes[0] = char(key);
+                fDropNextText = true;
                 if (key == SDLK_v) {
                     // The window may paste now; fetch what the desktop holds first.
                     if (char* text = SDL_HasClipboardText() ? SDL_GetClipboardText() : nullptr) {
@@ -804,7 +806,6 @@ void SdlDisplay::HandleEvent(const void* raw)
             } else {
                 break;  // the text, if any, follows as SDL_TEXTINPUT
             }
-            fDropNextText = true;
             BMessage message(B_KEY_DOWN);
             message.AddString("bytes", bytes);
             message.AddInt32("modifiers", int32(Modifiers(mod)));
@@ -815,10 +816,12 @@ void SdlDisplay::HandleEvent(const void* raw)
         }
 
         case SDL_TEXTINPUT: {
-            if (fDropNextText) {
-                fDropNextText = false;
+            // Text after a shortcut is the shortcut's own only while Ctrl is still
+            // down; a composed character that follows later is typed.
+            bool drop = fDropNextText && (SDL_GetModState() & KMOD_CTRL) != 0;
+            fDropNextText = false;
+            if (drop)
                 break;
-            }
             Native* native = FindNativeBySdlId(event.text.windowID);
             WindowId target = native != nullptr ? native->id : ActiveWindow();
             uint32 modifiers = Modifiers(SDL_GetModState());

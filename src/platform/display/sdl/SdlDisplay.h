@@ -112,8 +112,8 @@ private:
     std::function<void(const PresentNote&)> fObserver;
     uint32_t fButtons = 0;
     WindowId fLastDownWindow = 0;
-    // The text SDL sends after a key that was already delivered from the key event
-    // (Ctrl + key, a key of its own byte) is dropped.
+    // The text SDL may send after Ctrl + key, which was delivered from the key
+    // event already, is dropped.
     bool fDropNextText = false;
     int32_t fLastKeycode = 0;
 
