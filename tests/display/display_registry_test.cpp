@@ -29,11 +29,11 @@ struct Target {
 
 Display::WindowId Register(OpenDisplay& display, Target& target, BRect frame, bool modal)
 {
-    Display::WindowSpec spec;
-    spec.frame = frame;
-    spec.title = modal ? "modal" : "plain";
-    spec.modal = modal;
-    target.id = display.CreateWindow(&target.looper, spec, std::make_shared<Surface>(10, 10));
+    Display::WindowLook look;
+    look.frame = frame;
+    look.title = modal ? "modal" : "plain";
+    look.modal = modal;
+    target.id = display.CreateWindow(&target.looper, look, std::make_shared<Surface>(10, 10));
     return target.id;
 }
 

@@ -49,7 +49,7 @@ const Display::Entry* Display::Find(WindowId id) const
     return nullptr;
 }
 
-Display::WindowId Display::CreateWindow(BLooper* target, const WindowSpec& spec,
+Display::WindowId Display::CreateWindow(BLooper* target, const WindowLook& look,
                                         std::shared_ptr<Surface> surface)
 {
     WindowId id;
@@ -62,10 +62,10 @@ Display::WindowId Display::CreateWindow(BLooper* target, const WindowSpec& spec,
         entry.id = id;
         entry.target = target;
         entry.surface = std::move(surface);
-        entry.spec = spec;
+        entry.look = look;
         fEntries.push_back(std::move(entry));
     }
-    NativeCreate(id, spec);
+    NativeCreate(id, look);
     return id;
 }
 
@@ -117,7 +117,7 @@ void Display::MoveWindow(WindowId id, BPoint leftTop)
         Entry* entry = Find(id);
         if (entry == nullptr)
             return;
-        entry->spec.frame.OffsetTo(leftTop);
+        entry->look.frame.OffsetTo(leftTop);
     }
     NativeMove(id, leftTop);
 }
@@ -129,7 +129,7 @@ void Display::SetWindowTitle(WindowId id, const char* title)
         Entry* entry = Find(id);
         if (entry == nullptr)
             return;
-        entry->spec.title.SetTo(title);
+        entry->look.title.SetTo(title);
     }
     NativeSetTitle(id, title != nullptr ? title : "");
 }
@@ -163,8 +163,8 @@ std::vector<const Display::Entry*> Display::Stacked() const
         order.push_back(&entry);
     // Modal windows lie above the others; within each kind the last raised is on top.
     std::stable_sort(order.begin(), order.end(), [](const Entry* a, const Entry* b) {
-        if (a->spec.modal != b->spec.modal)
-            return !a->spec.modal;
+        if (a->look.modal != b->look.modal)
+            return !a->look.modal;
         return a->raised < b->raised;
     });
     return order;
@@ -174,7 +174,7 @@ const Display::Entry* Display::TopModal() const
 {
     const Entry* top = nullptr;
     for (const Entry& entry : fEntries) {
-        if (entry.shown && entry.spec.modal && (top == nullptr || entry.raised > top->raised))
+        if (entry.shown && entry.look.modal && (top == nullptr || entry.raised > top->raised))
             top = &entry;
     }
     return top;
@@ -187,10 +187,10 @@ std::vector<Display::WindowInfo> Display::Windows() const
     for (const Entry* entry : Stacked()) {
         WindowInfo info;
         info.id = entry->id;
-        info.title = entry->spec.title;
-        info.frame = entry->spec.frame;
+        info.title = entry->look.title;
+        info.frame = entry->look.frame;
         info.shown = entry->shown;
-        info.modal = entry->spec.modal;
+        info.modal = entry->look.modal;
         list.push_back(info);
     }
     return list;
@@ -201,7 +201,7 @@ Display::WindowId Display::WindowAt(BPoint screenPoint) const
     std::lock_guard<std::mutex> guard(fMutex);
     std::vector<const Entry*> order = Stacked();
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        if ((*it)->shown && (*it)->spec.frame.Contains(screenPoint))
+        if ((*it)->shown && (*it)->look.frame.Contains(screenPoint))
             return (*it)->id;
     }
     return 0;
@@ -271,7 +271,7 @@ void Display::NoteNativeMove(WindowId id, BPoint leftTop)
     Entry* entry = Find(id);
     if (entry == nullptr)
         return;
-    entry->spec.frame.OffsetTo(leftTop);
+    entry->look.frame.OffsetTo(leftTop);
     if (entry->target != nullptr)
         entry->target->PostMessage(&moved);
 }
@@ -291,7 +291,7 @@ std::vector<Display::WindowId> Display::RegisteredIds() const
     return ids;
 }
 
-void Display::NativeCreate(WindowId, const WindowSpec&) {}
+void Display::NativeCreate(WindowId, const WindowLook&) {}
 void Display::NativeDestroy(WindowId) {}
 void Display::NativeShow(WindowId) {}
 void Display::NativeHide(WindowId) {}

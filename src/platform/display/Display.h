@@ -50,7 +50,7 @@ class Display : public AppEventSource {
 public:
     typedef uint32 WindowId;  // 0 names no window
 
-    struct WindowSpec {
+    struct WindowLook {
         BRect frame;  // the client area in screen coordinates
         BString title;
         bool modal = false;
@@ -81,7 +81,7 @@ public:
 
     // Window side, any thread. target receives the window's input; surface holds
     // its pixels (sized to the frame) and is kept alive while the display needs it.
-    WindowId CreateWindow(BLooper* target, const WindowSpec& spec, std::shared_ptr<Surface> surface);
+    WindowId CreateWindow(BLooper* target, const WindowLook& look, std::shared_ptr<Surface> surface);
     void DestroyWindow(WindowId id);
     void ShowWindow(WindowId id);
     void HideWindow(WindowId id);
@@ -112,7 +112,7 @@ public:
     WindowId ActiveWindow() const;
 
 protected:
-    virtual void NativeCreate(WindowId id, const WindowSpec& spec);
+    virtual void NativeCreate(WindowId id, const WindowLook& look);
     virtual void NativeDestroy(WindowId id);
     virtual void NativeShow(WindowId id);
     virtual void NativeHide(WindowId id);
@@ -143,7 +143,7 @@ private:
         WindowId id = 0;
         BLooper* target = nullptr;
         std::shared_ptr<Surface> surface;
-        WindowSpec spec;
+        WindowLook look;
         bool shown = false;
         bool started = false;
         uint64 raised = 0;

@@ -69,13 +69,13 @@ void BWindow::Init(BRect frame, const char* title, window_type type, uint32 flag
     fSurface = std::make_shared<Surface>(SurfaceSide(frame.Width()), SurfaceSide(frame.Height()));
     fDirty.assign(1, Bounds());
     if (Display* display = Display::Current()) {
-        Display::WindowSpec spec;
-        spec.frame = frame;
-        spec.title = fTitle;
-        spec.modal = IsModal();
-        spec.resizable = (flags & B_NOT_RESIZABLE) == 0;
-        spec.zoomable = (flags & B_NOT_ZOOMABLE) == 0;
-        fDisplayId = display->CreateWindow(this, spec, fSurface);
+        Display::WindowLook look;
+        look.frame = frame;
+        look.title = fTitle;
+        look.modal = IsModal();
+        look.resizable = (flags & B_NOT_RESIZABLE) == 0;
+        look.zoomable = (flags & B_NOT_ZOOMABLE) == 0;
+        fDisplayId = display->CreateWindow(this, look, fSurface);
     }
     if (be_app != nullptr)
         be_app->AddWindow(this);

@@ -183,7 +183,7 @@ struct SdlDisplay::Request {
 
     Kind kind;
     WindowId id = 0;
-    WindowSpec spec;
+    WindowLook look;
     BPoint point;
     BString title;
 };
@@ -323,10 +323,10 @@ void SdlDisplay::Queue(Request request)
     Wake();
 }
 
-void SdlDisplay::NativeCreate(WindowId id, const WindowSpec& spec)
+void SdlDisplay::NativeCreate(WindowId id, const WindowLook& look)
 {
     Request request(Request::kCreate, id);
-    request.spec = spec;
+    request.look = look;
     Queue(std::move(request));
 }
 
@@ -479,18 +479,18 @@ void SdlDisplay::RunRequests()
                     break;
                 auto created = std::make_unique<Native>();
                 created->id = request.id;
-                created->modal = request.spec.modal;
-                created->position = request.spec.frame.LeftTop();
+                created->modal = request.look.modal;
+                created->position = request.look.frame.LeftTop();
                 Uint32 flags = SDL_WINDOW_HIDDEN;
                 // SDL has no separate zoom control: a window of fixed size offers none.
-                if (request.spec.resizable)
+                if (request.look.resizable)
                     flags |= SDL_WINDOW_RESIZABLE;
                 // The window is exactly as large as the surface it shows.
                 std::shared_ptr<Surface> surface = SurfaceOf(request.id);
                 if (surface == nullptr)
                     break;  // destroyed meanwhile
                 created->window = SDL_CreateWindow(
-                    request.spec.title.String(), Coordinate(created->position.x),
+                    request.look.title.String(), Coordinate(created->position.x),
                     Coordinate(created->position.y), std::max(1, int(surface->Width())),
                     std::max(1, int(surface->Height())), flags);
                 if (created->window == nullptr)

@@ -62,7 +62,7 @@ public:
     const char* DriverName() const;
 
 protected:
-    void NativeCreate(WindowId id, const WindowSpec& spec) override;
+    void NativeCreate(WindowId id, const WindowLook& look) override;
     void NativeDestroy(WindowId id) override;
     void NativeShow(WindowId id) override;
     void NativeHide(WindowId id) override;
