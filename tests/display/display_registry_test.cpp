@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "app/Looper.h"
 #include "app/Message.h"
@@ -225,4 +226,47 @@ TEST(HeadlessIdle, WindowBlockedInsideAHandlerCountsAsIdle)
     waiter->answered.notify_all();
     EXPECT_TRUE(session.Idle());
     EXPECT_TRUE(session.Quit());
+}
+
+namespace {
+
+// A display that reports native moves the way the SDL display does, from a
+// thread that is not the window's.
+class MovingDisplay : public HeadlessDisplay {
+public:
+    using Display::NoteNativeMove;
+};
+
+}  // namespace
+
+TEST(DisplayRegistry, FrameIsReadableFromAnyThreadWhileTheDisplayMovesTheWindow)
+{
+    auto owned = std::make_unique<MovingDisplay>();
+    MovingDisplay& display = *owned;
+    Display::Install(std::move(owned));
+    BWindow* window = new BWindow(BRect(0, 0, 99, 49), "moved", B_TITLED_WINDOW, 0);
+    window->Show();
+
+    // The window thread applies each move while this thread and a reader look.
+    std::atomic<bool> done{false};
+    std::atomic<int> torn{0};
+    std::thread reader([&] {
+        while (!done.load()) {
+            BRect frame = window->Frame();
+            if (frame.Width() != 99 || frame.Height() != 49 || window->Bounds() != BRect(0, 0, 99, 49))
+                torn.fetch_add(1);
+        }
+    });
+    for (int i = 1; i <= 200; ++i)
+        display.NoteNativeMove(window->DisplayId(), BPoint(float(i), float(2 * i)));
+    ASSERT_TRUE(display.WaitForIdle());
+    done.store(true);
+    reader.join();
+    EXPECT_EQ(torn.load(), 0);
+    EXPECT_EQ(window->Frame(), BRect(200, 400, 299, 449));
+
+    window->Lock();
+    window->Quit();
+    BLooper::WaitForAllLoopers();
+    Display::Install(nullptr);
 }

@@ -179,8 +179,10 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
                 break;
             case B_WINDOW_MOVED: {
                 BPoint where;
-                if (message->FindPoint("where", &where) == B_OK)
+                if (message->FindPoint("where", &where) == B_OK) {
+                    std::lock_guard<std::mutex> guard(fFrameMutex);
                     fFrame.OffsetTo(where);
+                }
                 break;
             }
             case kUpdateRequest:
@@ -208,24 +210,29 @@ void BWindow::MessageReceived(BMessage* message)
 
 BRect BWindow::Frame() const
 {
+    std::lock_guard<std::mutex> guard(fFrameMutex);
     return fFrame;
 }
 
 BRect BWindow::Bounds() const
 {
-    return BRect(0, 0, fFrame.Width(), fFrame.Height());
+    BRect frame = Frame();
+    return BRect(0, 0, frame.Width(), frame.Height());
 }
 
 void BWindow::MoveTo(BPoint leftTop)
 {
-    fFrame.OffsetTo(leftTop);
+    {
+        std::lock_guard<std::mutex> guard(fFrameMutex);
+        fFrame.OffsetTo(leftTop);
+    }
     if (Display* display = Display::Current(); display != nullptr && fDisplayId != 0)
         display->MoveWindow(fDisplayId, leftTop);
 }
 
 void BWindow::MoveBy(float dx, float dy)
 {
-    MoveTo(fFrame.LeftTop() + BPoint(dx, dy));
+    MoveTo(Frame().LeftTop() + BPoint(dx, dy));
 }
 
 void BWindow::SetTitle(const char* title)

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "app/Looper.h"
@@ -89,6 +90,7 @@ public:
     void MessageReceived(BMessage* message) override;
 
     // The client area in screen coordinates; the bounds are the same size at (0, 0).
+    // Any thread: the display moves the frame in the window's thread.
     BRect Frame() const;
     BRect Bounds() const;
     void MoveTo(BPoint leftTop);
@@ -179,6 +181,9 @@ private:
     void CollectNavigable(BView* view, std::vector<BView*>& out) const;
 
     BString fTitle;
+    // A leaf lock: nothing else is taken while it is held, so any thread may read
+    // the frame whatever locks it holds.
+    mutable std::mutex fFrameMutex;
     BRect fFrame;
     window_type fType;
     uint32 fFlags;
