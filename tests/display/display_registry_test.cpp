@@ -270,3 +270,71 @@ TEST(DisplayRegistry, FrameIsReadableFromAnyThreadWhileTheDisplayMovesTheWindow)
     BLooper::WaitForAllLoopers();
     Display::Install(nullptr);
 }
+
+namespace {
+
+// A looper whose end takes as long as the test wants: its destructor, which runs
+// in its own thread, waits for the gate.
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+};
+
+class SlowToEnd : public BLooper {
+public:
+    explicit SlowToEnd(Gate* gate) : BLooper("slow"), fGate(gate) {}
+    ~SlowToEnd() override
+    {
+        std::unique_lock<std::mutex> lock(fGate->mutex);
+        fGate->opened.wait(lock, [this] { return fGate->open; });
+    }
+
+private:
+    Gate* fGate;
+};
+
+// Quits the looper from a handler, as a quit request quits a window: the handler
+// then waits, serving the display, until the looper's thread has ended.
+class QuittingApp : public BApplication {
+public:
+    QuittingApp() : BApplication("application/x-vnd.Ruxel-quitting") {}
+    void MessageReceived(BMessage* message) override
+    {
+        if (message->what != 'stop') {
+            BApplication::MessageReceived(message);
+            return;
+        }
+        looper->Lock();
+        looper->Quit();
+        handled.store(true);
+    }
+    BLooper* looper = nullptr;
+    std::atomic<bool> handled{false};
+};
+
+}  // namespace
+
+TEST(HeadlessIdle, ApplicationWaitingInsideAHandlerIsBusy)
+{
+    HeadlessSession session;
+    auto owned = std::make_unique<QuittingApp>();
+    QuittingApp* app = owned.get();
+    Gate gate;
+    app->looper = new SlowToEnd(&gate);
+    app->looper->Run();
+    ASSERT_TRUE(session.Start(std::move(owned)));
+
+    app->PostMessage('stop');
+    // Nothing else runs meanwhile, so the wait can only end by giving up.
+    EXPECT_FALSE(session.Idle(200)) << "the application is still inside its handler";
+    EXPECT_FALSE(app->handled.load());
+    {
+        std::lock_guard<std::mutex> guard(gate.mutex);
+        gate.open = true;
+    }
+    gate.opened.notify_all();
+    EXPECT_TRUE(session.Idle());
+    EXPECT_TRUE(app->handled.load());
+    EXPECT_TRUE(session.Quit());
+}

@@ -12,7 +12,11 @@ public:
     // Main thread only: blocks until Wake() has been called or native events are
     // pending, handles those events (turning input into posted messages), returns.
     virtual void WaitAndDispatch() = 0;
-    // Any thread: makes the current or the next WaitAndDispatch return soon.
+    // Main thread only, inside a handler: the application waits for another
+    // thread (a window's lock or its end) and serves the source meanwhile. The
+    // loop is busy then, not idle; by default the wait is WaitAndDispatch.
+    virtual void WaitAndDispatchInHandler() { WaitAndDispatch(); }
+    // Any thread: makes the current or the next wait return soon.
     virtual void Wake() = 0;
 };
 

@@ -564,7 +564,7 @@ void BLooper::WaitUntil(bool (*condition)(void*), void* context)
         // Wake makes the current or the next WaitAndDispatch return, so a
         // change between the test and the wait is not lost.
         while (!condition(context))
-            source->WaitAndDispatch();
+            source->WaitAndDispatchInHandler();
         std::lock_guard<std::mutex> guard(gWaitMutex);
         --gServingWaiters;
     } else {

@@ -39,14 +39,27 @@ void HeadlessDisplay::SetScreenSize(int32 width, int32 height)
 
 void HeadlessDisplay::WaitAndDispatch()
 {
+    Sleep(false);
+}
+
+void HeadlessDisplay::WaitAndDispatchInHandler()
+{
+    Sleep(true);
+}
+
+void HeadlessDisplay::Sleep(bool inHandler)
+{
     std::unique_lock<std::mutex> lock(fMutex);
     fAppWaiting = true;
-    fAppHasWaited = true;
+    fAppInHandler = inHandler;
+    if (!inHandler)
+        fAppHasWaited = true;
     ++fActivity;
     fChanged.notify_all();
     fChanged.wait(lock, [this] { return fWakePending; });
     fWakePending = false;
     fAppWaiting = false;
+    fAppInHandler = false;
     ++fActivity;
     fChanged.notify_all();
 }
@@ -122,7 +135,9 @@ bool HeadlessDisplay::AppQuiet() const
     BApplication* app = be_app;
     if (app == nullptr || !app->IsRunning())
         return true;
-    return fAppWaiting && !fWakePending && app->CountQueuedMessages() == 0;
+    // Asleep inside a handler, it still has the rest of that handler to run (the
+    // next window of a quit request), however quiet the windows look meanwhile.
+    return fAppWaiting && !fAppInHandler && !fWakePending && app->CountQueuedMessages() == 0;
 }
 
 bool HeadlessDisplay::WaitForApplicationLoop(int32 timeoutMs)

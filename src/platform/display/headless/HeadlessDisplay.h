@@ -30,6 +30,8 @@ public:
     void SetScreenSize(int32 width, int32 height);
 
     void WaitAndDispatch() override;
+    // The application waits inside a handler: it counts as busy meanwhile.
+    void WaitAndDispatchInHandler() override;
     void Wake() override;
     void NoteDispatched(WindowId id, uint32 what) override;
 
@@ -49,7 +51,8 @@ public:
 
     // Blocks until the application loop (if one runs) sleeps with nothing queued and
     // every running window has handled everything posted to it and painted it. A
-    // window waiting in BWindow::BlockingWait counts as idle. Returns false after
+    // window waiting in BWindow::BlockingWait counts as idle; the application
+    // waiting inside a handler (for a window it quits) does not. Returns false after
     // timeoutMs (something kept running), so a broken test fails instead of hanging.
     bool WaitForIdle(int32 timeoutMs = 10000);
 
@@ -76,6 +79,7 @@ protected:
     void NativePresent(WindowId id, BRect changed) override;
 
 private:
+    void Sleep(bool inHandler);
     bool PostMouse(uint32 what, BPoint screenPoint, uint32 buttons, uint32 modifiers, bool down);
 
     mutable std::mutex fMutex;
@@ -84,6 +88,7 @@ private:
     int32 fScreenHeight = 768;
     // Application loop: sleeping in WaitAndDispatch, and whether a wake is pending.
     bool fAppWaiting = false;
+    bool fAppInHandler = false;
     bool fWakePending = false;
     // Counts every begin and end of work (window dispatches, app wake-ups), so a
     // waiter can tell that nothing happened between two looks.
