@@ -14,8 +14,9 @@
 #include "support/Utf8.h"
 
 struct FontEngine::Face {
-    FT_Face face = nullptr;
+    FT_Face face = nullptr;  // opened when first used
     std::string file;
+    int index = 0;          // of the face within file
     int32 size64 = 0;      // the size FT_Set_Char_Size last got, 26.6 pixels
     bool embolden = false;  // the system has no bold face: thicken the outlines
 };
@@ -43,38 +44,56 @@ uint64 GlyphKey(FontStyle style, int32 size64, char32_t character)
     return (uint64(style) << 40) | (uint64(uint32(size64)) << 21) | uint64(character & 0x1fffff);
 }
 
-// Asks fontconfig for the file of the system's sans-serif in the wanted weight.
-bool FindFont(FontStyle style, std::string& file, int& index, int& weight, std::string& reason)
+struct FontFound {
+    std::string file;
+    int index = 0;
+    int weight = FC_WEIGHT_REGULAR;
+};
+
+// The file of the system's sans-serif in the wanted weight, from config's match.
+bool Match(FcConfig* config, int weight, FontFound& found)
 {
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    if (config == nullptr) {
-        reason = "fontconfig could not load its configuration";
-        return false;
-    }
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
-    FcPatternAddInteger(pattern, FC_WEIGHT, style == FontStyle::Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    if (pattern == nullptr)
+        return false;
+    FcPatternAddInteger(pattern, FC_WEIGHT, weight);
     FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
     FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
     FcPattern* match = FcFontMatch(config, pattern, &result);
-    bool found = false;
     FcChar8* path = nullptr;
-    if (match != nullptr && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch
-        && path != nullptr) {
-        file = reinterpret_cast<const char*>(path);
-        if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch)
-            index = 0;
-        if (FcPatternGetInteger(match, FC_WEIGHT, 0, &weight) != FcResultMatch)
-            weight = FC_WEIGHT_REGULAR;
-        found = true;
-    } else {
-        reason = "fontconfig found no sans-serif font";
+    bool ok = match != nullptr && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch
+        && path != nullptr;
+    if (ok) {
+        found.file = reinterpret_cast<const char*>(path);
+        if (FcPatternGetInteger(match, FC_INDEX, 0, &found.index) != FcResultMatch)
+            found.index = 0;
+        if (FcPatternGetInteger(match, FC_WEIGHT, 0, &found.weight) != FcResultMatch)
+            found.weight = FC_WEIGHT_REGULAR;
     }
     if (match != nullptr)
         FcPatternDestroy(match);
     FcPatternDestroy(pattern);
+    return ok;
+}
+
+// Reading fontconfig's configuration is most of what finding a font costs, so
+// both weights are asked of one configuration, which is gone again before the
+// first window opens. No bold match leaves bold empty.
+bool FindFonts(FontFound& plain, FontFound& bold, std::string& reason)
+{
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (config == nullptr) {
+        reason = "fontconfig could not load its configuration";
+        return false;
+    }
+    bool found = Match(config, FC_WEIGHT_REGULAR, plain);
+    if (found && !Match(config, FC_WEIGHT_BOLD, bold))
+        bold = FontFound();
+    else if (!found)
+        reason = "fontconfig found no sans-serif font";
     FcConfigDestroy(config);
     return found;
 }
@@ -104,43 +123,75 @@ FontEngine::~FontEngine()
     FcFini();
 }
 
-FontEngine::Face& FontEngine::Load(FontStyle style, std::unique_lock<std::mutex>& lock)
+bool FontEngine::Open(Face& face)
 {
-    std::unique_ptr<Face>& slot = fFaces[style == FontStyle::Bold ? 1 : 0];
-    if (slot)
-        return *slot;
-
-    std::string reason;
-    if (fLibrary == nullptr) {
-        FT_Library library = nullptr;
-        if (FT_Init_FreeType(&library) != 0) {
-            lock.unlock();
-            NoUsableFont("FreeType could not start");
-        }
-        fLibrary = library;
+    FT_Face loaded = nullptr;
+    if (FT_New_Face(static_cast<FT_Library>(fLibrary), face.file.c_str(), face.index, &loaded) != 0)
+        return false;
+    if (!FT_IS_SCALABLE(loaded) || FT_Select_Charmap(loaded, FT_ENCODING_UNICODE) != 0) {
+        FT_Done_Face(loaded);
+        return false;
     }
-    std::string file;
-    int index = 0;
-    int weight = FC_WEIGHT_REGULAR;
-    if (!FindFont(style, file, index, weight, reason)) {
+    face.face = loaded;
+    return true;
+}
+
+void FontEngine::Find(std::unique_lock<std::mutex>& lock)
+{
+    if (fFaces[0])
+        return;
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) {
+        lock.unlock();
+        NoUsableFont("FreeType could not start");
+    }
+    fLibrary = library;
+    FontFound plain, bold;
+    std::string reason;
+    if (!FindFonts(plain, bold, reason)) {
         lock.unlock();
         NoUsableFont(reason);
     }
-    FT_Face face = nullptr;
-    if (FT_New_Face(static_cast<FT_Library>(fLibrary), file.c_str(), index, &face) != 0) {
+    auto regular = std::make_unique<Face>();
+    regular->file = plain.file;
+    regular->index = plain.index;
+    if (!Open(*regular)) {
         lock.unlock();
-        NoUsableFont("FreeType cannot load " + file);
+        NoUsableFont("FreeType cannot load " + plain.file + " as a scalable Unicode font");
     }
-    if (!FT_IS_SCALABLE(face) || FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) {
-        FT_Done_Face(face);
-        lock.unlock();
-        NoUsableFont(file + " is not a scalable Unicode font");
+    // The bold face opens when something first draws bold.
+    auto heavy = std::make_unique<Face>();
+    if (bold.file.empty()) {
+        heavy->file = plain.file;
+        heavy->index = plain.index;
+        heavy->embolden = true;
+    } else {
+        heavy->file = bold.file;
+        heavy->index = bold.index;
+        heavy->embolden = bold.weight < FC_WEIGHT_DEMIBOLD;
     }
-    slot = std::make_unique<Face>();
-    slot->face = face;
-    slot->file = file;
-    slot->embolden = style == FontStyle::Bold && weight < FC_WEIGHT_DEMIBOLD;
-    return *slot;
+    fFaces[0] = std::move(regular);
+    fFaces[1] = std::move(heavy);
+}
+
+FontEngine::Face& FontEngine::Load(FontStyle style, std::unique_lock<std::mutex>& lock)
+{
+    Find(lock);
+    if (style == FontStyle::Plain)
+        return *fFaces[0];
+    Face& bold = *fFaces[1];
+    if (bold.face == nullptr && !Open(bold)) {
+        // The plain face loads; a window thread must not end the program over
+        // bold, so it thickens the plain outlines instead.
+        bold.file = fFaces[0]->file;
+        bold.index = fFaces[0]->index;
+        bold.embolden = true;
+        if (!Open(bold)) {
+            lock.unlock();
+            NoUsableFont(bold.file + " cannot be loaded a second time");
+        }
+    }
+    return bold;
 }
 
 void FontEngine::SetSize(Face& face, int32 size64)
@@ -154,8 +205,7 @@ void FontEngine::SetSize(Face& face, int32 size64)
 void FontEngine::RequireFonts()
 {
     std::unique_lock lock(fMutex);
-    Load(FontStyle::Plain, lock);
-    Load(FontStyle::Bold, lock);
+    Find(lock);
 }
 
 std::string FontEngine::FontFile(FontStyle style)

@@ -30,6 +30,8 @@ struct GlyphBitmap {
 
 // The process-wide FreeType text engine: one face per style, found through
 // fontconfig as the system's sans-serif (bold weight for Bold) when first used.
+// The bold face opens only when something draws bold; if it cannot, or the
+// system has none, bold thickens the plain outlines.
 // Glyphs are cached per (style, size, character) for the life of the process, so
 // the pointers it hands out stay valid. Safe to call from several threads.
 //
@@ -43,8 +45,8 @@ public:
 
     static FontEngine& Default();
 
-    // Loads both faces now, so a missing font ends the program at start-up
-    // rather than in a window thread.
+    // Finds both faces and opens the plain one now, so a missing font ends the
+    // program at start-up rather than in a window thread.
     void RequireFonts();
 
     FontMetrics Metrics(FontStyle style, float size);
@@ -55,7 +57,7 @@ public:
     void Glyphs(FontStyle style, float size, std::string_view text,
                 std::vector<const GlyphBitmap*>& out);
 
-    // The file that serves style (empty until loaded); for messages and tests.
+    // The file that serves style (empty until found); for messages and tests.
     std::string FontFile(FontStyle style);
 
     ~FontEngine();
@@ -66,6 +68,9 @@ private:
     struct Face;
 
     FontEngine();
+    // Finds both faces' files and opens the plain one, once.
+    void Find(std::unique_lock<std::mutex>& lock);
+    bool Open(Face& face);
     Face& Load(FontStyle style, std::unique_lock<std::mutex>& lock);
     const GlyphBitmap* Glyph(Face& face, FontStyle style, int32 size64, char32_t character);
     void SetSize(Face& face, int32 size64);
