@@ -1,5 +1,9 @@
 #include "render/FontEngine.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -17,8 +21,17 @@ struct FontEngine::Face {
     FT_Face face = nullptr;  // opened when first used
     std::string file;
     int index = 0;          // of the face within file
+    FT_StreamRec stream{};  // reads the file, while face lives
     int32 size64 = 0;      // the size FT_Set_Char_Size last got, 26.6 pixels
     bool embolden = false;  // the system has no bold face: thicken the outlines
+
+    // FreeType closes the stream with the face.
+    void Close()
+    {
+        if (face != nullptr)
+            FT_Done_Face(face);
+        face = nullptr;
+    }
 };
 
 namespace {
@@ -113,8 +126,8 @@ FontEngine::~FontEngine()
 {
     fGlyphs.clear();
     for (std::unique_ptr<Face>& face : fFaces) {
-        if (face && face->face)
-            FT_Done_Face(face->face);
+        if (face)
+            face->Close();
         face.reset();
     }
     if (fLibrary != nullptr)
@@ -123,16 +136,56 @@ FontEngine::~FontEngine()
     FcFini();
 }
 
+namespace {
+
+// FreeType keeps the few tables it needs and reads glyphs as they are asked
+// for. A mapped file would be cheaper to read but costs more memory: the kernel
+// maps the cached pages around every page touched, a third of the file.
+unsigned long ReadFont(FT_Stream stream, unsigned long offset, unsigned char* buffer,
+                       unsigned long count)
+{
+    if (count == 0)  // a seek: nonzero means it failed
+        return offset > stream->size ? 1 : 0;
+    ssize_t got = pread(int(stream->descriptor.value), buffer, count, off_t(offset));
+    return got < 0 ? 0 : (unsigned long)got;
+}
+
+void CloseFont(FT_Stream stream)
+{
+    if (stream->descriptor.value >= 0)
+        close(int(stream->descriptor.value));
+    stream->descriptor.value = -1;
+}
+
+}  // namespace
+
 bool FontEngine::Open(Face& face)
 {
-    FT_Face loaded = nullptr;
-    if (FT_New_Face(static_cast<FT_Library>(fLibrary), face.file.c_str(), face.index, &loaded) != 0)
+    int fd = open(face.file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    if (!FT_IS_SCALABLE(loaded) || FT_Select_Charmap(loaded, FT_ENCODING_UNICODE) != 0) {
-        FT_Done_Face(loaded);
+    struct stat info;
+    if (fstat(fd, &info) != 0 || info.st_size <= 0) {
+        close(fd);
         return false;
     }
+    face.stream = FT_StreamRec{};
+    face.stream.size = (unsigned long)info.st_size;
+    face.stream.descriptor.value = fd;
+    face.stream.read = ReadFont;
+    face.stream.close = CloseFont;
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = &face.stream;
+    FT_Face loaded = nullptr;
+    // On failure FreeType has closed the stream already.
+    if (FT_Open_Face(static_cast<FT_Library>(fLibrary), &args, face.index, &loaded) != 0)
+        return false;
     face.face = loaded;
+    if (!FT_IS_SCALABLE(loaded) || FT_Select_Charmap(loaded, FT_ENCODING_UNICODE) != 0) {
+        face.Close();
+        return false;
+    }
     return true;
 }
 
@@ -140,18 +193,18 @@ void FontEngine::Find(std::unique_lock<std::mutex>& lock)
 {
     if (fFaces[0])
         return;
-    FT_Library library = nullptr;
-    if (FT_Init_FreeType(&library) != 0) {
-        lock.unlock();
-        NoUsableFont("FreeType could not start");
-    }
-    fLibrary = library;
     FontFound plain, bold;
     std::string reason;
     if (!FindFonts(plain, bold, reason)) {
         lock.unlock();
         NoUsableFont(reason);
     }
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) {
+        lock.unlock();
+        NoUsableFont("FreeType could not start");
+    }
+    fLibrary = library;
     auto regular = std::make_unique<Face>();
     regular->file = plain.file;
     regular->index = plain.index;
