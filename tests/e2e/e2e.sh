@@ -143,6 +143,7 @@ window)
 input)
   # Presses in view coordinates with their buttons, typed UTF-8 through SDL's text
   # input, editing keys, a paste from the desktop's clipboard, a Ctrl shortcut.
+  "$x11helper" map-keys udiaeresis ssharp ellipsis || fail "e2e-x11 could not map the keys"
   start_probe --at=100,80
   id=$(window_id "e2e probe")
   press 137 125 1          # window (37, 45): the press view starts at row 20

@@ -6,6 +6,12 @@
 //   e2e-x11 own-clipboard TEXT
 //                          owns the CLIPBOARD selection and hands out TEXT as
 //                          UTF8_STRING until it is killed; prints "owned" first.
+//   e2e-x11 map-keys KEYSYM...
+//                          binds each keysym (udiaeresis, ssharp, ...) to a spare
+//                          keycode for good. xdotool otherwise binds a missing
+//                          character for the moment of its key press only, and a
+//                          program that reads the event after the binding is
+//                          undone sees another key, or none.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -77,12 +83,49 @@ int OwnClipboard(Display* display, const char* text)
     }
 }
 
+int MapKeys(Display* display, int count, char** names)
+{
+    int low = 0, high = 0, perCode = 0;
+    XDisplayKeycodes(display, &low, &high);
+    KeySym* map = XGetKeyboardMapping(display, KeyCode(low), high - low + 1, &perCode);
+    int next = high;
+    for (int i = 0; i < count; i++) {
+        KeySym sym = XStringToKeysym(names[i]);
+        if (sym == NoSymbol) {
+            std::fprintf(stderr, "e2e-x11: no keysym %s\n", names[i]);
+            return 2;
+        }
+        // Spare keycodes are those with nothing bound, taken from the top.
+        while (next >= low) {
+            bool spare = true;
+            for (int j = 0; j < perCode; j++)
+                spare = spare && map[(next - low) * perCode + j] == NoSymbol;
+            if (spare)
+                break;
+            next--;
+        }
+        if (next < low) {
+            std::fprintf(stderr, "e2e-x11: no spare keycode for %s\n", names[i]);
+            return 1;
+        }
+        KeySym both[2] = {sym, sym};
+        XChangeKeyboardMapping(display, next, 2, both, 1);
+        map[(next - low) * perCode] = sym;
+    }
+    XFree(map);
+    XSync(display, False);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3 || (std::strcmp(argv[1], "close") != 0 && std::strcmp(argv[1], "own-clipboard") != 0)) {
-        std::fprintf(stderr, "usage: e2e-x11 close WINDOW-ID | e2e-x11 own-clipboard TEXT\n");
+    bool mapKeys = argc >= 3 && std::strcmp(argv[1], "map-keys") == 0;
+    if (!mapKeys
+        && (argc != 3 || (std::strcmp(argv[1], "close") != 0 && std::strcmp(argv[1], "own-clipboard") != 0))) {
+        std::fprintf(stderr,
+                     "usage: e2e-x11 close WINDOW-ID | e2e-x11 own-clipboard TEXT | e2e-x11 map-keys KEYSYM...\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -90,7 +133,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "e2e-x11: cannot open the display\n");
         return 1;
     }
-    int status = std::strcmp(argv[1], "close") == 0 ? Close(display, argv[2]) : OwnClipboard(display, argv[2]);
+    int status = mapKeys ? MapKeys(display, argc - 2, argv + 2)
+                 : std::strcmp(argv[1], "close") == 0 ? Close(display, argv[2])
+                                                      : OwnClipboard(display, argv[2]);
     XCloseDisplay(display);
     return status;
 }
