@@ -277,7 +277,7 @@ int main(int argc, char** argv)
     for (size_t p = 0; p < programs.size(); p++) {
         const Figures& f = figures[p];
         double start = Median(f.startMs), peak = Median(f.peakKb), latency = Median(f.latencyUs);
-        std::printf("%-12s %11.2f ms %11.2f ms %9.1f MB %15.1f us %12ld\n", programs[p].name.c_str(),
+        std::printf("%-12s %11.2f ms %11.2f ms %9.2f MB %15.1f us %12ld\n", programs[p].name.c_str(),
                     Median(f.mainMs), start, peak / 1024, latency, f.idleTicks);
         if (p > 0)
             std::printf("%-12s %14s %13.2fx %11.2fx %17.2fx\n", "  ratio", "", start / baseStart,

@@ -1,6 +1,7 @@
 #include "render/FontEngine.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,8 +94,7 @@ bool Match(FcConfig* config, int weight, FontFound& found)
 }
 
 // Reading fontconfig's configuration is most of what finding a font costs, so
-// both weights are asked of one configuration, which is gone again before the
-// first window opens. No bold match leaves bold empty.
+// both weights are asked of one configuration. No bold match leaves bold empty.
 bool FindFonts(FontFound& plain, FontFound& bold, std::string& reason)
 {
     FcConfig* config = FcInitLoadConfigAndFonts();
@@ -108,6 +108,10 @@ bool FindFonts(FontFound& plain, FontFound& bold, std::string& reason)
     else if (!found)
         reason = "fontconfig found no sans-serif font";
     FcConfigDestroy(config);
+    // Nothing else asks fontconfig: everything it holds goes back now, and the
+    // pages its reading left free in this thread's heap go back to the system.
+    FcFini();
+    malloc_trim(0);
     return found;
 }
 
@@ -132,8 +136,6 @@ FontEngine::~FontEngine()
     }
     if (fLibrary != nullptr)
         FT_Done_FreeType(static_cast<FT_Library>(fLibrary));
-    // fontconfig keeps caches of its own; give them back so leak checks stay quiet.
-    FcFini();
 }
 
 namespace {
