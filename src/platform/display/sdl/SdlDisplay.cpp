@@ -16,6 +16,7 @@
 
 #include "app/Application.h"
 #include "app/Message.h"
+#include "display/sdl/X11Errors.h"
 #include "render/FontEngine.h"
 #include "render/Surface.h"
 #include "support/Utf8.h"
@@ -206,6 +207,10 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(BString* error)
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_APP_NAME, kApplicationName);
+
+    // Before SDL's X11 driver starts: it keeps the handler it finds and hands
+    // every error on to it, also while it closes its connections at the end.
+    TolerateVanishedWakeTargets();
 
     BString reason;
     bool open = false;

@@ -1,0 +1,31 @@
+#include "display/sdl/X11Errors.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
+
+namespace {
+
+XErrorHandler sPreviousHandler = nullptr;
+
+// SDL wakes its main thread from other threads by sending an event to one of
+// its windows over a second connection. When the main thread destroys that
+// window at the same moment, the server may see the destroy first and answer
+// the send with BadWindow. SDL reads that answer only when it closes the
+// connection at the end, and Xlib's default handling then turns it into
+// exit(1). The wake-up was lost with its window, and nothing else needed it.
+int IgnoreSendToVanishedWindow(::Display* display, XErrorEvent* event)
+{
+    if (event->error_code == BadWindow && event->request_code == X_SendEvent)
+        return 0;
+    return sPreviousHandler != nullptr ? sPreviousHandler(display, event) : 0;
+}
+
+}  // namespace
+
+void TolerateVanishedWakeTargets()
+{
+    if (sPreviousHandler != nullptr)
+        return;
+    XErrorHandler previous = XSetErrorHandler(IgnoreSendToVanishedWindow);
+    sPreviousHandler = previous != IgnoreSendToVanishedWindow ? previous : nullptr;
+}
