@@ -111,3 +111,22 @@ TEST(WindowQuit, WindowQuittingFromItsHandlerIsDeletedAfterTheHandler)
     EXPECT_EQ(session.App()->CountWindows(), 0);
     EXPECT_TRUE(session.Quit());
 }
+
+TEST(WindowQuit, QuitQueuedBeforeTheFirstShowLeavesShowNothingToTouch)
+{
+    // The quit is handled as soon as Show starts the thread; Show must be done
+    // with the window by then (ASan and TSan see it otherwise).
+    gDestroyed = 0;
+    HeadlessSession session;
+    ASSERT_TRUE(session.Start());
+    constexpr int kWindows = 100;
+    for (int i = 0; i < kWindows; ++i) {
+        Closable* window = new Closable("early quit", BRect(10, 10, 49, 49));
+        window->PostMessage(B_QUIT_REQUESTED);
+        window->Show();
+    }
+    ASSERT_TRUE(session.Idle());
+    EXPECT_EQ(gDestroyed.load(), kWindows);
+    EXPECT_EQ(session.App()->CountWindows(), 0);
+    EXPECT_TRUE(session.Quit());
+}

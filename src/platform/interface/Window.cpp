@@ -110,7 +110,8 @@ void BWindow::Show()
     Lock();
     bool wasHidden = IsHidden();
     --fShowLevel;
-    if (wasHidden && !IsHidden()) {
+    bool shown = wasHidden && !IsHidden();
+    if (shown) {
         fDirty.assign(1, Bounds());
         if (Display* display = Display::Current(); display != nullptr && fDisplayId != 0)
             display->ShowWindow(fDisplayId);
@@ -119,10 +120,12 @@ void BWindow::Show()
         fUpdatePosted = true;
     }
     Unlock();
+    // Queued before the thread starts: once it runs, a quit already waiting in the
+    // queue may delete the window, so nothing here touches it after Run.
+    if (shown)
+        PostMessage(kUpdateRequest);
     if (start)
         Run();
-    if (wasHidden && !IsHidden())
-        PostMessage(kUpdateRequest);
 }
 
 void BWindow::Hide()
