@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -193,6 +195,19 @@ TEST_F(Controls, TextViewOffsetsAndHighlightThatTogglesBack)
     ASSERT_TRUE(Idle());
     EXPECT_TRUE(Pixels().Equals(before)) << "a second highlight of the range restores every pixel";
     QuitWindow();
+}
+
+TEST(TextView, SetTextWithALengthReadsNoByteBeyondIt)
+{
+    // Exactly the six bytes of "abc€", with no terminating zero behind them.
+    const char source[] = "abc\xE2\x82\xAC";
+    std::unique_ptr<char[]> bytes(new char[6]);
+    std::memcpy(bytes.get(), source, 6);
+    BTextView view(BRect(0, 0, 99, 49), "text", BRect(0, 0, 99, 49), B_FOLLOW_NONE, B_WILL_DRAW);
+    view.SetText(bytes.get(), 6);
+    EXPECT_STREQ(view.Text(), source);
+    view.SetText(bytes.get(), 2);
+    EXPECT_STREQ(view.Text(), "ab");
 }
 
 TEST_F(Controls, StringTextLiesInsideItsViewInEachAlignment)

@@ -84,8 +84,8 @@ void BTextView::SetText(const char* text, int32 length, const text_run_array* ru
 {
     if (text == nullptr)
         text = "";
-    size_t available = std::strlen(text);
-    size_t size = length < 0 ? available : std::min(available, static_cast<size_t>(length));
+    // With a length the bytes need not end in a zero: nothing past them is read.
+    size_t size = length < 0 ? std::strlen(text) : strnlen(text, static_cast<size_t>(length));
     fText = CleanText(text, size);
     fStyles.Reset(fDefaultStyle.font, fDefaultStyle.color);
     fHighlights.clear();
