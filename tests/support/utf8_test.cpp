@@ -46,5 +46,10 @@ TEST(String, CountsBytesAndCharacters)
     EXPECT_EQ(name.CountChars(), 16);
     EXPECT_TRUE(BString(nullptr) == "");
     EXPECT_TRUE(BString("abcdef", 3) == "abc");
+    EXPECT_TRUE(BString("ab", 5) == "ab");
+    // A length bounds the read: bytes without a terminating NUL are fine.
+    const char unterminated[3] = {'x', 'y', 'z'};
+    EXPECT_TRUE(BString(unterminated, 3) == "xyz");
+    EXPECT_TRUE(BString().SetTo(unterminated, 2) == "xy");
     EXPECT_LT(BString("a").Compare(BString("b")), 0);
 }

@@ -6,10 +6,10 @@
 
 size_t BString::Clamp(const char* text, int32 length)
 {
-    size_t available = std::strlen(text);
     if (length < 0)
-        return available;
-    return static_cast<size_t>(length) < available ? static_cast<size_t>(length) : available;
+        return std::strlen(text);
+    // The text need not end within length bytes, so nothing beyond is read.
+    return strnlen(text, static_cast<size_t>(length));
 }
 
 int32 BString::CountChars() const
