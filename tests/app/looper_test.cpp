@@ -248,6 +248,12 @@ TEST(Looper, MessagesReachTheirHandlerAndDieWithIt)
     BMessage message('hand');
     EXPECT_EQ(looper->PostMessage(&message, handler), B_OK);
     EXPECT_EQ(looper->PostMessage(&message, &foreign), B_BAD_VALUE);
+    // A handler of no looper takes nothing with it when it dies, so a
+    // message queued for it would reach freed memory.
+    Recorder* loose = new Recorder;
+    loose->count = &toHandler;
+    EXPECT_EQ(looper->PostMessage(&message, loose), B_BAD_VALUE);
+    delete loose;
     EXPECT_EQ(looper->PostMessage(nullptr), B_BAD_VALUE);
     looper->PostMessage('self');
     // Queued for the handler, then the handler goes: its messages must not

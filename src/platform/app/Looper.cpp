@@ -383,9 +383,9 @@ status_t BLooper::PostMessage(BMessage* message, BHandler* handler)
     bool wakeSource;
     {
         std::lock_guard<std::mutex> guard(p->queueMutex);
-        // A handler of another looper would be called from the wrong thread.
-        if (p->quitting.load() || (handler != nullptr && handler->fLooper != this
-                                   && handler->fLooper != nullptr)) {
+        // A handler of another looper would be called from the wrong thread,
+        // and one of no looper could die with the message still queued.
+        if (p->quitting.load() || (handler != nullptr && handler->fLooper != this)) {
             delete copy;
             return p->quitting.load() ? B_ERROR : B_BAD_VALUE;
         }

@@ -26,7 +26,8 @@ public:
     // Asked before a quit request is honoured; the default agrees.
     virtual bool QuitRequested();
 
-    // Queue a copy (or a bare code) and return at once; any thread.
+    // Queue a copy (or a bare code) and return at once; any thread. A handler
+    // must be attached to this looper (B_BAD_VALUE otherwise).
     status_t PostMessage(uint32 command);
     status_t PostMessage(BMessage* message);
     status_t PostMessage(BMessage* message, BHandler* handler);
