@@ -113,23 +113,35 @@ bool BFile::IsWritable() const
     return fStatus == B_OK && (access == B_WRITE_ONLY || access == B_READ_WRITE);
 }
 
+namespace {
+
+// Repeats one transfer step until size bytes have moved or the file ends; an
+// error after some bytes have moved reports those bytes.
+template <typename Step>
+ssize_t Transfer(size_t size, Step step)
+{
+    size_t done = 0;
+    while (done < size) {
+        ssize_t moved = step(done);
+        if (moved < 0 && errno == EINTR)
+            continue;
+        if (moved < 0)
+            return done > 0 ? static_cast<ssize_t>(done) : status_from_errno(errno);
+        if (moved == 0)
+            break;
+        done += static_cast<size_t>(moved);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+}  // namespace
+
 ssize_t BFile::Read(void* buffer, size_t size)
 {
     if (fStatus != B_OK)
         return fStatus;
     char* bytes = static_cast<char*>(buffer);
-    size_t done = 0;
-    while (done < size) {
-        ssize_t got = read(fDescriptor, bytes + done, size - done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return done > 0 ? static_cast<ssize_t>(done) : status_from_errno(errno);
-        if (got == 0)
-            break;
-        done += static_cast<size_t>(got);
-    }
-    return static_cast<ssize_t>(done);
+    return Transfer(size, [&](size_t done) { return read(fDescriptor, bytes + done, size - done); });
 }
 
 ssize_t BFile::Write(const void* buffer, size_t size)
@@ -137,18 +149,7 @@ ssize_t BFile::Write(const void* buffer, size_t size)
     if (fStatus != B_OK)
         return fStatus;
     const char* bytes = static_cast<const char*>(buffer);
-    size_t done = 0;
-    while (done < size) {
-        ssize_t put = write(fDescriptor, bytes + done, size - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put < 0)
-            return done > 0 ? static_cast<ssize_t>(done) : status_from_errno(errno);
-        if (put == 0)
-            break;
-        done += static_cast<size_t>(put);
-    }
-    return static_cast<ssize_t>(done);
+    return Transfer(size, [&](size_t done) { return write(fDescriptor, bytes + done, size - done); });
 }
 
 ssize_t BFile::ReadAt(off_t position, void* buffer, size_t size)
@@ -156,18 +157,9 @@ ssize_t BFile::ReadAt(off_t position, void* buffer, size_t size)
     if (fStatus != B_OK)
         return fStatus;
     char* bytes = static_cast<char*>(buffer);
-    size_t done = 0;
-    while (done < size) {
-        ssize_t got = pread(fDescriptor, bytes + done, size - done, position + static_cast<off_t>(done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return done > 0 ? static_cast<ssize_t>(done) : status_from_errno(errno);
-        if (got == 0)
-            break;
-        done += static_cast<size_t>(got);
-    }
-    return static_cast<ssize_t>(done);
+    return Transfer(size, [&](size_t done) {
+        return pread(fDescriptor, bytes + done, size - done, position + static_cast<off_t>(done));
+    });
 }
 
 ssize_t BFile::WriteAt(off_t position, const void* buffer, size_t size)
@@ -175,18 +167,9 @@ ssize_t BFile::WriteAt(off_t position, const void* buffer, size_t size)
     if (fStatus != B_OK)
         return fStatus;
     const char* bytes = static_cast<const char*>(buffer);
-    size_t done = 0;
-    while (done < size) {
-        ssize_t put = pwrite(fDescriptor, bytes + done, size - done, position + static_cast<off_t>(done));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put < 0)
-            return done > 0 ? static_cast<ssize_t>(done) : status_from_errno(errno);
-        if (put == 0)
-            break;
-        done += static_cast<size_t>(put);
-    }
-    return static_cast<ssize_t>(done);
+    return Transfer(size, [&](size_t done) {
+        return pwrite(fDescriptor, bytes + done, size - done, position + static_cast<off_t>(done));
+    });
 }
 
 off_t BFile::Seek(off_t position, uint32 seekMode)
