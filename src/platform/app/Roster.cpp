@@ -35,6 +35,9 @@ struct Child {
 
 std::mutex gMutex;
 std::list<Child> gChildren;
+// Reapers that were let go still write into their record, so those records
+// stay here for the rest of the process.
+std::list<Child> gLetGo;
 int gStopEvent = -1;
 BRoster::Launcher gLauncher;
 std::string gProgram = "xdg-open";
@@ -214,11 +217,15 @@ void BRoster::StopReaping()
         std::lock_guard<std::mutex> guard(gMutex);
         running.splice(running.end(), gChildren);
     }
-    for (Child& child : running) {
-        if (child.pidfd >= 0 || child.done.load())
-            pthread_join(child.thread, nullptr);
-        else
-            pthread_detach(child.thread);
+    for (auto each = running.begin(); each != running.end();) {
+        auto child = each++;
+        if (child->pidfd >= 0 || child->done.load()) {
+            pthread_join(child->thread, nullptr);
+        } else {
+            pthread_detach(child->thread);
+            std::lock_guard<std::mutex> guard(gMutex);
+            gLetGo.splice(gLetGo.end(), running, child);
+        }
     }
     // Reset the event, so later launches are reaped again.
     uint64_t count;
