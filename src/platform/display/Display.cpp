@@ -196,6 +196,13 @@ std::vector<Display::WindowInfo> Display::Windows() const
     return list;
 }
 
+BRect Display::WindowFrame(WindowId id) const
+{
+    std::lock_guard<std::mutex> guard(fMutex);
+    const Entry* entry = Find(id);
+    return entry != nullptr ? entry->look.frame : BRect();
+}
+
 Display::WindowId Display::WindowAt(BPoint screenPoint) const
 {
     std::lock_guard<std::mutex> guard(fMutex);

@@ -107,6 +107,8 @@ public:
     std::vector<WindowInfo> Windows() const;
     // The shown window at a screen point that would get a press, or 0.
     WindowId WindowAt(BPoint screenPoint) const;
+    // The window's frame in screen coordinates; an invalid rectangle when it is gone.
+    BRect WindowFrame(WindowId id) const;
     // The window that keys go to: the top shown modal window, else the window last
     // raised (shown or pressed); 0 when nothing is shown.
     WindowId ActiveWindow() const;

@@ -217,11 +217,9 @@ bool HeadlessDisplay::PostMouse(uint32 what, BPoint screenPoint, uint32 buttons,
     }
     if (id == 0)
         return false;
-    BRect frame;
-    for (const WindowInfo& info : Windows()) {
-        if (info.id == id)
-            frame = info.frame;
-    }
+    BRect frame = WindowFrame(id);
+    if (!frame.IsValid())
+        return false;
     BMessage message(what);
     message.AddPoint("where", screenPoint - frame.LeftTop());
     message.AddInt32("buttons", int32(buttons));
@@ -257,11 +255,9 @@ bool HeadlessDisplay::InjectMouseMoved(BPoint screenPoint, uint32 buttons)
     WindowId id = pressed != 0 ? pressed : WindowAt(screenPoint);
     if (id == 0)
         return false;
-    BRect frame;
-    for (const WindowInfo& info : Windows()) {
-        if (info.id == id)
-            frame = info.frame;
-    }
+    BRect frame = WindowFrame(id);
+    if (!frame.IsValid())
+        return false;
     BMessage message(B_MOUSE_MOVED);
     message.AddPoint("where", screenPoint - frame.LeftTop());
     message.AddInt32("buttons", int32(buttons));
