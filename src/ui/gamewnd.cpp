@@ -1,0 +1,258 @@
+#include "ui/gamewnd.h"
+
+#include <cmath>
+
+#include "app/Application.h"
+#include "app/Message.h"
+#include "interface/Alert.h"
+#include "interface/Box.h"
+#include "interface/InterfaceDefs.h"
+#include "interface/Menu.h"
+#include "interface/MenuBar.h"
+#include "interface/MenuItem.h"
+#include "interface/Screen.h"
+#include "interface/StringView.h"
+#include "store/preferences.h"
+#include "ui/about.h"
+#include "ui/fame.h"
+#include "ui/stein.h"
+
+namespace {
+
+// The saved frame must lie this far inside the screen to be used.
+constexpr float kPositionMargin = 4;
+
+const char kRulesEnglish[] =
+    "Ruxel-Ti-Bopp is a board game.\n\n"
+    "The game is about removing as many blocks as possible from the board.\n\n"
+    "Blocks can only be removed, if they are next to a block of the same color. "
+    "Blocks missing neighbours of the same color cannot be removed.\n"
+    "Clicking on a block removes this block and all connected blocks of the same color.\n"
+    "Removing blocks within a column will cause the upper blocks to fall down. "
+    "As soon as a complete column is cleared, the columns to the right will be shifted "
+    "to the left to fill the space.\n\n"
+    "The game ends, as soon as all blocks are removed or there is no valid move.";
+
+// Two blanks after "wurden," are part of the text.
+const char kRulesGerman[] =
+    "Ruxel-Ti-Bopp ist ein Brettspiel.\n\n"
+    "Ziel des Spieles ist es, möglichst viele Steine vom Spielfeld zu entfernen.\n\n"
+    "Einzeln stehende Steine können nicht entfernt werden.\n"
+    "Wenn man auf einen nicht einzeln stehenden Stein klickt, wird er zusammen mit "
+    "seinen gleichfarbigen Nachbarn vom Spielfeld entfernt.\n"
+    "Steine, die darüber lagen, rutschen nach unten und falls ganze Spalten abgeräumt "
+    "wurden,  rutschen rechts davon liegende Spalten nach links.\n\n"
+    "Das Spiel endet, wenn alle Steine entfernt sind oder keine Zugmöglichkeit mehr besteht.";
+
+static_assert(sizeof kRulesEnglish - 1 == 587);
+static_assert(sizeof kRulesGerman - 1 == 533);
+
+}  // namespace
+
+GameWnd::GameWnd(BRect frame)
+    : BWindow(frame, "Ruxel-Ti-Bopp", B_TITLED_WINDOW, B_NOT_RESIZABLE | B_NOT_ZOOMABLE,
+              B_CURRENT_WORKSPACE)
+{
+    // The game part was built empty by its own constructor.
+    TPreferences prefs(kSettingsFileName);
+    const float wndleft = prefs.GetFloat("wndleft", 100);
+    const float wndtop = prefs.GetFloat("wndtop", 100);
+    lang = prefs.GetInt32("lang", 1);
+
+    if (PositionFits(Frame(), wndleft, wndtop, BScreen(this).Frame()))
+        MoveTo(wndleft, wndtop);
+
+    menuBar = new BMenuBar(Bounds(), "menu_bar", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
+                           B_ITEMS_IN_ROW, true);
+
+    fileMenu = new BMenu("", B_ITEMS_IN_COLUMN);
+    newGameItem = new BMenuItem("", new BMessage('MNGa'), 'N');
+    fileMenu->AddItem(newGameItem);
+    undoItem = new BMenuItem("", new BMessage('MZzu'), 'Z');
+    fileMenu->AddItem(undoItem);
+    highscoresItem = new BMenuItem("", new BMessage('MHFa'), 'L');
+    fileMenu->AddItem(highscoresItem);
+    fileMenu->AddSeparatorItem();
+    englishItem = new BMenuItem("English", new BMessage('MEng'));
+    fileMenu->AddItem(englishItem);
+    deutschItem = new BMenuItem("Deutsch", new BMessage('MDeu'));
+    fileMenu->AddItem(deutschItem);
+    fileMenu->AddSeparatorItem();
+    quitItem = new BMenuItem("", new BMessage('MFqu'), 'Q');
+    fileMenu->AddItem(quitItem);
+    menuBar->AddItem(fileMenu);
+
+    helpMenu = new BMenu("", B_ITEMS_IN_COLUMN);
+    rulesItem = new BMenuItem("", new BMessage('MReg'), 'R');
+    helpMenu->AddItem(rulesItem);
+    aboutItem = new BMenuItem("", new BMessage(B_ABOUT_REQUESTED), 'B');
+    helpMenu->AddItem(aboutItem);
+    menuBar->AddItem(helpMenu);
+
+    AddChild(menuBar);
+    TranslateMenu();
+
+    BRect board = Bounds();
+    const BRect bar = menuBar->Bounds();
+    board.top = bar.bottom - bar.top + 1;
+    board.bottom -= 20;
+    boardView = new BView(board, "", B_FOLLOW_ALL_SIDES, 0);
+    boardView->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+    AddChild(boardView);
+
+    BRect boxFrame(board.left - 2, board.bottom + 1, board.right + 2, board.bottom + 22);
+    BBox* box = new BBox(boxFrame, nullptr, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM,
+                         B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE_JUMP, B_FANCY_BORDER);
+    AddChild(box);
+
+    statusView = new BStringView(box->Bounds().InsetByCopy(2, 2), "", "", B_FOLLOW_ALL_SIDES,
+                                 B_WILL_DRAW);
+    box->AddChild(statusView);
+    statusMode = kStatusNone;
+
+    for (int x = 0; x < 10; x++) {
+        for (int y = 0; y < 20; y++) {
+            Stein* stein = new Stein(BRect(22 * x, 22 * y, 22 * x + 22, 22 * y + 22), x, y);
+            steine[x * 20 + y] = stein;
+            boardView->AddChild(stein);
+        }
+    }
+
+    menu_newGame();
+    // prefs closes here and writes the file back, creating it on a first start.
+}
+
+GameWnd::~GameWnd()
+{
+    {
+        TPreferences prefs(kSettingsFileName);
+        const BRect frame = Frame();
+        prefs.SetFloat("wndleft", frame.left);
+        prefs.SetFloat("wndtop", frame.top);
+        prefs.SetInt32("lang", lang);
+    }
+    game.clearHistory();
+}
+
+bool GameWnd::PositionFits(BRect frame, float left, float top, BRect screen)
+{
+    // NaN and infinities fail every comparison below or land off any screen,
+    // so a damaged file never moves the window.
+    if (!std::isfinite(left) || !std::isfinite(top))
+        return false;
+    BRect wanted = frame.OffsetToCopy(left, top);
+    wanted.InsetBy(-kPositionMargin, -kPositionMargin);
+    return screen.Contains(wanted);
+}
+
+void GameWnd::TranslateMenu()
+{
+    const bool english = lang != 0;
+    englishItem->SetMarked(english);
+    deutschItem->SetMarked(!english);
+    fileMenu->Superitem()->SetLabel(english ? "File" : "Datei");
+    newGameItem->SetLabel(english ? "New Game" : "Neues Spiel");
+    undoItem->SetLabel(english ? "Undo Move" : "Zug zurücknehmen");
+    highscoresItem->SetLabel(english ? "Highscores…" : "Bestenliste…");
+    quitItem->SetLabel(english ? "Quit" : "Beenden");
+    helpMenu->Superitem()->SetLabel(english ? "Help" : "Hilfe");
+    rulesItem->SetLabel(english ? "Rules…" : "Regeln…");
+    aboutItem->SetLabel(english ? "About…" : "Über…");
+}
+
+void GameWnd::MessageReceived(BMessage* message)
+{
+    switch (message->what) {
+    case 'Klil':
+        Klick(message);
+        break;
+    case 'MEng':
+    case 'MDeu':
+        lang = message->what == 'MEng' ? 1 : 0;
+        TranslateMenu();
+        ShowStatuszeile(0);
+        break;
+    case 'MFqu':
+        be_app->PostMessage(B_QUIT_REQUESTED);
+        break;
+    case 'MHFa':
+        OpenHallOfFame(-1, -1);
+        break;
+    case 'MNGa':
+        menu_newGame();
+        break;
+    case 'MReg':
+        ShowRules();
+        break;
+    case 'MZzu':
+        menu_undo();
+        break;
+    case B_ABOUT_REQUESTED:
+        ShowAbout();
+        break;
+    default:
+        BWindow::MessageReceived(message);
+        break;
+    }
+}
+
+void GameWnd::Klick(const BMessage* message)
+{
+    // Anyone may post a click: a point that names no cell is dropped before
+    // it is turned into integers, which for such a float is undefined.
+    BPoint cell;
+    if (message->FindPoint("Posi", &cell) != B_OK)
+        return;
+    if (!(cell.x >= 0 && cell.x < 10 && cell.y >= 0 && cell.y < 20))
+        return;
+    geklickt(static_cast<int>(cell.x), static_cast<int>(cell.y));
+}
+
+bool GameWnd::QuitRequested()
+{
+    be_app->PostMessage(B_QUIT_REQUESTED);
+    return BWindow::QuitRequested();
+}
+
+void GameWnd::ShowRules()
+{
+    BAlert* alert = new BAlert("Info", lang != 0 ? kRulesEnglish : kRulesGerman, "OK", nullptr,
+                               nullptr, B_WIDTH_AS_USUAL, B_OFFSET_SPACING, B_INFO_ALERT);
+    alert->Go();
+}
+
+void GameWnd::ShowAbout()
+{
+    TAboutWindow* about = new TAboutWindow(lang != 0 ? about_text::kEnglish : about_text::kGerman);
+    const BRect frame = Frame();
+    about->MoveBy(frame.left + 30, frame.top + 30);
+    about->Show();
+}
+
+void GameWnd::SetTile(int x, int y, int32_t farbe, int32_t nachbarn)
+{
+    steine[x * 20 + y]->SetFarbe(farbe, nachbarn);
+}
+
+void GameWnd::InvalidateTile(int x, int y)
+{
+    steine[x * 20 + y]->Invalidate();
+}
+
+void GameWnd::SetStatusText(const char* utf8)
+{
+    statusView->SetText(utf8);
+}
+
+void GameWnd::SetUndoEnabled(bool enabled)
+{
+    undoItem->SetEnabled(enabled);
+}
+
+void GameWnd::OpenHallOfFame(int32_t blocksLeft, int32_t clickCount)
+{
+    FameWnd* fame = new FameWnd(lang, blocksLeft, clickCount);
+    const BRect frame = Frame();
+    fame->MoveBy(frame.left - 50, frame.top + 30);
+    fame->Show();
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+
+#include "interface/Window.h"
+#include "model/game_flow.h"
+
+class BMenu;
+class BMenuBar;
+class BMenuItem;
+class BMessage;
+class BStringView;
+class BView;
+class Stein;
+
+// The main window and the owner of the running game: menus, the board of 200
+// tiles and the status line. The game flow's lang, game, statusMode and
+// clicks are its fields; the flow reaches the views through the operations
+// below, all in this window's thread.
+class GameWnd : public BWindow, public GameFlow {
+public:
+    explicit GameWnd(BRect frame);
+    // Saves the position and the language.
+    ~GameWnd() override;
+
+    void MessageReceived(BMessage* message) override;
+    bool QuitRequested() override;
+
+    void TranslateMenu();
+
+    // Whether a stored position, enlarged by the margin, lies on the screen.
+    static bool PositionFits(BRect frame, float left, float top, BRect screen);
+
+    BMenuBar* menuBar = nullptr;
+    BMenuItem* undoItem = nullptr;
+    BMenuItem* newGameItem = nullptr;
+    BMenuItem* highscoresItem = nullptr;
+    BMenuItem* quitItem = nullptr;
+    BMenuItem* rulesItem = nullptr;
+    BMenuItem* aboutItem = nullptr;
+    BMenuItem* englishItem = nullptr;
+    BMenuItem* deutschItem = nullptr;
+    BMenu* fileMenu = nullptr;
+    BMenu* helpMenu = nullptr;
+    BView* boardView = nullptr;
+    Stein* steine[10 * 20] = {};
+    BStringView* statusView = nullptr;
+
+protected:
+    void SetTile(int x, int y, int32_t farbe, int32_t nachbarn) override;
+    void InvalidateTile(int x, int y) override;
+    void SetStatusText(const char* utf8) override;
+    void SetUndoEnabled(bool enabled) override;
+    void OpenHallOfFame(int32_t blocksLeft, int32_t clicks) override;
+
+private:
+    void Klick(const BMessage* message);
+    void ShowRules();
+    void ShowAbout();
+};

@@ -1,0 +1,22 @@
+#include <memory>
+
+#include "display/sdl/SdlDisplay.h"
+#include "ui/ruxel.h"
+
+int main()
+{
+    // The display comes first: without one there is nothing to show, and the
+    // program says so and fails instead of running unseen.
+    std::unique_ptr<SdlDisplay> display = CreateSdlDisplay("ruxel-ti-bopp");
+    if (display == nullptr)
+        return 1;
+    Display::Install(std::move(display));
+
+    new TApp;
+    be_app->Run();
+    if (be_app != nullptr)
+        delete be_app;
+
+    Display::Install(nullptr);
+    return 0;
+}

@@ -1,0 +1,68 @@
+#include "ui/stein.h"
+
+#include "app/Message.h"
+#include "interface/Window.h"
+
+namespace {
+
+constexpr rgb_color kColors[6] = {
+    {192, 192, 192, 255},  // empty
+    {255, 0, 0, 255},
+    {100, 200, 0, 255},
+    {50, 0, 200, 255},
+    {255, 180, 0, 255},
+    {192, 0, 220, 255},
+};
+constexpr rgb_color kLight = {220, 220, 220, 255};
+constexpr rgb_color kDark = {10, 10, 10, 255};
+
+}  // namespace
+
+Stein::Stein(BRect frame, int column, int row)
+    : BView(frame, "", 2, B_WILL_DRAW), x(column), y(row)
+{
+    SetViewColor(kColors[0]);
+}
+
+Stein::~Stein() = default;
+
+void Stein::SetFarbe(int code, int mask)
+{
+    if (mask == nachbarn && code == farbe)
+        return;
+    nachbarn = mask;
+    farbe = code;
+    if (code >= 0 && code <= 5)
+        SetViewColor(kColors[code]);
+    Invalidate();
+}
+
+void Stein::Draw(BRect)
+{
+    // Later edges draw over earlier ones where they meet.
+    const struct {
+        int32_t bit;
+        BPoint from, to;
+        drawing_mode mode;
+        rgb_color color;
+    } kEdges[] = {
+        {1, BPoint(0, 0), BPoint(21, 0), B_OP_BLEND, kLight},
+        {2, BPoint(0, 21), BPoint(21, 21), B_OP_COPY, kDark},
+        {4, BPoint(0, 0), BPoint(0, 21), B_OP_BLEND, kLight},
+        {8, BPoint(21, 0), BPoint(21, 21), B_OP_COPY, kDark},
+    };
+    for (const auto& edge : kEdges) {
+        if ((nachbarn & edge.bit) != 0)
+            continue;
+        SetDrawingMode(edge.mode);
+        SetHighColor(edge.color);
+        StrokeLine(edge.from, edge.to, B_SOLID_HIGH);
+    }
+}
+
+void Stein::MouseDown(BPoint)
+{
+    BMessage click('Klil');
+    click.AddPoint("Posi", BPoint(static_cast<float>(x), static_cast<float>(y)));
+    Window()->PostMessage(&click);
+}

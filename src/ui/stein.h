@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+
+#include "interface/View.h"
+
+// The view of one board cell: its colour as background, and raised edges on
+// the sides where its same-coloured group ends. A press posts the cell.
+class Stein : public BView {
+public:
+    Stein(BRect frame, int x, int y);
+    ~Stein() override;
+
+    // Recolours and redraws only when the pair differs from the one held.
+    void SetFarbe(int farbe, int nachbarn);
+
+    void Draw(BRect updateRect) override;
+    void MouseDown(BPoint where) override;
+
+    // A fresh tile looks empty: grey, no edges.
+    int32_t nachbarn = 15;
+    int32_t farbe = 0;
+    const int32_t x;
+    const int32_t y;
+};
