@@ -1,5 +1,6 @@
 #include "ui/gamewnd.h"
 
+#include <atomic>
 #include <cmath>
 
 #include "app/Application.h"
@@ -46,6 +47,8 @@ const char kRulesGerman[] =
 
 static_assert(sizeof kRulesEnglish - 1 == 587);
 static_assert(sizeof kRulesGerman - 1 == 533);
+
+std::atomic<GameWnd::Clock> gClock{nullptr};
 
 }  // namespace
 
@@ -255,4 +258,16 @@ void GameWnd::OpenHallOfFame(int32_t blocksLeft, int32_t clickCount)
     const BRect frame = Frame();
     fame->MoveBy(frame.left - 50, frame.top + 30);
     fame->Show();
+}
+
+void GameWnd::SetClock(Clock clock)
+{
+    gClock.store(clock);
+}
+
+std::tm GameWnd::LocalTime() const
+{
+    if (Clock clock = gClock.load())
+        return clock();
+    return GameFlow::LocalTime();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 
 #include "interface/Window.h"
 #include "model/game_flow.h"
@@ -28,6 +29,11 @@ public:
 
     void TranslateMenu();
 
+    // Where new deals take the local time from; tests and tools hold it still.
+    // nullptr restores the real clock. Set it before a window is built.
+    using Clock = std::tm (*)();
+    static void SetClock(Clock clock);
+
     // Whether a stored position, enlarged by the margin, lies on the screen.
     static bool PositionFits(BRect frame, float left, float top, BRect screen);
 
@@ -52,6 +58,7 @@ protected:
     void SetStatusText(const char* utf8) override;
     void SetUndoEnabled(bool enabled) override;
     void OpenHallOfFame(int32_t blocksLeft, int32_t clicks) override;
+    std::tm LocalTime() const override;
 
 private:
     void Klick(const BMessage* message);

@@ -1,0 +1,116 @@
+// game-shot OUTPUT.png [--german] [--moves N] [--open rules|about|fame]
+// Runs the game headless with the clock held at 09:30:15 and a settings folder
+// of its own, makes N moves (the first group each time), optionally opens one
+// of the other windows, and writes the game window (or the opened window) as a
+// PNG. `docs/screenshot.png` is made with `game-shot docs/screenshot.png`.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "app/Application.h"
+#include "display/headless/HeadlessDisplay.h"
+#include "interface/Window.h"
+#include "ui/gamewnd.h"
+#include "ui/ruxel.h"
+
+namespace {
+
+std::tm HeldClock()
+{
+    std::tm now{};
+    now.tm_hour = 9;
+    now.tm_min = 30;
+    now.tm_sec = 15;
+    return now;
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: game-shot OUTPUT.png [--german] [--moves N] [--open rules|about|fame]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const char* output = nullptr;
+    bool german = false;
+    int moves = 0;
+    std::string open;
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "--german") == 0)
+            german = true;
+        else if (std::strcmp(argv[i], "--moves") == 0 && i + 1 < argc)
+            moves = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--open") == 0 && i + 1 < argc)
+            open = argv[++i];
+        else if (argv[i][0] == '-' || output != nullptr)
+            return Usage();
+        else
+            output = argv[i];
+    }
+    if (output == nullptr)
+        return Usage();
+
+    // Never the player's own settings.
+    char folder[] = "/tmp/game-shot-XXXXXX";
+    if (mkdtemp(folder) == nullptr)
+        return 1;
+    setenv("XDG_CONFIG_HOME", folder, 1);
+
+    GameWnd::SetClock(HeldClock);
+    HeadlessDisplay* display = HeadlessDisplay::InstallNew();
+    TApp* app = new TApp;
+    std::thread loop([app] { app->Run(); });
+    display->WaitForApplicationLoop();
+    display->WaitForIdle();
+    GameWnd* window = app->gameWnd;
+
+    if (german)
+        window->PostMessage('MDeu');
+    for (int i = 0; i < moves; i++) {
+        window->Lock();
+        BPoint cell(-1, -1);
+        for (int x = 0; x < 10 && cell.x < 0; x++)
+            for (int y = 0; y < 20 && cell.x < 0; y++)
+                if (window->game.feld[x][y] != 0 && window->game.nachbarn[x][y] != 0)
+                    cell = BPoint(x, y);
+        window->Unlock();
+        if (cell.x < 0)
+            break;
+        BMessage click('Klil');
+        click.AddPoint("Posi", cell);
+        window->PostMessage(&click);
+        display->WaitForIdle();
+    }
+    const char* title = "Ruxel-Ti-Bopp";
+    if (open == "rules") {
+        window->PostMessage('MReg');
+        title = "Info";
+    } else if (open == "about") {
+        window->PostMessage(B_ABOUT_REQUESTED);
+        title = "About";
+    } else if (open == "fame") {
+        window->PostMessage('MHFa');
+        title = "Ruxel-Fame";
+    }
+    display->WaitForIdle();
+    status_t written = display->WritePng(display->FindWindow(title), output);
+
+    app->PostMessage(B_QUIT_REQUESTED);
+    loop.join();
+    delete app;
+    Display::Install(nullptr);
+    std::filesystem::remove_all(folder);
+    if (written != B_OK) {
+        std::fprintf(stderr, "game-shot: cannot write %s\n", output);
+        return 1;
+    }
+    std::printf("%s\n", output);
+    return 0;
+}
