@@ -1,0 +1,176 @@
+// One tile in a window of its own: its colours and edges read back from the
+// pixels, the redraw it skips, and the click it posts.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/Message.h"
+#include "headless_fixture.h"
+#include "interface/InterfaceDefs.h"
+#include "interface/Window.h"
+#include "ui/stein.h"
+
+namespace {
+
+constexpr rgb_color kLight = {220, 220, 220, 255};
+constexpr rgb_color kDark = {10, 10, 10, 255};
+
+rgb_color Mean(rgb_color a, rgb_color b)
+{
+    return {uint8((a.red + b.red) / 2), uint8((a.green + b.green) / 2), uint8((a.blue + b.blue) / 2), 255};
+}
+
+// What the tile's pixel (px, py) must be: the block colour, then the four
+// edges in their order where the mask has no neighbour.
+rgb_color Expected(rgb_color block, int32 mask, int px, int py)
+{
+    rgb_color pixel = block;
+    if ((mask & 1) == 0 && py == 0 && px <= 21)
+        pixel = Mean(kLight, pixel);
+    if ((mask & 2) == 0 && py == 21 && px <= 21)
+        pixel = kDark;
+    if ((mask & 4) == 0 && px == 0 && py <= 21)
+        pixel = Mean(kLight, pixel);
+    if ((mask & 8) == 0 && px == 21 && py <= 21)
+        pixel = kDark;
+    return pixel;
+}
+
+// Keeps the clicks its tile posts.
+class TileWindow : public BWindow {
+public:
+    TileWindow(int column, int row)
+        : BWindow(BRect(200, 200, 229, 229), "tile", B_TITLED_WINDOW, 0)
+    {
+        tile = new Stein(BRect(0, 0, 22, 22), column, row);
+        AddChild(tile);
+    }
+    void MessageReceived(BMessage* message) override
+    {
+        if (message->what == 'Klil') {
+            BPoint cell(-1, -1);
+            message->FindPoint("Posi", &cell);
+            clicks.push_back(cell);
+            return;
+        }
+        BWindow::MessageReceived(message);
+    }
+
+    Stein* tile;
+    std::vector<BPoint> clicks;
+};
+
+class SteinTest : public HeadlessTest {
+protected:
+    void SetUp() override
+    {
+        HeadlessTest::SetUp();
+        ASSERT_TRUE(Session().Start());
+        window = new TileWindow(9, 19);
+        window->Show();
+        ASSERT_TRUE(Idle());
+    }
+
+    void Hand(int farbe, int nachbarn)
+    {
+        window->Lock();
+        window->tile->SetFarbe(farbe, nachbarn);
+        window->Unlock();
+        ASSERT_TRUE(Idle());
+    }
+
+    // The first pixel of the 23 x 23 frame that differs, or "".
+    std::string Compare(rgb_color block, int32 mask)
+    {
+        for (int py = 0; py <= 22; py++) {
+            for (int px = 0; px <= 22; px++) {
+                rgb_color seen = Display().PixelAt(window->DisplayId(), px, py);
+                rgb_color wanted = Expected(block, mask, px, py);
+                if (seen.red != wanted.red || seen.green != wanted.green || seen.blue != wanted.blue)
+                    return "pixel (" + std::to_string(px) + ", " + std::to_string(py) + ")";
+            }
+        }
+        return "";
+    }
+
+    TileWindow* window = nullptr;
+};
+
+TEST_F(SteinTest, ColoursAndEdgesByMask)
+{
+    const struct {
+        const char* name;
+        int farbe;
+        int32 mask;
+        rgb_color block;
+    } kCases[] = {
+        {"isolated red: four edges", 1, 0, {255, 0, 0, 255}},
+        {"green surrounded: no edges", 2, 15, {100, 200, 0, 255}},
+        {"blue with a neighbour above", 3, 1, {50, 0, 200, 255}},
+        {"orange with one below", 4, 2, {255, 180, 0, 255}},
+        {"purple with one to the left", 5, 4, {192, 0, 220, 255}},
+        {"red with one to the right", 1, 8, {255, 0, 0, 255}},
+        {"green in a column", 2, 1 | 2, {100, 200, 0, 255}},
+        {"blue in a row", 3, 4 | 8, {50, 0, 200, 255}},
+        {"an empty cell is plain grey", 0, 15, {192, 192, 192, 255}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Hand(c.farbe, c.mask);
+        EXPECT_EQ(Compare(c.block, c.mask), "");
+    }
+}
+
+TEST_F(SteinTest, AFreshTileIsGreyWithoutEdges)
+{
+    EXPECT_EQ(Compare({192, 192, 192, 255}, 15), "");
+    EXPECT_EQ(window->tile->farbe, 0);
+    EXPECT_EQ(window->tile->nachbarn, 15);
+}
+
+TEST_F(SteinTest, TheSamePairDrawsNothing)
+{
+    Hand(3, 5);
+    const int64 presents = Display().PresentCount();
+    Hand(3, 5);
+    EXPECT_EQ(Display().PresentCount(), presents);
+    // The mask alone changing redraws.
+    Hand(3, 6);
+    EXPECT_GT(Display().PresentCount(), presents);
+    EXPECT_EQ(Compare({50, 0, 200, 255}, 6), "");
+}
+
+TEST_F(SteinTest, AnUnknownCodeKeepsTheColourButTakesTheMask)
+{
+    Hand(2, 0);
+    Hand(7, 15);
+    EXPECT_EQ(window->tile->farbe, 7);
+    EXPECT_EQ(Compare({100, 200, 0, 255}, 15), "");
+    Hand(-1, 0);
+    EXPECT_EQ(Compare({100, 200, 0, 255}, 0), "");
+}
+
+TEST_F(SteinTest, EveryPressPostsOneClickWithTheCell)
+{
+    const BPoint corner = window->Frame().LeftTop();
+    const struct {
+        BPoint where;
+        uint32 buttons;
+    } kPresses[] = {
+        {BPoint(0, 0), B_PRIMARY_MOUSE_BUTTON},
+        {BPoint(21, 21), B_SECONDARY_MOUSE_BUTTON},
+        {BPoint(11, 3), B_TERTIARY_MOUSE_BUTTON},
+        {BPoint(11, 3), B_PRIMARY_MOUSE_BUTTON},
+    };
+    for (const auto& press : kPresses)
+        ASSERT_TRUE(Display().InjectPress(corner + press.where, press.buttons));
+    ASSERT_TRUE(Idle());
+    window->Lock();
+    ASSERT_EQ(window->clicks.size(), 4u);
+    for (BPoint cell : window->clicks)
+        EXPECT_EQ(cell, BPoint(9, 19));
+    window->Unlock();
+}
+
+}  // namespace
