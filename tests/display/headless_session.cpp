@@ -9,9 +9,11 @@ HeadlessSession::HeadlessSession() : fDisplay(HeadlessDisplay::InstallNew()) {}
 
 HeadlessSession::~HeadlessSession()
 {
+    // Quit joins the loop when it ends in time; a loop that hangs is joined here.
     if (fApp != nullptr && fLoop.joinable()) {
         Quit();
-        fLoop.join();
+        if (fLoop.joinable())
+            fLoop.join();
     }
     fApp.reset();
     BLooper::WaitForAllLoopers();
