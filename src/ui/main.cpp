@@ -7,7 +7,7 @@ int main()
 {
     // The display comes first: without one there is nothing to show, and the
     // program says so and fails instead of running unseen.
-    std::unique_ptr<SdlDisplay> display = CreateSdlDisplay("ruxel-ti-bopp");
+    std::unique_ptr<SdlDisplay> display = CreateSdlDisplay();
     if (display == nullptr)
         return 1;
     Display::Install(std::move(display));

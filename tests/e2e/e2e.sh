@@ -10,6 +10,8 @@ case_name=$1
 probe=$2
 x11helper=$3
 game=${4:-}
+board=${5:-}       # e2e-board (board.cpp), for the game cases
+gameshot=${6:-}    # tools/game-shot, for the game cases
 
 # For a run under LeakSanitizer: what system libraries keep is not ours to fix.
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp:print_suppressions=0"
@@ -264,6 +266,78 @@ no-display)
     >"$work/out" 2>"$work/errors"
   status=$?
   [ "$status" = 0 ] || fail "SDL_VIDEODRIVER=offscreen was asked for, yet exit status $status: $(cat "$work/errors")"
+  ;;
+
+game-play)
+  # The game as a player meets it: first start at (100, 100), a press on a group
+  # changes the board as the rules say, Ctrl+Z takes it back, the language
+  # switches through the File menu (its bar then looks as the headless German
+  # window's does), and Ctrl+Q ends with 0 and saves.
+  export XDG_CONFIG_HOME="$work/config"
+  probe=$game
+  start_probe
+  id=$(window_id "Ruxel-Ti-Bopp")
+  read -r x y w h < <(geometry "$id")
+  [ "$x $y $w $h" = "100 100 220 480" ] || fail "first start at $x,$y size ${w}x$h, expected 100,100 220x480"
+  board_now() {
+    import -window root -depth 8 ppm:"$work/shot.ppm" || fail "import failed"
+    "$board" read "$work/shot.ppm" "$x" "$y"
+  }
+  wait_board() {  # BOARD WHAT: waits up to 2 s for the screen to show BOARD
+    for _ in $(seq 40); do
+      now=$(board_now)
+      [ "$now" = "$1" ] && return 0
+      sleep 0.05
+    done
+    fail "$2: the screen shows $now, expected $1"
+  }
+  start=$(board_now) || fail "cannot read the board off the screen"
+  case "$start" in *'?'*|*0*) fail "the dealt board does not show 200 blocks: $start" ;; esac
+  read -r column row next < <("$board" move "$start")
+  [ -n "$next" ] || fail "no move on the dealt board"
+  press $((x + 22 * column + 11)) $((y + 20 + 22 * row + 11))
+  wait_board "$next" "after a press on ($column, $row)"
+  xdotool windowfocus --sync "$id" key ctrl+z
+  wait_board "$start" "after Ctrl+Z"
+  # File menu by its title, then Up twice from the bottom: Quit, Deutsch.
+  press $((x + 15)) $((y + 10))
+  sleep 0.2
+  xdotool key Up Up Return
+  (cd "$work" && "$gameshot" german.png --german >/dev/null) || fail "game-shot failed"
+  convert "$work/german.png" -crop 220x20+0+0 +repage "$work/bar.png" || fail "convert failed"
+  for _ in $(seq 40); do
+    import -window root -crop "220x20+$x+$y" +repage "$work/screen-bar.png" || fail "import failed"
+    differing=$(compare -metric AE -alpha off "$work/screen-bar.png" "$work/bar.png" null: 2>&1)
+    [ "$differing" = 0 ] && break
+    sleep 0.05
+  done
+  [ "$differing" = 0 ] || fail "the menu bar differs from the German one in $differing pixels"
+  xdotool key ctrl+q
+  wait_exit
+  [ "$status" = 0 ] || fail "exit status $status after Ctrl+Q"
+  saved=$("$board" settings "$work/config/Ruxel-Ti-Bopp_prefs") || fail "no settings file"
+  [ "$saved" = "100 100 0" ] || fail "saved '$saved', expected '100 100 0'"
+  ;;
+
+game-quit)
+  # A window moved on the screen, then SIGTERM: status 0, and the next start
+  # comes back where the window was; the close box ends it the same way.
+  export XDG_CONFIG_HOME="$work/config"
+  probe=$game
+  start_probe
+  id=$(window_id "Ruxel-Ti-Bopp")
+  xdotool windowmove --sync "$id" 240 130 || fail "xdotool could not move the window"
+  sleep 0.3
+  finish
+  saved=$("$board" settings "$work/config/Ruxel-Ti-Bopp_prefs") || fail "no settings file"
+  [ "$saved" = "240 130 1" ] || fail "saved '$saved' after a move to 240,130 and SIGTERM"
+  start_probe
+  id=$(window_id "Ruxel-Ti-Bopp")
+  read -r x y w h < <(geometry "$id")
+  [ "$x $y" = "240 130" ] || fail "the next start is at $x,$y, expected 240,130"
+  "$x11helper" close "$id" || fail "e2e-x11 close failed"
+  wait_exit
+  [ "$status" = 0 ] || fail "exit status $status after the close box"
   ;;
 
 *)

@@ -173,8 +173,12 @@ struct SdlDisplay::Native {
     // window flashes up.
     bool wantShown = false;
     bool mapped = false;
-    // A position was asked for and SDL has not reported a move since.
+    // A position was asked for and SDL has not reported a move since; a report
+    // of movedFrom meanwhile is the old place, not the user's doing. A report of
+    // any other place is the user's, even while a request is pending: a request
+    // for the place the window already has brings no report at all.
     bool movePending = false;
+    BPoint movedFrom;
     int64_t pressNs = -1;
 };
 
@@ -528,9 +532,11 @@ void SdlDisplay::RunRequests()
                 break;
             case Request::kMove:
                 if (native != nullptr) {
+                    const BPoint from = native->position;
                     native->position = request.point;
                     if (native->window != nullptr) {
                         native->movePending = true;
+                        native->movedFrom = from;
                         SDL_SetWindowPosition(native->window, Coordinate(request.point.x),
                                               Coordinate(request.point.y));
                     }
@@ -590,6 +596,7 @@ void SdlDisplay::MapNow(Native& native)
     SDL_GetWindowPosition(native.window, &nowX, &nowY);
     if (nowX != x || nowY != y) {
         native.movePending = true;
+        native.movedFrom = BPoint(float(nowX), float(nowY));
         SDL_SetWindowPosition(native.window, x, y);
     }
     if (native.modal)
@@ -711,7 +718,7 @@ void SdlDisplay::HandleEvent(const void* raw)
                 case SDL_WINDOWEVENT_MOVED: {
                     BPoint where(float(event.window.data1), float(event.window.data2));
                     bool asked = where == native->position;
-                    bool stale = native->movePending && !asked;
+                    bool stale = native->movePending && !asked && where == native->movedFrom;
                     native->movePending = false;
                     // A report of an older position is not the user's doing.
                     if (!asked && !stale) {

@@ -1,0 +1,160 @@
+// e2e-board: reads the game's board off a screenshot and works out moves, so the
+// end-to-end cases can check what the screen shows against the rules.
+//
+//   e2e-board read SHOT.ppm X Y   the 200 cells of the window whose client area
+//                                 starts at (X, Y), column by column, '0'-'5'
+//                                 ('?' for a colour that is no cell's)
+//   e2e-board move BOARD          "COLUMN ROW NEXT": the first cell that can be
+//                                 taken and the board after taking it
+//   e2e-board settings FILE       "wndleft wndtop lang" of a settings file
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/Message.h"
+#include "model/game.h"
+#include "storage/File.h"
+
+namespace {
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgb;
+};
+
+bool ReadPpm(const char* path, Image& image)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t at = 0;
+    auto token = [&]() {
+        for (;;) {
+            while (at < data.size() && isspace(static_cast<unsigned char>(data[at])))
+                at++;
+            if (at < data.size() && data[at] == '#') {
+                while (at < data.size() && data[at] != '\n')
+                    at++;
+                continue;
+            }
+            break;
+        }
+        size_t start = at;
+        while (at < data.size() && !isspace(static_cast<unsigned char>(data[at])))
+            at++;
+        return data.substr(start, at - start);
+    };
+    if (token() != "P6")
+        return false;
+    image.width = std::atoi(token().c_str());
+    image.height = std::atoi(token().c_str());
+    if (token() != "255" || image.width <= 0 || image.height <= 0)
+        return false;
+    at++;
+    const size_t bytes = size_t(image.width) * size_t(image.height) * 3;
+    if (data.size() < at + bytes)
+        return false;
+    image.rgb.assign(data.begin() + long(at), data.begin() + long(at + bytes));
+    return true;
+}
+
+char CellAt(const Image& image, int x, int y)
+{
+    static const unsigned char kColors[6][3] = {
+        {192, 192, 192}, {255, 0, 0}, {100, 200, 0}, {50, 0, 200}, {255, 180, 0}, {192, 0, 220},
+    };
+    if (x < 0 || y < 0 || x >= image.width || y >= image.height)
+        return '?';
+    const unsigned char* p = &image.rgb[(size_t(y) * size_t(image.width) + size_t(x)) * 3];
+    for (int code = 0; code < 6; code++)
+        if (p[0] == kColors[code][0] && p[1] == kColors[code][1] && p[2] == kColors[code][2])
+            return char('0' + code);
+    return '?';
+}
+
+bool ParseBoard(const char* text, Game& game)
+{
+    if (std::strlen(text) != 200)
+        return false;
+    game.anzahl = 0;
+    for (int x = 0; x < Felder::kColumns; x++) {
+        for (int y = 0; y < Felder::kRows; y++) {
+            char c = text[x * 20 + y];
+            if (c < '0' || c > '5')
+                return false;
+            game.feld[x][y] = c - '0';
+            if (c != '0')
+                game.anzahl++;
+        }
+    }
+    return true;
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: e2e-board read SHOT.ppm X Y | move BOARD | settings FILE\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 5 && std::strcmp(argv[1], "read") == 0) {
+        Image image;
+        if (!ReadPpm(argv[2], image)) {
+            std::fprintf(stderr, "e2e-board: cannot read %s\n", argv[2]);
+            return 1;
+        }
+        const int left = std::atoi(argv[3]);
+        const int top = std::atoi(argv[4]);
+        std::string board;
+        for (int x = 0; x < 10; x++)
+            for (int y = 0; y < 20; y++)
+                board += CellAt(image, left + 22 * x + 11, top + 20 + 22 * y + 11);
+        std::printf("%s\n", board.c_str());
+        return 0;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "move") == 0) {
+        Game game;
+        if (!ParseBoard(argv[2], game))
+            return Usage();
+        game.getNachbarn();
+        for (int x = 0; x < 10; x++) {
+            for (int y = 0; y < 20; y++) {
+                if (game.feld[x][y] == 0 || game.nachbarn[x][y] == 0)
+                    continue;
+                game.Entfernen(x, y);
+                game.Verdichten();
+                std::string next;
+                for (int cx = 0; cx < 10; cx++)
+                    for (int cy = 0; cy < 20; cy++)
+                        next += char('0' + game.feld[cx][cy]);
+                std::printf("%d %d %s\n", x, y, next.c_str());
+                return 0;
+            }
+        }
+        std::printf("none\n");
+        return 0;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "settings") == 0) {
+        BFile file(argv[2], B_READ_ONLY);
+        BMessage settings;
+        if (file.InitCheck() != B_OK || settings.Unflatten(&file) != B_OK) {
+            std::fprintf(stderr, "e2e-board: no settings record in %s\n", argv[2]);
+            return 1;
+        }
+        float left = -1, top = -1;
+        int32 lang = -1;
+        settings.FindFloat("wndleft", &left);
+        settings.FindFloat("wndtop", &top);
+        settings.FindInt32("lang", &lang);
+        std::printf("%g %g %d\n", left, top, int(lang));
+        return 0;
+    }
+    return Usage();
+}
