@@ -14,6 +14,7 @@ typedef uint64_t uint64;
 typedef int32 status_t;
 typedef int64 bigtime_t;
 typedef int32 thread_id;
+typedef uint32 type_code;
 
 // Error codes: negative, as the platform's are; B_OK is zero.
 enum : status_t {

@@ -1,0 +1,16 @@
+# ruxel_add_resources(<target>)
+# Links the packed resources (resources/, docs/resources.md) into the executable
+# <target> as the allocated, read-only section "ruxel_rsrc". The section is part
+# of the loaded image, so strip keeps it and BResources finds it through the
+# linker's __start_/__stop_ symbols.
+set(RUXEL_RESOURCE_BLOB ${PROJECT_BINARY_DIR}/resources/ruxel.rsrc)
+set(RUXEL_RESOURCE_STUB ${PROJECT_BINARY_DIR}/resources/resource_section.cpp)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/resource_section.cpp.in ${RUXEL_RESOURCE_STUB} @ONLY)
+
+function(ruxel_add_resources target)
+  target_sources(${target} PRIVATE ${RUXEL_RESOURCE_STUB})
+  # .incbin is not seen by the compiler's dependency scan: name the blob here.
+  set_source_files_properties(${RUXEL_RESOURCE_STUB} TARGET_DIRECTORY ${target}
+                              PROPERTIES OBJECT_DEPENDS ${RUXEL_RESOURCE_BLOB})
+  add_dependencies(${target} ruxel_resources)
+endfunction()

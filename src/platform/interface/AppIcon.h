@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "support/SupportDefs.h"
+
+// Colour-map indices (one byte a pixel) to 0xAARRGGBB through the system colour
+// map; the transparent index 255 becomes alpha 0.
+void icon_to_argb(const uint8* indices, size_t count, uint32* argb);
+
+// The executable's large icon ('ICON' 101, 32 × 32) as 0xAARRGGBB pixels, row
+// by row from the top, for a window icon. False, with the outputs emptied,
+// when the executable carries no icon of the right size.
+bool app_icon_argb(std::vector<uint32>& pixels, int32& width, int32& height);
