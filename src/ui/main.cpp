@@ -1,6 +1,8 @@
 #include <memory>
+#include <vector>
 
 #include "display/sdl/SdlDisplay.h"
+#include "interface/AppIcon.h"
 #include "ui/ruxel.h"
 
 int main()
@@ -10,6 +12,11 @@ int main()
     std::unique_ptr<SdlDisplay> display = CreateSdlDisplay();
     if (display == nullptr)
         return 1;
+    std::vector<uint32> icon;
+    int32 width = 0;
+    int32 height = 0;
+    if (app_icon_argb(icon, width, height))
+        display->SetWindowIcon(icon.data(), width, height);
     Display::Install(std::move(display));
 
     new TApp;

@@ -1,0 +1,82 @@
+// The game's side of the display benchmark: the game itself (its application
+// object and window, opened as main opens them), with a settings folder of its
+// own and the deal held. Every click is taken back right after it is shown, so
+// each of the runner's presses meets the same board and changes the screen:
+// a group falls, or the status line says the press was refused.
+// Reports like bare_window.cpp (report.h).
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+#include "app/Message.h"
+#include "display/sdl/SdlDisplay.h"
+#include "ui/gamewnd.h"
+#include "ui/ruxel.h"
+
+#include "report.h"
+
+namespace {
+
+std::tm HeldClock()
+{
+    std::tm now{};
+    now.tm_hour = 9;
+    now.tm_min = 30;
+    now.tm_sec = 15;
+    return now;
+}
+
+class BenchGameWnd : public GameWnd {
+public:
+    BenchGameWnd() : GameWnd(BRect(100, 80, 319, 559)) {}
+    void MessageReceived(BMessage* message) override
+    {
+        GameWnd::MessageReceived(message);
+        if (message->what == 'Klil' && clicks > 0)
+            PostMessage('MZzu');
+    }
+};
+
+class BenchApp : public TApp {
+public:
+    void ReadyToRun() override
+    {
+        gameWnd = new BenchGameWnd;
+        gameWnd->Show();
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Report report(argc, argv);
+    char folder[] = "/tmp/bench-game-window-XXXXXX";
+    if (mkdtemp(folder) == nullptr)
+        return 1;
+    setenv("XDG_CONFIG_HOME", folder, 1);
+    GameWnd::SetClock(HeldClock);
+
+    std::unique_ptr<SdlDisplay> display = CreateSdlDisplay();
+    if (display == nullptr)
+        return 1;
+    bool first = true;
+    display->SetPresentObserver([&](const SdlDisplay::PresentNote& note) {
+        if (first) {
+            first = false;
+            report.Line("first-frame", MonotonicNanoseconds());
+        }
+        if (note.sincePressNs >= 0)
+            report.Line("latency", note.sincePressNs);
+    });
+    Display::Install(std::move(display));
+    new BenchApp;
+    be_app->Run();
+    delete be_app;
+    Display::Install(nullptr);
+    report.Line("peak-kb", PeakKilobytes());
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    return 0;
+}
