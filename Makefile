@@ -23,8 +23,7 @@ build: deps
 	cmake --build build/release -j $(JOBS)
 
 run: build
-	@if [ -x build/release/src/ui/ruxel-ti-bopp ]; then build/release/src/ui/ruxel-ti-bopp; \
-	else build/release/tools/kit-gallery --window; fi
+	build/release/src/ui/ruxel-ti-bopp
 
 # The unit and window tests run three times: plain, ASan + UBSan, TSan. The
 # fuzz run goes first so that CTest's summary of the last run ends the output.
