@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -37,6 +38,14 @@ class CountingLooper : public BLooper {
 public:
     ~CountingLooper() override { gDestroyed.fetch_add(1); }
 };
+
+// Locks through a pointer that may be dangling. Lock reads nothing of a looper
+// that is gone, but UBSan's check of the dynamic type at a member call would read
+// the vtable pointer of the freed object first.
+__attribute__((no_sanitize("vptr"))) bool LockPerhapsGone(BLooper* looper)
+{
+    return looper->Lock();
+}
 
 }  // namespace
 
@@ -309,4 +318,80 @@ TEST(Looper, WaitForIdleFollowsMessagesBetweenLoopers)
     second->Quit();
     EXPECT_EQ(BLooper::CountRunningLoopers(), 0);
     BLooper::WaitForAllLoopers();
+}
+
+TEST(Looper, LockOnALooperThatQuitsByItselfFailsInsteadOfWaitingOnFreedState)
+{
+    // The looper quits from its own handler while another thread locks it: the
+    // waiting Lock must give up when the looper goes, and a Lock after it has gone
+    // must not reach its memory. Some rounds catch the waiter inside Lock, others
+    // after the delete.
+    struct SelfQuitter : CountingLooper {
+        Signal* entered;
+        void MessageReceived(BMessage* message) override
+        {
+            if (message->what != 'quit')
+                return;
+            entered->Set();
+            // Give the other thread a moment to start waiting on the lock.
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            Quit();
+        }
+    };
+
+    constexpr int kRounds = 200;
+    gDestroyed = 0;
+    int lockedGoneLooper = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        Signal entered;
+        SelfQuitter* looper = new SelfQuitter;
+        looper->entered = &entered;
+        looper->Run();
+        looper->PostMessage('quit');
+        entered.Wait();
+        // The looper is never unlocked here: were it locked, it would be gone
+        // by the next statement all the same.
+        if (LockPerhapsGone(looper))
+            ++lockedGoneLooper;
+        BLooper::WaitForAllLoopers();
+        // Gone for certain now: still false, and nothing is touched.
+        EXPECT_FALSE(LockPerhapsGone(looper));
+    }
+    EXPECT_EQ(lockedGoneLooper, 0);
+    EXPECT_EQ(gDestroyed.load(), kRounds);
+    EXPECT_EQ(BLooper::CountRunningLoopers(), 0);
+}
+
+TEST(Looper, LockFromAnotherThreadFailsOnceTheLooperIsQuitting)
+{
+    // The looper's own thread still locks it while it goes (to delete itself);
+    // any other thread is refused from the moment Quit is called.
+    struct Quitter : CountingLooper {
+        Signal quitCalled, release;
+        std::atomic<bool>* relockedInOwnThread;
+        void MessageReceived(BMessage*) override
+        {
+            Quit();
+            quitCalled.Set();
+            release.Wait();
+            relockedInOwnThread->store(Lock());
+            Unlock();
+        }
+    };
+
+    gDestroyed = 0;
+    std::atomic<bool> relockedInOwnThread{false};
+    Quitter* looper = new Quitter;
+    looper->relockedInOwnThread = &relockedInOwnThread;
+    looper->Run();
+    looper->PostMessage('quit');
+    looper->quitCalled.Wait();
+    EXPECT_FALSE(looper->Lock());
+    bool lockedElsewhere = true;
+    std::thread([&] { lockedElsewhere = looper->Lock(); }).join();
+    EXPECT_FALSE(lockedElsewhere);
+    looper->release.Set();
+    BLooper::WaitForAllLoopers();
+    EXPECT_TRUE(relockedInOwnThread.load());
+    EXPECT_EQ(gDestroyed.load(), 1);
 }

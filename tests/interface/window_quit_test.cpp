@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <vector>
 
 #include "app/Message.h"
 #include "headless_fixture.h"
@@ -129,4 +130,27 @@ TEST(WindowQuit, QuitQueuedBeforeTheFirstShowLeavesShowNothingToTouch)
     EXPECT_EQ(gDestroyed.load(), kWindows);
     EXPECT_EQ(session.App()->CountWindows(), 0);
     EXPECT_TRUE(session.Quit());
+}
+
+TEST(WindowQuit, QuitRequestMeetingWindowsThatQuitThemselvesSkipsTheGoneOnes)
+{
+    // A dialog's OK quits its window while the application's quit request walks
+    // the windows: each is either asked or found gone, never locked after it went.
+    gDestroyed = 0;
+    HeadlessSession session;
+    ASSERT_TRUE(session.Start());
+    constexpr int kWindows = 40;
+    std::vector<Closable*> windows;
+    for (int i = 0; i < kWindows; ++i) {
+        windows.push_back(new Closable("dialog", BRect(10, 10, 49, 49)));
+        windows.back()->Show();
+    }
+    ASSERT_TRUE(session.Idle());
+    // Every other window quits itself while the quit request walks the list; no
+    // pointer of ours is used after the request, a window may be gone by then.
+    for (int i = 0; i < kWindows; i += 2)
+        windows[i]->PostMessage('shut');
+    ASSERT_TRUE(session.Quit());
+    EXPECT_EQ(gDestroyed.load(), kWindows);
+    EXPECT_EQ(BLooper::CountRunningLoopers(), 0);
 }

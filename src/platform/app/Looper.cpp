@@ -10,7 +10,9 @@
 #include <deque>
 #include <list>
 #include <mutex>
+#include <memory>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "app/Application.h"
@@ -54,6 +56,41 @@ std::atomic<int32> gActiveLoops{0};
 std::atomic<int32> gIdleWaiters{0};
 
 thread_local BLooper* tLooper = nullptr;  // whose loop runs in this thread
+
+// The recursive lock of one looper. It lives apart from the looper and is
+// shared with every thread waiting on it, so a looper that quits and is deleted
+// while another thread waits leaves that thread a lock that still exists and now
+// says "closed".
+struct LooperLock {
+    std::mutex mutex;
+    std::condition_variable released;
+    // Atomic because IsLocked reads it without the mutex; written under it.
+    std::atomic<std::thread::id> owner{};
+    int32 count = 0;    // guarded by mutex
+    int32 waiting = 0;  // guarded by mutex
+    // Set when the looper starts to quit: from then on only its own thread may
+    // take the lock (to finish the message in hand and delete itself).
+    bool closed = false;  // guarded by mutex
+
+    void Close()
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        closed = true;
+        released.notify_all();
+    }
+};
+
+// Every looper that exists, so that a lock on one that has been deleted can be
+// refused without reading its memory (the platform's loopers answer the same).
+std::mutex gLoopersMutex;
+std::unordered_map<const BLooper*, std::shared_ptr<LooperLock>> gLoopers;
+
+std::shared_ptr<LooperLock> FindLock(const BLooper* looper)
+{
+    std::lock_guard<std::mutex> guard(gLoopersMutex);
+    auto found = gLoopers.find(looper);
+    return found != gLoopers.end() ? found->second : nullptr;
+}
 thread_local bool tApplicationThread = false;
 
 void WakeSource()
@@ -80,11 +117,7 @@ void LoopBecameIdle()
 }  // namespace
 
 struct BLooper::Private {
-    // The recursive lock. The owner is atomic because IsLocked reads it from
-    // any thread; the count is touched only by the owner.
-    std::mutex lockMutex;
-    std::atomic<std::thread::id> owner{};
-    int32 lockCount = 0;
+    std::shared_ptr<LooperLock> lock = std::make_shared<LooperLock>();
 
     mutable std::mutex queueMutex;
     std::condition_variable queueCondition;
@@ -116,6 +149,8 @@ struct BLooper::Private {
 BLooper::BLooper(const char* name) : BHandler(name), fPrivate(new Private)
 {
     fLooper = this;
+    std::lock_guard<std::mutex> guard(gLoopersMutex);
+    gLoopers[this] = fPrivate->lock;
 }
 
 BLooper::~BLooper()
@@ -132,12 +167,19 @@ BLooper::~BLooper()
             delete queued.message;
         p->queue.clear();
     }
-    // A looper dies locked by the thread that deletes it; the mutex must be free
-    // before it is destroyed.
-    if (IsLocked()) {
-        p->lockCount = 0;
-        p->owner.store(std::thread::id());
-        p->lockMutex.unlock();
+    {
+        std::lock_guard<std::mutex> guard(gLoopersMutex);
+        gLoopers.erase(this);
+    }
+    // A looper dies locked by the thread that deletes it. Threads still waiting
+    // for the lock wake to find it closed and owned by nobody.
+    {
+        LooperLock& lock = *p->lock;
+        std::lock_guard<std::mutex> guard(lock.mutex);
+        lock.closed = true;
+        lock.count = 0;
+        lock.owner.store(std::thread::id(), std::memory_order_relaxed);
+        lock.released.notify_all();
     }
     fLooper = nullptr;
     delete p;
@@ -297,6 +339,12 @@ void BLooper::Loop()
 
 void BLooper::Quit()
 {
+    if (tLooper != this && !IsLocked()) {
+        // Taking the lock waits for a message that is being handled right now.
+        // Refused: the looper is quitting by itself (or is gone) and needs no help.
+        if (!Lock())
+            return;
+    }
     Private* p = fPrivate;
     if (!p->running.load()) {
         delete this;
@@ -304,11 +352,9 @@ void BLooper::Quit()
     }
     if (tLooper == this) {
         p->quitting.store(true);
+        p->lock->Close();
         return;
     }
-    // Taking the lock waits for a message that is being handled right now.
-    if (!IsLocked())
-        Lock();
     thread_id thread = p->thread.load();
     SetQuitting();
     ReleaseAllLocks();
@@ -347,6 +393,7 @@ void BLooper::SetQuitting()
         p->quitting.store(true);
         wakeSource = p->WakeLoop();
     }
+    p->lock->Close();
     if (wakeSource)
         WakeSource();
 }
@@ -401,71 +448,99 @@ status_t BLooper::PostMessage(BMessage* message, BHandler* handler)
 
 bool BLooper::Lock()
 {
-    Private* p = fPrivate;
+    // Another thread may hold a pointer to a looper that has quit and is gone:
+    // its lock is found through the list of loopers, never through the looper.
+    std::shared_ptr<LooperLock> shared = tLooper == this ? fPrivate->lock : FindLock(this);
+    if (shared == nullptr)
+        return false;
+    LooperLock& lock = *shared;
     std::thread::id self = std::this_thread::get_id();
-    if (p->owner.load(std::memory_order_relaxed) == self) {
-        ++p->lockCount;
+    bool ownThread = tLooper == this;
+    std::unique_lock<std::mutex> guard(lock.mutex);
+    if (lock.owner.load(std::memory_order_relaxed) == self) {
+        ++lock.count;
         return true;
     }
-    p->lockMutex.lock();
-    p->owner.store(self, std::memory_order_relaxed);
-    p->lockCount = 1;
+    ++lock.waiting;
+    lock.released.wait(guard, [&] {
+        return (lock.closed && !ownThread) || lock.owner.load(std::memory_order_relaxed) == std::thread::id();
+    });
+    --lock.waiting;
+    if (lock.closed && !ownThread)
+        return false;
+    lock.owner.store(self, std::memory_order_relaxed);
+    lock.count = 1;
     return true;
 }
 
 bool BLooper::TryLock()
 {
-    Private* p = fPrivate;
+    std::shared_ptr<LooperLock> shared = tLooper == this ? fPrivate->lock : FindLock(this);
+    if (shared == nullptr)
+        return false;
+    LooperLock& lock = *shared;
     std::thread::id self = std::this_thread::get_id();
-    if (p->owner.load(std::memory_order_relaxed) == self) {
-        ++p->lockCount;
+    std::lock_guard<std::mutex> guard(lock.mutex);
+    if (lock.owner.load(std::memory_order_relaxed) == self) {
+        ++lock.count;
         return true;
     }
-    if (!p->lockMutex.try_lock())
+    if ((lock.closed && tLooper != this) || lock.owner.load(std::memory_order_relaxed) != std::thread::id())
         return false;
-    p->owner.store(self, std::memory_order_relaxed);
-    p->lockCount = 1;
+    lock.owner.store(self, std::memory_order_relaxed);
+    lock.count = 1;
     return true;
 }
 
 void BLooper::Unlock()
 {
-    Private* p = fPrivate;
-    if (p->owner.load(std::memory_order_relaxed) != std::this_thread::get_id()) {
-        fprintf(stderr, "BLooper: \"%s\" unlocked by a thread that does not hold it\n", Name());
-        return;
+    LooperLock& lock = *fPrivate->lock;
+    {
+        std::lock_guard<std::mutex> guard(lock.mutex);
+        if (lock.owner.load(std::memory_order_relaxed) != std::this_thread::get_id()) {
+            fprintf(stderr, "BLooper: \"%s\" unlocked by a thread that does not hold it\n", Name());
+            return;
+        }
+        if (--lock.count > 0)
+            return;
+        lock.owner.store(std::thread::id(), std::memory_order_relaxed);
+        // Every waiter: one refused because the lock is closed must not swallow
+        // the wake-up the looper's own thread needs.
+        if (lock.waiting > 0)
+            lock.released.notify_all();
     }
-    if (--p->lockCount > 0)
-        return;
-    p->owner.store(std::thread::id(), std::memory_order_relaxed);
-    p->lockMutex.unlock();
     NotifyWaiters();
 }
 
 bool BLooper::IsLocked() const
 {
-    return fPrivate->owner.load(std::memory_order_relaxed) == std::this_thread::get_id();
+    return fPrivate->lock->owner.load(std::memory_order_relaxed) == std::this_thread::get_id();
 }
 
 int32 BLooper::ReleaseAllLocks()
 {
-    Private* p = fPrivate;
-    if (!IsLocked())
-        return 0;
-    int32 count = p->lockCount;
-    p->lockCount = 0;
-    p->owner.store(std::thread::id(), std::memory_order_relaxed);
-    p->lockMutex.unlock();
+    LooperLock& lock = *fPrivate->lock;
+    int32 count;
+    {
+        std::lock_guard<std::mutex> guard(lock.mutex);
+        if (lock.owner.load(std::memory_order_relaxed) != std::this_thread::get_id())
+            return 0;
+        count = lock.count;
+        lock.count = 0;
+        lock.owner.store(std::thread::id(), std::memory_order_relaxed);
+        if (lock.waiting > 0)
+            lock.released.notify_all();
+    }
     NotifyWaiters();
     return count;
 }
 
 void BLooper::ReacquireLocks(int32 count)
 {
-    if (count <= 0)
+    if (count <= 0 || !Lock())
         return;
-    Lock();
-    fPrivate->lockCount = count;
+    std::lock_guard<std::mutex> guard(fPrivate->lock->mutex);
+    fPrivate->lock->count = count;
 }
 
 void BLooper::DispatchMessage(BMessage* message, BHandler* handler)

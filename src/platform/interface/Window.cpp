@@ -150,8 +150,9 @@ bool BWindow::IsHidden() const
 void BWindow::Quit()
 {
     // Quitting from another thread needs the lock (BLooper::Quit releases it).
-    if (!IsLocked())
-        Lock();
+    // Refused: the window is already going by itself and may be gone.
+    if (!IsLocked() && !Lock())
+        return;
     fQuitting = true;
     if (Display* display = Display::Current(); display != nullptr && fDisplayId != 0)
         display->HideWindow(fDisplayId);
