@@ -62,9 +62,10 @@ Surface Render(const char* text, const BFont& font, int32 length = -1,
 
 }  // namespace
 
-TEST(Text, DefaultFontsAreTwelvePixelSansSerif)
+TEST(Text, DefaultFontsAreTenPixelSansSerifAndTwelvePixelBold)
 {
-    EXPECT_EQ(be_plain_font->Size(), 12);
+    EXPECT_EQ(be_plain_font->Size(), 10);
+    EXPECT_EQ(BFont().Size(), 10);
     EXPECT_FALSE(be_plain_font->IsBold());
     EXPECT_EQ(be_bold_font->Size(), 12);
     EXPECT_TRUE(be_bold_font->IsBold());
@@ -106,7 +107,7 @@ TEST(Text, InkLiesInsideItsBoxAndAdvanceEqualsStringWidth)
     const Case kCases[] = {
         {"Ruxel-Ti-Bopp", 12, false},
         {"Highscores…", 12, true},
-        {"Blöcke übrig: 17", 12, false},
+        {"Blöcke übrig: 17", 10, false},
         {"Undo Move", 9, false},
         {"Über…", 18, true},
         {"Regeln", 24, false},

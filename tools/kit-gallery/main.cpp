@@ -1,7 +1,8 @@
-// kit-gallery [output.png] [--open-menu]
+// kit-gallery [output.png] [--open-menu | --alert]
 // kit-gallery --window
 // Builds one window with every control, renders it headless and writes a PNG
-// (kit-gallery.png by default). --open-menu shows the File menu open. --window
+// (kit-gallery.png by default). --open-menu shows the File menu open, --alert
+// writes an alert with a few lines of text instead. --window
 // shows it in a real window on the desktop instead, to press, type and open menus;
 // closing it (or File > Quit) ends the program.
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "display/headless/HeadlessDisplay.h"
 #include "display/sdl/SdlDisplay.h"
 #include "gallery.h"
+#include "interface/Alert.h"
 #include "interface/MenuBar.h"
 #include "interface/MenuItem.h"
 #include "interface/Window.h"
@@ -20,10 +22,16 @@
 
 namespace {
 
-int RenderHeadless(const char* output, bool openMenu)
+const char kAlertText[] =
+    "An alert wraps its text to the width of the alert and puts its buttons "
+    "below it; the last button is the default one.\n\n"
+    "Umlaute und Zeichen: äöü ß € …";
+
+int RenderHeadless(const char* output, bool openMenu, bool alert)
 {
     HeadlessDisplay* display = HeadlessDisplay::InstallNew();
-    BWindow* window = BuildGalleryWindow();
+    BWindow* window = alert ? new BAlert("Kit gallery", kAlertText, "Cancel", "OK")
+                            : BuildGalleryWindow();
     window->Show();
     display->WaitForIdle();
     if (openMenu) {
@@ -96,17 +104,20 @@ int main(int argc, char** argv)
 {
     const char* output = "kit-gallery.png";
     bool openMenu = false;
+    bool alert = false;
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "--open-menu") == 0) {
             openMenu = true;
+        } else if (std::strcmp(argv[i], "--alert") == 0) {
+            alert = true;
         } else if (std::strcmp(argv[i], "--window") == 0) {
             return RunInWindow();
         } else if (argv[i][0] == '-') {
-            std::fprintf(stderr, "usage: kit-gallery [output.png] [--open-menu] | kit-gallery --window\n");
+            std::fprintf(stderr, "usage: kit-gallery [output.png] [--open-menu | --alert] | kit-gallery --window\n");
             return 2;
         } else {
             output = argv[i];
         }
     }
-    return RenderHeadless(output, openMenu);
+    return RenderHeadless(output, openMenu && !alert, alert);
 }

@@ -14,20 +14,16 @@ FontStyle StyleOf(const BFont& font)
     return font.IsBold() ? FontStyle::Bold : FontStyle::Plain;
 }
 
-constexpr BFont MakeBold()
-{
-    BFont font;
-    font.SetFace(B_BOLD_FACE);
-    return font;
-}
-
-constexpr BFont kPlainFont;
-constexpr BFont kBoldFont = MakeBold();
-
 }  // namespace
 
-const BFont* be_plain_font = &kPlainFont;
-const BFont* be_bold_font = &kBoldFont;
+// Constant-initialised, so views built during static initialisation see them.
+struct SystemFonts {
+    static constexpr BFont kPlain{BFont::kDefaultSize, B_REGULAR_FACE};
+    static constexpr BFont kBold{BFont::kBoldSize, B_BOLD_FACE};
+};
+
+const BFont* be_plain_font = &SystemFonts::kPlain;
+const BFont* be_bold_font = &SystemFonts::kBold;
 
 void BFont::SetSize(float size)
 {

@@ -18,7 +18,9 @@ enum : uint16 {
 // A font is a style (plain or bold sans-serif) and a size in pixels per em.
 class BFont {
 public:
-    static constexpr float kDefaultSize = 12;
+    // The sizes the layouts are drawn for: plain text at 10, bold titles at 12.
+    static constexpr float kDefaultSize = 10;
+    static constexpr float kBoldSize = 12;
 
     BFont() = default;
     BFont(const BFont& other) = default;
@@ -40,10 +42,13 @@ public:
     bool operator==(const BFont& other) const = default;
 
 private:
+    friend struct SystemFonts;
+    constexpr BFont(float size, uint16 face) : fSize(size), fFace(face) {}
+
     float fSize = kDefaultSize;
     uint16 fFace = B_REGULAR_FACE;
 };
 
-// 12-pixel DejaVu Sans (or the system's sans-serif), regular and bold.
+// The system's sans-serif (DejaVu Sans on Debian): plain at 10 pixels, bold at 12.
 extern const BFont* be_plain_font;
 extern const BFont* be_bold_font;

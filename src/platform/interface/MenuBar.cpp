@@ -9,7 +9,8 @@
 
 float BMenuBar::PreferredHeight()
 {
-    // One line of the plain font with room for the bevel; 20 for the 12-pixel font.
+    // One line of the plain font with room for the bevel, and never less than the
+    // 20 rows that the layouts below the bar start under.
     return std::max(20.0f, look::LineHeight(*be_plain_font) + 5);
 }
 
