@@ -357,6 +357,10 @@ TEST_F(Controls, AlertGoBlocksItsCallerAndReturnsThePressedButton)
         Display().InjectPress(BPoint(10, 10));
         ASSERT_TRUE(Idle());
         EXPECT_EQ(caller->Log(), expected) << "the caller takes no input meanwhile";
+        EXPECT_FALSE(Display().InjectClose(alert->DisplayId())) << "an alert has no close box";
+        ASSERT_TRUE(Idle());
+        EXPECT_EQ(caller->Log(), expected);
+        EXPECT_NE(Display().FindWindow("Question"), 0u) << "a close request leaves the alert open";
         if (c.button < 0)
             Display().InjectKey("\n");
         else

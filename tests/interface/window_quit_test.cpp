@@ -14,15 +14,22 @@ namespace {
 
 std::atomic<int> gDestroyed{0};
 
+std::atomic<int> gAsked{0};
+
 class Closable : public BWindow {
 public:
-    Closable(const char* title, BRect frame, bool agrees = true)
-        : BWindow(frame, title, B_TITLED_WINDOW, B_NOT_RESIZABLE | B_NOT_ZOOMABLE), fAgrees(agrees)
+    Closable(const char* title, BRect frame, bool agrees = true, window_type type = B_TITLED_WINDOW,
+             uint32 flags = 0)
+        : BWindow(frame, title, type, B_NOT_RESIZABLE | B_NOT_ZOOMABLE | flags), fAgrees(agrees)
     {
         AddChild(new BView(Bounds(), "content", B_FOLLOW_ALL_SIDES, B_WILL_DRAW));
     }
     ~Closable() override { gDestroyed.fetch_add(1); }
-    bool QuitRequested() override { return fAgrees.load(); }
+    bool QuitRequested() override
+    {
+        gAsked.fetch_add(1);
+        return fAgrees.load();
+    }
     void MessageReceived(BMessage* message) override
     {
         if (message->what == 'shut') {
@@ -153,4 +160,40 @@ TEST(WindowQuit, QuitRequestMeetingWindowsThatQuitThemselvesSkipsTheGoneOnes)
     ASSERT_TRUE(session.Quit());
     EXPECT_EQ(gDestroyed.load(), kWindows);
     EXPECT_EQ(BLooper::CountRunningLoopers(), 0);
+}
+
+TEST(WindowQuit, WindowsWithoutACloseBoxIgnoreCloseRequestsAndGoWithTheApplication)
+{
+    struct Case {
+        const char* name;
+        window_type type;
+        uint32 flags;
+    };
+    const Case kCases[] = {
+        {"modal window", B_MODAL_WINDOW, 0},
+        {"titled window that is not closable", B_TITLED_WINDOW, B_NOT_CLOSABLE},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        gDestroyed = 0;
+        gAsked = 0;
+        HeadlessSession session;
+        ASSERT_TRUE(session.Start());
+        Closable* owner = new Closable("owner", BRect(10, 10, 209, 209));
+        owner->Show();
+        Closable* dialog = new Closable("dialog", BRect(50, 50, 149, 149), true, c.type, c.flags);
+        dialog->Show();
+        ASSERT_TRUE(session.Idle());
+
+        EXPECT_FALSE(session.Display().InjectClose(dialog->DisplayId()));
+        ASSERT_TRUE(session.Idle());
+        EXPECT_EQ(gAsked.load(), 0) << "the close request never reached the window";
+        EXPECT_EQ(gDestroyed.load(), 0);
+        EXPECT_NE(session.Display().FindWindow("dialog"), 0u);
+
+        // The application's own quit request still closes it, asking it first.
+        ASSERT_TRUE(session.Quit());
+        EXPECT_EQ(gDestroyed.load(), 2);
+        EXPECT_EQ(gAsked.load(), 2);
+    }
 }

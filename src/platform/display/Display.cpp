@@ -233,6 +233,10 @@ bool Display::DeliverInput(WindowId id, BMessage* message)
     Entry* entry = Find(id);
     if (entry == nullptr || entry->target == nullptr)
         return false;
+    // A window manager may offer the close box it was asked not to; a modal
+    // window closes through its buttons only.
+    if (message->what == B_QUIT_REQUESTED && !entry->look.closable)
+        return false;
     bool releaseOfPress = message->what == B_MOUSE_UP && fMouseDownWindow == id;
     const Entry* modal = TopModal();
     if (modal != nullptr && modal->id != id && !releaseOfPress)

@@ -56,6 +56,8 @@ public:
         bool modal = false;
         bool resizable = false;
         bool zoomable = false;
+        // Without a close box; a close request that arrives all the same is dropped.
+        bool closable = true;
     };
 
     struct WindowInfo {
@@ -124,7 +126,8 @@ protected:
 
     // Posts a copy of message to the window unless a shown modal window other than
     // this one holds the input (then it is dropped and false is returned). A mouse
-    // up always reaches the window that got the last mouse down. Any thread.
+    // up always reaches the window that got the last mouse down. The close box's
+    // B_QUIT_REQUESTED is dropped for a window that has none. Any thread.
     bool DeliverInput(WindowId id, BMessage* message);
     // Posts to the window regardless of modality: B_OK, B_ERROR when its looper
     // refuses (it is quitting), B_BAD_VALUE when the window is not registered.

@@ -75,6 +75,7 @@ void BWindow::Init(BRect frame, const char* title, window_type type, uint32 flag
         look.modal = IsModal();
         look.resizable = (flags & B_NOT_RESIZABLE) == 0;
         look.zoomable = (flags & B_NOT_ZOOMABLE) == 0;
+        look.closable = !IsModal() && (flags & B_NOT_CLOSABLE) == 0;
         fDisplayId = display->CreateWindow(this, look, fSurface);
     }
     if (be_app != nullptr)

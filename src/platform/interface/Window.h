@@ -65,6 +65,9 @@ enum : uint32 {
 //   focus to the next / previous B_NAVIGABLE view, in the order added, depth first,
 //   wrapping around; everything else (Escape included) goes to the focus view.
 // - B_QUIT_REQUESTED (the close box) asks QuitRequested and quits on agreement.
+//   Modal windows and B_NOT_CLOSABLE ones have no close box: the display drops
+//   a close request for them; they close through their buttons, or when the
+//   application quits.
 //
 // Quitting: Quit from the window's own handler ends the loop after that handler;
 // the window then deletes itself, with its views, in its own thread. Windows

@@ -17,6 +17,7 @@
 #include "app/Application.h"
 #include "app/Message.h"
 #include "display/sdl/X11Errors.h"
+#include "display/sdl/X11WindowHints.h"
 #include "render/FontEngine.h"
 #include "render/Surface.h"
 #include "support/Utf8.h"
@@ -506,6 +507,11 @@ void SdlDisplay::RunRequests()
                     std::fprintf(stderr, "SdlDisplay: cannot create a window: %s\n", SDL_GetError());
                 else
                     created->sdlId = SDL_GetWindowID(created->window);
+                // A modal window closes through its buttons; minimised, it would
+                // leave the window under it blocked out of sight.
+                if (!request.look.closable)
+                    OfferNoCloseBox(created->window, request.look.resizable, request.look.zoomable,
+                                    !request.look.modal);
                 ApplyIcon(created->window);
                 fNatives.push_back(std::move(created));
                 break;
