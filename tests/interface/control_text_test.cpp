@@ -117,6 +117,27 @@ TEST(TextEditor, MegabytePasteIsOneInsertion)
     EXPECT_EQ(editor.Caret(), int32(big.size() - 1)) << "the ä goes as one";
 }
 
+TEST(TextEditor, LimitCountsCharactersAndCutsAMegabytePasteAtABoundary)
+{
+    std::string big;
+    for (int i = 0; i < (1 << 20) / 3; i++)
+        big += "\xE2\x82\xAC";  // "€", three bytes
+    TextEditor editor("ab");
+    editor.SetMaxCharacters(100);
+    editor.Home();
+    editor.Insert(big);
+    EXPECT_EQ(utf8::CountChars(editor.Text()), 100);
+    EXPECT_EQ(editor.Text().size(), 98u * 3 + 2);
+    EXPECT_TRUE(utf8::IsValid(editor.Text()));
+    EXPECT_EQ(editor.Text().substr(editor.Text().size() - 2), "ab");
+    EXPECT_EQ(editor.Caret(), 98 * 3);
+    editor.Insert("x");
+    EXPECT_EQ(utf8::CountChars(editor.Text()), 100) << "full: nothing more goes in";
+
+    editor.SetMaxCharacters(-1);
+    EXPECT_EQ(editor.Text(), "") << "a negative limit counts as none allowed";
+}
+
 TEST(TextLayout, WrapsAtBlanksAndBreaksLongWordsAndLineEnds)
 {
     struct Case {

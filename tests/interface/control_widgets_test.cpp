@@ -150,6 +150,46 @@ TEST_F(Controls, TextControlEditsWholeCharactersAndSurvivesAMegabytePaste)
     QuitWindow();
 }
 
+TEST_F(Controls, TextControlStopsAtItsCharacterLimitWhetherTypedPastedOrSet)
+{
+    NewWindow();
+    BTextControl* name = new BTextControl(BRect(10, 10, 160, 29), "name", nullptr, "", nullptr);
+    panel->AddChild(name);
+    EXPECT_EQ(name->MaxCharacters(), INT32_MAX) << "no limit by default";
+    name->SetMaxCharacters(5);
+    name->MakeFocus(true);
+    ShowAndWait();
+    auto text = [&] {
+        window->Lock();
+        std::string value = name->Text();
+        window->Unlock();
+        return value;
+    };
+
+    // Characters, not bytes: "Zoë€" is four characters in seven bytes.
+    Display().InjectText("Zoë€xyz");
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(text(), "Zoë€x");
+    Display().InjectKey("");  // Backspace makes room for one
+    Display().InjectKey("");  // Home: a paste goes in at the caret
+    ASSERT_TRUE(Idle());
+    Display().SetClipboardText("€€€");
+    Display().InjectKey("v", B_COMMAND_KEY);
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(text(), "€Zoë€") << "a paste is cut after whole characters";
+
+    window->Lock();
+    name->SetText("ÄÖÜäöüß");
+    EXPECT_STREQ(name->Text(), "ÄÖÜäö");
+    name->Paste("!");
+    EXPECT_STREQ(name->Text(), "ÄÖÜäö");
+    name->SetMaxCharacters(2);
+    EXPECT_STREQ(name->Text(), "ÄÖ") << "a lower limit cuts the text";
+    EXPECT_EQ(name->CaretOffset(), 4);
+    window->Unlock();
+    QuitWindow();
+}
+
 TEST_F(Controls, TextViewOffsetsAndHighlightThatTogglesBack)
 {
     NewWindow();

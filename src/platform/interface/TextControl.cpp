@@ -43,6 +43,12 @@ void BTextControl::SetText(const char* text)
     Changed();
 }
 
+void BTextControl::SetMaxCharacters(int32 count)
+{
+    fEditor.SetMaxCharacters(count);
+    Changed();
+}
+
 void BTextControl::SetLabel(const char* label)
 {
     fLabel.SetTo(label);

@@ -22,6 +22,11 @@ public:
     void SetText(const char* text);
     const char* Text() const { return fEditor.Text().c_str(); }
     int32 TextLength() const { return static_cast<int32>(fEditor.Text().size()); }
+    // The most characters (not bytes) the text may hold: typing, pasting and
+    // SetText stop there, a paste cut at a character boundary. No limit by
+    // default (INT32_MAX); a text already longer is cut at once.
+    void SetMaxCharacters(int32 count);
+    int32 MaxCharacters() const { return fEditor.MaxCharacters(); }
 
     void SetLabel(const char* label);
     const char* Label() const { return fLabel.IsEmpty() ? nullptr : fLabel.String(); }

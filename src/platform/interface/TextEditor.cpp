@@ -1,5 +1,7 @@
 #include "TextEditor.h"
 
+#include <algorithm>
+
 #include "support/Utf8.h"
 
 std::string TextEditor::Clean(std::string_view text)
@@ -23,10 +25,29 @@ std::string TextEditor::Clean(std::string_view text)
     return out;
 }
 
+std::string_view TextEditor::Head(std::string_view text, size_t count)
+{
+    size_t end = 0;
+    for (size_t n = 0; n < count && end < text.size(); n++)
+        end = utf8::Next(text, end);
+    return text.substr(0, end);
+}
+
 void TextEditor::SetText(std::string_view text)
 {
     fText = Clean(text);
+    fText.resize(Head(fText, size_t(fMaxCharacters)).size());
     fCaret = fText.size();
+}
+
+void TextEditor::SetMaxCharacters(int32 count)
+{
+    fMaxCharacters = count < 0 ? 0 : count;
+    size_t kept = Head(fText, size_t(fMaxCharacters)).size();
+    if (kept < fText.size()) {
+        fText.resize(kept);
+        fCaret = std::min(fCaret, kept);
+    }
 }
 
 void TextEditor::SetCaret(int32 offset)
@@ -50,6 +71,11 @@ void TextEditor::SetCaret(int32 offset)
 void TextEditor::Insert(std::string_view text)
 {
     std::string clean = Clean(text);
+    if (fMaxCharacters != INT32_MAX) {
+        size_t have = size_t(utf8::CountChars(fText));
+        size_t room = have < size_t(fMaxCharacters) ? size_t(fMaxCharacters) - have : 0;
+        clean.resize(Head(clean, room).size());
+    }
     fText.insert(fCaret, clean);
     fCaret += clean.size();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,11 @@ public:
 
     // Replaces the text and puts the caret at its end.
     void SetText(std::string_view text);
+    // At most count characters (not bytes): whatever would go beyond is left
+    // out, cut at a character boundary; a text already longer is cut now. No
+    // limit by default (INT32_MAX); a negative count counts as 0.
+    void SetMaxCharacters(int32 count);
+    int32 MaxCharacters() const { return fMaxCharacters; }
     const std::string& Text() const { return fText; }
     int32 Caret() const { return static_cast<int32>(fCaret); }
     // Moves the caret to the character boundary at or before offset.
@@ -38,6 +44,10 @@ public:
     static std::string Clean(std::string_view text);
 
 private:
+    // The first count characters of text, or all of it.
+    static std::string_view Head(std::string_view text, size_t count);
+
     std::string fText;
     size_t fCaret = 0;
+    int32 fMaxCharacters = INT32_MAX;
 };
