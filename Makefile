@@ -6,7 +6,8 @@ FUZZ_RUNS   ?= 20000
 FUZZ_SECONDS ?= 60
 DEPS_STAMP  := build/.deps-ok
 
-configure = cmake -S . -B build/$(1) -G $(GENERATOR) $(CMAKE_FLAGS) $(2) >/dev/null
+# Warnings are errors in every build made here; a plain cmake build leaves them warnings.
+configure = cmake -S . -B build/$(1) -G $(GENERATOR) -DRUXEL_WERROR=ON $(CMAKE_FLAGS) $(2) >/dev/null
 ctest     = ctest --test-dir build/$(1) --output-on-failure -j $(JOBS) --timeout 300
 
 .PHONY: all deps build run test test-plain test-asan test-tsan test-fuzz bench fuzz clean
