@@ -154,7 +154,10 @@ TEST(MessageFields, CopiesAreIndependent)
     assigned = copy;
     EXPECT_EQ(assigned.CountNames(), 3);
     EXPECT_FALSE(assigned.HasInt32("gone"));
-    assigned = assigned;
+    // Through a second name, so that Clang does not take the self-assignment
+    // for a slip.
+    const BMessage& same = assigned;
+    assigned = same;
     EXPECT_EQ(assigned.CountNames(), 3);
 
     BMessage moved(std::move(assigned));
