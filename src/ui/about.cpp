@@ -1,41 +1,164 @@
 #include "ui/about.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
 #include "app/Message.h"
+#include "app/Roster.h"
+#include "interface/Button.h"
+#include "interface/InterfaceDefs.h"
+
+namespace {
+
+constexpr uint32 kClose = 'AbOK';
+constexpr int32_t kProgramNameLength = 13;  // "Ruxel-Ti-Bopp"
+
+}  // namespace
+
+// Each credit is spelled once, and both texts are put together from them.
+// They are short so that no line wraps in the text rectangle.
+#define RUXEL_MAKER "Jonas Arlt"
+#define RUXEL_ADDRESS "https://example.org/ruxel"
+#define RUXEL_TRANSLATOR "Mia Kern"
+#define RUXEL_IDEA_FROM "Ida Brock"
 
 namespace about_text {
-const char kMaker[] = "";
-const char kAddress[] = "";
-const char kTranslator[] = "";
-const char kIdeaFrom[] = "";
-const char kEnglish[] = "Ruxel-Ti-Bopp";
-const char kGerman[] = "Ruxel-Ti-Bopp";
-int32_t LinkStart() { return 0; }
-int32_t LinkEnd() { return 0; }
+const char kMaker[] = RUXEL_MAKER;
+const char kAddress[] = RUXEL_ADDRESS;
+const char kTranslator[] = RUXEL_TRANSLATOR;
+const char kIdeaFrom[] = RUXEL_IDEA_FROM;
+
+const char kEnglish[] =
+    "Ruxel-Ti-Bopp\n"
+    "\n"
+    RUXEL_MAKER "\n"
+    RUXEL_ADDRESS "\n"
+    "\n"
+    "version 1.1\n"
+    "\n"
+    "english translation: " RUXEL_TRANSLATOR "\n"
+    "\n"
+    "based upon an idea from " RUXEL_IDEA_FROM;
+
+const char kGerman[] =
+    "Ruxel-Ti-Bopp\n"
+    "\n"
+    RUXEL_MAKER "\n"
+    RUXEL_ADDRESS "\n"
+    "\n"
+    "Version 1.1\n"
+    "\n"
+    "englische Übersetzung: " RUXEL_TRANSLATOR "\n"
+    "\n"
+    "nach der Idee eines Spiels von " RUXEL_IDEA_FROM;
+
+// The first four lines are the same in both texts, so one span serves both:
+// the name, an empty line, the maker's line, then the address.
+int32_t LinkStart()
+{
+    return kProgramNameLength + 2 + static_cast<int32_t>(sizeof kMaker - 1) + 1;
+}
+
+int32_t LinkEnd()
+{
+    return LinkStart() + static_cast<int32_t>(sizeof kAddress - 1);
+}
 }  // namespace about_text
 
-// Placeholder until the about window is built.
-TAboutWindow::TAboutWindow(const char*)
-    : BWindow(BRect(0, 0, 310, 200), "About", B_MODAL_WINDOW, B_NOT_RESIZABLE)
+#undef RUXEL_MAKER
+#undef RUXEL_ADDRESS
+#undef RUXEL_TRANSLATOR
+#undef RUXEL_IDEA_FROM
+
+TAboutWindow::TAboutWindow(const char* text)
+    : BWindow(BRect(0, 0, 310, 200), "About", B_MODAL_WINDOW, B_NOT_RESIZABLE, B_CURRENT_WORKSPACE)
 {
+    BRect stripFrame = Bounds();
+    stripFrame.right = 30;
+    BView* strip = new BView(stripFrame, "", B_FOLLOW_ALL_SIDES, 0);
+    strip->SetViewColor(189, 186, 189, 255);
+    AddChild(strip);
+
+    BRect panelFrame = Bounds();
+    panelFrame.left = 31;
+    BView* panel = new BView(panelFrame, "", B_FOLLOW_ALL_SIDES, 0);
+    panel->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+    AddChild(panel);
+
+    BRect textFrame = panel->Bounds();
+    textFrame.bottom -= 38;
+    BRect textRect = textFrame;
+    textRect.InsetBy(15, 10);
+    TAboutView* textView = new TAboutView(textFrame, textRect, text);
+    panel->AddChild(textView);
+
+    BRect buttonFrame(textFrame.right - 70, textFrame.bottom + 5, textFrame.right - 10, textFrame.bottom + 25);
+    BButton* ok = new BButton(buttonFrame, "", "OK", new BMessage(kClose), B_FOLLOW_BOTTOM,
+                              B_WILL_DRAW | B_NAVIGABLE);
+    panel->AddChild(ok);
+    ok->MakeDefault(true);
 }
 
 TAboutWindow::~TAboutWindow() = default;
 
 void TAboutWindow::MessageReceived(BMessage* message)
 {
-    BWindow::MessageReceived(message);
+    if (message->what == kClose)
+        Quit();
+    else
+        BWindow::MessageReceived(message);
 }
 
 TAboutView::TAboutView(BRect frame, BRect textRect, const char* text)
     : BTextView(frame, "", textRect, B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_PULSE_NEEDED),
       linkStart(about_text::LinkStart()), linkEnd(about_text::LinkEnd())
 {
-    SetText(text);
+    SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+    MakeEditable(false);
+    MakeSelectable(false);
+    SetStylable(true);
+    SetText(text, nullptr);
+
+    // Right after SetText the selection's font is the view's default font.
+    BFont font;
+    uint32 sameProperties = 0;
+    GetFontAndColor(&font, &sameProperties);
+
+    text_run_array* runs = static_cast<text_run_array*>(malloc(sizeof(text_run_array)));
+    if (runs == nullptr)
+        return;
+    runs->count = 1;
+    new (&runs->runs[0]) text_run{0, font, rgb_color{0, 0, 255, 255}};
+    SetRunArray(linkStart, linkEnd, runs);
+
+    runs->runs[0].font.SetSize(20);
+    runs->runs[0].color = rgb_color{0, 0, 0, 255};
+    SetRunArray(0, kProgramNameLength, runs);
+    // The view keeps copies of the styles.
+    free(runs);
 }
 
 TAboutView::~TAboutView() = default;
 
-void TAboutView::MouseDown(BPoint) {}
+void TAboutView::MouseDown(BPoint where)
+{
+    // The text view's own press handling never runs: a press selects nothing.
+    const int32 offset = OffsetAt(where);
+    if (offset < linkStart || offset > linkEnd)
+        return;
+    Highlight(linkStart, linkEnd);
+    // Launch takes writable arguments; the text itself stays untouched. A text
+    // shorter than the span (not one of ours) is never read past its end.
+    const int32 end = std::min(linkEnd, TextLength());
+    const int32 start = std::min(linkStart, end);
+    std::vector<char> address(Text() + start, Text() + end);
+    address.push_back('\0');
+    char* args[] = {address.data()};
+    be_roster->Launch("application/x-vnd.Be.URL.http", 1, args);
+    Highlight(linkStart, linkEnd);
+}
 
 TPicView::TPicView(BRect frame) : BView(frame, "", 2, B_WILL_DRAW) {}
 

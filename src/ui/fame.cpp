@@ -1,18 +1,218 @@
 #include "ui/fame.h"
 
-#include "app/Message.h"
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <string>
 
-// Placeholder until the hall of fame is built: an empty modal window.
-FameWnd::FameWnd(long, int remaining, int)
-    : BWindow(BRect(0, 0, 370, 210), "Ruxel-Fame", 3, 2), fOpenedFor(remaining)
+#include "app/Application.h"
+#include "app/Message.h"
+#include "interface/Button.h"
+#include "interface/InterfaceDefs.h"
+#include "interface/StringView.h"
+#include "interface/TextControl.h"
+#include "interface/View.h"
+#include "support/Utf8.h"
+
+namespace {
+
+constexpr uint32 kConfirm = 'mDOK';
+constexpr uint32 kReset = 'FamR';
+constexpr uint32 kNewGame = 'NGam';
+
+// Numbers and dates are formatted into this; the widest, a negative date,
+// needs fewer than 20 bytes.
+constexpr size_t kCellBuffer = 40;
+
+struct Column {
+    float left;
+    float right;
+    alignment align;
+};
+
+constexpr Column kRank{10, 40, B_ALIGN_CENTER};
+constexpr Column kRemaining{45, 100, B_ALIGN_RIGHT};
+constexpr Column kClicks{105, 140, B_ALIGN_RIGHT};
+constexpr Column kPlayer{150, 300, B_ALIGN_LEFT};
+constexpr Column kDate{305, 365, B_ALIGN_LEFT};
+
+BRect CellRect(const Column& column, int32 row)
 {
+    return BRect(column.left, 15 * row + 10, column.right, 15 * row + 23);
 }
 
+BStringView* AddCell(BView* parent, const Column& column, int32 row, const char* text)
+{
+    BStringView* cell = new BStringView(CellRect(column, row), nullptr, text);
+    cell->SetAlignment(column.align);
+    parent->AddChild(cell);
+    return cell;
+}
+
+std::string Decimal(int32 value)
+{
+    char buffer[kCellBuffer];
+    snprintf(buffer, sizeof buffer, "%d", static_cast<int>(value));
+    return buffer;
+}
+
+// Year in full, month with two digits, day without a leading zero; no date
+// (0, or a time the system cannot convert) is an empty cell.
+std::string DateText(int32 date)
+{
+    if (date == 0)
+        return "";
+    time_t seconds = date;
+    std::tm local{};
+    if (localtime_r(&seconds, &local) == nullptr)
+        return "";
+    char buffer[kCellBuffer];
+    snprintf(buffer, sizeof buffer, "%d-%.2d-%d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    return buffer;
+}
+
+// A name wider than its cell would be clipped mid-glyph; it is cut at a
+// character boundary instead, and "…" says that something is missing.
+BString FittedName(const BString& name, const BView* cell)
+{
+    const float room = cell->Bounds().Width() + 1;
+    if (std::ceil(cell->StringWidth(name.String())) <= room)
+        return name;
+    static const char kEllipsis[] = "…";
+    const std::string& text = name.Std();
+    std::string fitted;
+    std::string candidate;
+    // Widths only grow with the prefix, so the scan ends near the cell's width;
+    // the character bound keeps zero-width runs in a hostile file cheap.
+    size_t end = 0;
+    for (int characters = 0; end < text.size() && characters < 256; characters++) {
+        end = utf8::Next(text, end);
+        candidate.assign(text, 0, end);
+        candidate += kEllipsis;
+        if (std::ceil(cell->StringWidth(candidate.c_str())) > room)
+            break;
+        fitted = candidate;
+    }
+    return fitted.empty() ? BString(kEllipsis) : BString(fitted.c_str());
+}
+
+// The name field keeps at most kMaximumNameLength characters: what is typed
+// or pasted beyond that is dropped, so a confirmed entry stays small enough
+// that its save cannot fail on the record's size.
+class LimitedNameField : public BTextControl {
+public:
+    LimitedNameField(BRect frame, int32 maximum)
+        : BTextControl(frame, nullptr, nullptr, "", nullptr), fMaximum(maximum)
+    {
+    }
+
+    void KeyDown(const char* bytes, int32 numBytes) override
+    {
+        BTextControl::KeyDown(bytes, numBytes);
+        // Whatever the key inserted ends at the caret; the excess is cut from
+        // its end, so a paste keeps its first characters.
+        std::string text = Text();
+        int excess = utf8::CountChars(text) - fMaximum;
+        if (excess <= 0)
+            return;
+        size_t caret = static_cast<size_t>(CaretOffset());
+        size_t cut = caret;
+        for (; excess > 0 && cut > 0; excess--)
+            cut = utf8::Previous(text, cut);
+        text.erase(cut, caret - cut);
+        SetText(text.c_str());
+        SetCaretOffset(static_cast<int32>(cut));
+    }
+
+private:
+    int32 fMaximum;
+};
+
+}  // namespace
+
+FameWnd::FameWnd(long lang, int remaining, int clicks)
+    : BWindow(BRect(0, 0, 370, 210), "Ruxel-Fame", B_MODAL_WINDOW, B_NOT_RESIZABLE, B_CURRENT_WORKSPACE),
+      fOpenedFor(remaining)
+{
+    const bool english = lang != 0;
+
+    BView* background = new BView(Bounds(), nullptr, B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+    background->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+    AddChild(background);
+
+    // Every row shows its rank, also where the table has no entry.
+    AddCell(background, kRank, 0, english ? "rank" : "Platz");
+    for (int32 row = 1; row <= ScoreTable::kMaximumEntries; row++)
+        AddCell(background, kRank, row, Decimal(row).c_str());
+
+    readScore();
+    fTable.newEntry = ScoreTable::kNoNewEntry;
+    if (fOpenedFor >= 0)
+        addScore(remaining, clicks);
+
+    AddCell(background, kRemaining, 0, english ? "remaining" : "Reststeine");
+    AddCell(background, kClicks, 0, english ? "clicks" : "Züge");
+    AddCell(background, kPlayer, 0, english ? "player" : "Spieler");
+    AddCell(background, kDate, 0, english ? "date" : "Datum");
+    for (int32 row = 1; row <= ScoreTable::kMaximumEntries; row++) {
+        const int32 entry = row - 1;
+        const bool shown = entry < fTable.count;
+        AddCell(background, kRemaining, row, shown ? Decimal(fTable.remaining[entry]).c_str() : "");
+        AddCell(background, kClicks, row, shown ? Decimal(fTable.clicks[entry]).c_str() : "");
+        if (entry == fTable.newEntry) {
+            fNameField = new LimitedNameField(CellRect(kPlayer, row).OffsetByCopy(-2, -2), kMaximumNameLength);
+            background->AddChild(fNameField);
+        } else {
+            BStringView* player = AddCell(background, kPlayer, row, "");
+            if (shown)
+                player->SetText(FittedName(fTable.name[entry], player).String());
+        }
+        AddCell(background, kDate, row, shown ? DateText(fTable.date[entry]).c_str() : "");
+    }
+
+    const BRect bounds = Bounds();
+    const float bottom = bounds.bottom - 30;
+    const float middle = bounds.right * 0.5f;
+    BButton* ok = new BButton(BRect(middle - 30, bottom + 1, middle + 30, bottom + 21), "", "OK",
+                              new BMessage(kConfirm));
+    background->AddChild(ok);
+    ok->MakeDefault(true);
+
+    if (fNameField != nullptr) {
+        fNameField->MakeFocus(true);
+    } else {
+        ok->MakeFocus(true);
+        BButton* reset = new BButton(BRect(bounds.left + 10, bottom + 3, bounds.left + 70, bottom + 23), "",
+                                     english ? "Reset" : "löschen", new BMessage(kReset));
+        background->AddChild(reset);
+    }
+}
+
+// Closing in any other way than the buttons keeps nothing of this window.
 FameWnd::~FameWnd() = default;
 
 void FameWnd::MessageReceived(BMessage* message)
 {
-    BWindow::MessageReceived(message);
+    switch (message->what) {
+        case kReset:
+            fTable.count = 0;
+            writeScore();
+            Quit();
+            break;
+        case kConfirm:
+            if (fTable.newEntry != ScoreTable::kNoNewEntry) {
+                fTable.name[fTable.newEntry].SetTo(fNameField->Text());
+                writeScore();
+            }
+            // A finished game asks for the next one, whether or not it entered.
+            if (fOpenedFor >= 0 && be_app != nullptr)
+                be_app->PostMessage(kNewGame);
+            Quit();
+            break;
+        default:
+            BWindow::MessageReceived(message);
+            break;
+    }
 }
 
 void FameWnd::readScore() { fTable.readScore(); }
