@@ -96,38 +96,6 @@ BString FittedName(const BString& name, const BView* cell)
     return fitted.empty() ? BString(kEllipsis) : BString(fitted.c_str());
 }
 
-// The name field keeps at most kMaximumNameLength characters: what is typed
-// or pasted beyond that is dropped, so a confirmed entry stays small enough
-// that its save cannot fail on the record's size.
-class LimitedNameField : public BTextControl {
-public:
-    LimitedNameField(BRect frame, int32 maximum)
-        : BTextControl(frame, nullptr, nullptr, "", nullptr), fMaximum(maximum)
-    {
-    }
-
-    void KeyDown(const char* bytes, int32 numBytes) override
-    {
-        BTextControl::KeyDown(bytes, numBytes);
-        // Whatever the key inserted ends at the caret; the excess is cut from
-        // its end, so a paste keeps its first characters.
-        std::string text = Text();
-        int excess = utf8::CountChars(text) - fMaximum;
-        if (excess <= 0)
-            return;
-        size_t caret = static_cast<size_t>(CaretOffset());
-        size_t cut = caret;
-        for (; excess > 0 && cut > 0; excess--)
-            cut = utf8::Previous(text, cut);
-        text.erase(cut, caret - cut);
-        SetText(text.c_str());
-        SetCaretOffset(static_cast<int32>(cut));
-    }
-
-private:
-    int32 fMaximum;
-};
-
 }  // namespace
 
 FameWnd::FameWnd(long lang, int remaining, int clicks)
@@ -160,7 +128,10 @@ FameWnd::FameWnd(long lang, int remaining, int clicks)
         AddCell(background, kRemaining, row, shown ? Decimal(fTable.remaining[entry]).c_str() : "");
         AddCell(background, kClicks, row, shown ? Decimal(fTable.clicks[entry]).c_str() : "");
         if (entry == fTable.newEntry) {
-            fNameField = new LimitedNameField(CellRect(kPlayer, row).OffsetByCopy(-2, -2), kMaximumNameLength);
+            fNameField = new BTextControl(CellRect(kPlayer, row).OffsetByCopy(-2, -2), nullptr, nullptr, "", nullptr);
+            // Typing and pasting stop here, so a confirmed entry stays small
+            // enough that its save cannot fail on the record's size.
+            fNameField->SetMaxCharacters(kMaximumNameLength);
             background->AddChild(fNameField);
         } else {
             BStringView* player = AddCell(background, kPlayer, row, "");
