@@ -181,8 +181,9 @@ TEST_F(AboutTest, TheProgramNameIsLargeAndTheAddressBlueInBothLanguages)
                 EXPECT_EQ(runs->runs[0].color, s.color) << "offset " << s.offset;
                 free(runs);
             }
-            // No line wraps in the text rectangle.
+            // No line wraps, and all ten fit the text rectangle.
             EXPECT_EQ(view->CountLines(), 10);
+            EXPECT_LE(view->TextHeight(0, 9), view->TextRect().Height() + 1);
             return 0;
         });
         // The address is drawn blue.

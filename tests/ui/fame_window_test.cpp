@@ -414,4 +414,38 @@ TEST_F(FameTest, TheNameFieldKeepsAHundredCharacters)
     EXPECT_EQ(std::string(String(Stored(), "N0", "")), pasted);
 }
 
+// The layout is drawn for the plain font: with a full table, the widest
+// numbers and dates and both languages, every text fits its cell.
+TEST_F(FameTest, EveryTextFitsItsCell)
+{
+    std::vector<Entry> full;
+    for (int32 i = 0; i < 10; i++)
+        full.push_back({200 + i, 1000 + i, LocalTime(2037, 12, 28), "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"});
+    StoreTable(full);
+    for (long lang : {1L, 0L}) {
+        SCOPED_TRACE(lang != 0 ? "English" : "German");
+        Open(lang, -1, -1);
+        EXPECT_EQ(Cell(kDate, 1), "2037-12-28");
+        Locked([](FameWnd* w) {
+            BView* background = w->ChildAt(0);
+            int32 cells = 0;
+            for (int32 i = 0; i < background->CountChildren(); i++) {
+                auto* cell = dynamic_cast<BStringView*>(background->ChildAt(i));
+                if (cell == nullptr)
+                    continue;
+                cells++;
+                BFont font;
+                cell->GetFont(&font);
+                font_height height{};
+                font.GetHeight(&height);
+                EXPECT_LE(std::ceil(font.StringWidth(cell->Text())), cell->Bounds().Width() + 1) << cell->Text();
+                EXPECT_LE(std::ceil(height.ascent) + std::ceil(height.descent), cell->Bounds().Height() + 1);
+            }
+            EXPECT_EQ(cells, 11 * 5);
+            return 0;
+        });
+        ASSERT_TRUE(PressOk());
+    }
+}
+
 }  // namespace
