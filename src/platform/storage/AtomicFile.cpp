@@ -1,16 +1,25 @@
 #include "storage/AtomicFile.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "storage/FindDirectory.h"
-#include "storage/Path.h"
 #include "storage/StorageDefs.h"
 
 namespace {
+
+// The suffix mkostemp puts behind the name: six letters or digits.
+constexpr size_t kTemporarySuffix = 6;
+// As the kernel's own limit for one path lookup.
+constexpr int kMaximumLinks = 40;
 
 status_t WriteAll(int descriptor, const char* bytes, size_t size)
 {
@@ -28,6 +37,23 @@ status_t WriteAll(int descriptor, const char* bytes, size_t size)
     return B_OK;
 }
 
+status_t CopyAll(int from, int to)
+{
+    std::vector<char> buffer(64 * 1024);
+    for (;;) {
+        ssize_t got = read(from, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return status_from_errno(errno);
+        if (got == 0)
+            return B_OK;
+        status_t status = WriteAll(to, buffer.data(), static_cast<size_t>(got));
+        if (status != B_OK)
+            return status;
+    }
+}
+
 // Makes the rename itself durable; a failure here does not undo the save.
 void SyncDirectory(const char* directory)
 {
@@ -38,15 +64,24 @@ void SyncDirectory(const char* directory)
     }
 }
 
-}  // namespace
-
-status_t replace_file_atomically(const char* path, const void* data, size_t size)
+std::string TemporaryPrefix(const BPath& target)
 {
-    if (path == nullptr || path[0] == '\0' || (data == nullptr && size > 0))
+    return std::string(".") + target.Leaf() + ".";
+}
+
+// Writes a temporary file beside target with fill, flushes it and renames it
+// over target.
+template <typename Fill>
+status_t ReplaceWith(const char* path, Fill fill)
+{
+    if (path == nullptr || path[0] == '\0')
         return B_BAD_VALUE;
-    BPath target(path);
+    BPath target;
+    status_t status = resolve_file_link(path, &target);
+    if (status != B_OK)
+        return status;
     BPath folder;
-    status_t status = target.GetParent(&folder);
+    status = target.GetParent(&folder);
     if (status != B_OK)
         return status;
     status = create_directory(folder.Path());
@@ -55,17 +90,17 @@ status_t replace_file_atomically(const char* path, const void* data, size_t size
 
     // A unique name per save, so two programs saving at once never write
     // into one temporary file. It starts with a dot to stay out of sight.
-    std::string temporary = std::string(folder.Path()) + "/." + target.Leaf() + ".XXXXXX";
+    std::string temporary = std::string(folder.Path()) + "/" + TemporaryPrefix(target) + "XXXXXX";
     int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
     if (descriptor < 0)
         return status_from_errno(errno);
 
-    status = WriteAll(descriptor, static_cast<const char*>(data), size);
+    status = fill(descriptor);
     if (status == B_OK && fsync(descriptor) != 0)
         status = status_from_errno(errno);
     if (close(descriptor) != 0 && status == B_OK)
         status = status_from_errno(errno);
-    if (status == B_OK && rename(temporary.c_str(), path) != 0)
+    if (status == B_OK && rename(temporary.c_str(), target.Path()) != 0)
         status = status_from_errno(errno);
     if (status != B_OK) {
         unlink(temporary.c_str());
@@ -73,4 +108,100 @@ status_t replace_file_atomically(const char* path, const void* data, size_t size
     }
     SyncDirectory(folder.Path());
     return B_OK;
+}
+
+}  // namespace
+
+status_t resolve_file_link(const char* path, BPath* target)
+{
+    if (path == nullptr || path[0] == '\0' || target == nullptr)
+        return B_BAD_VALUE;
+    std::string current(path);
+    for (int hop = 0; hop <= kMaximumLinks; hop++) {
+        struct stat info;
+        if (lstat(current.c_str(), &info) != 0) {
+            // A dangling link names a file that the save will create.
+            if (errno == ENOENT)
+                return target->SetTo(current.c_str());
+            return status_from_errno(errno);
+        }
+        if (!S_ISLNK(info.st_mode))
+            return target->SetTo(current.c_str());
+        std::vector<char> link(PATH_MAX + 1);
+        ssize_t length = readlink(current.c_str(), link.data(), link.size());
+        if (length < 0)
+            return status_from_errno(errno);
+        if (static_cast<size_t>(length) >= link.size() || length == 0)
+            return B_NAME_TOO_LONG;
+        std::string next(link.data(), static_cast<size_t>(length));
+        if (next[0] != '/') {
+            BPath here(current.c_str());
+            BPath parent;
+            status_t status = here.GetParent(&parent);
+            if (status != B_OK)
+                return status;
+            next = std::string(parent.Path()) + "/" + next;
+        }
+        current = next;
+    }
+    return B_LINK_LIMIT;
+}
+
+status_t replace_file_atomically(const char* path, const void* data, size_t size)
+{
+    if (data == nullptr && size > 0)
+        return B_BAD_VALUE;
+    const char* bytes = static_cast<const char*>(data);
+    return ReplaceWith(path, [&](int descriptor) { return WriteAll(descriptor, bytes, size); });
+}
+
+status_t copy_file_atomically(const char* from, const char* to)
+{
+    if (from == nullptr || from[0] == '\0')
+        return B_BAD_VALUE;
+    int source;
+    do {
+        source = open(from, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    } while (source < 0 && errno == EINTR);
+    if (source < 0)
+        return status_from_errno(errno);
+    struct stat info;
+    status_t status = B_OK;
+    if (fstat(source, &info) != 0)
+        status = status_from_errno(errno);
+    else if (!S_ISREG(info.st_mode))
+        status = B_BAD_VALUE;
+    // mkostemp makes the copy 0600, whatever the original's mode.
+    if (status == B_OK)
+        status = ReplaceWith(to, [&](int descriptor) { return CopyAll(source, descriptor); });
+    close(source);
+    return status;
+}
+
+void remove_stale_temporaries(const char* path)
+{
+    BPath target;
+    BPath folder;
+    if (path == nullptr || resolve_file_link(path, &target) != B_OK || target.GetParent(&folder) != B_OK)
+        return;
+    std::string prefix = TemporaryPrefix(target);
+    DIR* directory = opendir(folder.Path());
+    if (directory == nullptr)
+        return;
+    int descriptor = dirfd(directory);
+    while (struct dirent* entry = readdir(directory)) {
+        const char* name = entry->d_name;
+        size_t length = strlen(name);
+        if (length != prefix.size() + kTemporarySuffix || strncmp(name, prefix.c_str(), prefix.size()) != 0)
+            continue;
+        bool suffix = true;
+        for (size_t index = prefix.size(); index < length; index++) {
+            char c = name[index];
+            suffix = suffix && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'));
+        }
+        struct stat info;
+        if (suffix && fstatat(descriptor, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
+            unlinkat(descriptor, name, 0);
+    }
+    closedir(directory);
 }
