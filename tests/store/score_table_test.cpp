@@ -66,6 +66,11 @@ TEST(ScoreTableInsert, RanksByBlocksThenClicksEqualResultsOlderFirst)
         {"equal results: behind every equal one", "2/5:A 2/5:B 3/1:C", 2, 5, 2, "2/5:A 2/5:B 2/5:* 3/1:C"},
         {"as many blocks, fewer clicks: in front", "2/5:A 3/7:B", 3, 6, 1, "2/5:A 3/6:* 3/7:B"},
         {"as many blocks, more clicks: behind", "2/5:A 3/7:B 4/1:C", 3, 8, 2, "2/5:A 3/7:B 3/8:* 4/1:C"},
+        // Walking on past an entry that stays copied over it: [5 A, 3 B] plus
+        // 4 gave [4, 5 A, 0 ""].
+        {"out of rank order: an entry lost to an empty row", "5/10:A 3/10:B", 4, 10, 2, "5/10:A 3/10:B 4/10:*"},
+        {"out of rank order: ranks in behind the last entry not behind it", "1/1:A 6/1:B 2/1:C 7/1:D", 3, 1, 3,
+         "1/1:A 6/1:B 2/1:C 3/1:* 7/1:D"},
         {"cleared board beats any clicks", "1/1:A 2/2:B", 0, 999, 0, "0/999:* 1/1:A 2/2:B"},
         {"full, behind the last", kFull, 11, 1, -2, kFull},
         {"full, equal to the last", kFull, 10, 10, -2, kFull},
