@@ -124,24 +124,36 @@ int32 TPreferences::GetInt32(const char* key, int32 defaultValue) const
 
 void TPreferences::SetString(const char* key, const char* value)
 {
-    if (HasString(key, 0))
+    if (HasString(key, 0)) {
         ReplaceString(key, 0, value);
-    else
-        AddString(key, value);
+        return;
+    }
+    // A field of another type under the key (only a damaged or edited file
+    // has one) would refuse the add and the value would never be saved.
+    RemoveName(key);
+    AddString(key, value);
 }
 
 void TPreferences::SetFloat(const char* key, float value)
 {
-    if (HasFloat(key, 0))
+    if (HasFloat(key, 0)) {
         ReplaceFloat(key, 0, value);
-    else
-        AddFloat(key, value);
+        return;
+    }
+    // A field of another type under the key (only a damaged or edited file
+    // has one) would refuse the add and the value would never be saved.
+    RemoveName(key);
+    AddFloat(key, value);
 }
 
 void TPreferences::SetInt32(const char* key, int32 value)
 {
-    if (HasInt32(key, 0))
+    if (HasInt32(key, 0)) {
         ReplaceInt32(key, 0, value);
-    else
-        AddInt32(key, value);
+        return;
+    }
+    // A field of another type under the key (only a damaged or edited file
+    // has one) would refuse the add and the value would never be saved.
+    RemoveName(key);
+    AddInt32(key, value);
 }

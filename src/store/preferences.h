@@ -25,7 +25,8 @@ public:
     float GetFloat(const char* key, float defaultValue) const;
     int32 GetInt32(const char* key, int32 defaultValue) const;
 
-    // Replace the value at index 0 when one of the type is there, else add.
+    // Replace the value at index 0 when one of the type is there, else add;
+    // a field of another type under the key gives way to the new value.
     void SetString(const char* key, const char* value);
     void SetFloat(const char* key, float value);
     void SetInt32(const char* key, int32 value);

@@ -183,6 +183,27 @@ TEST_F(ScoreTableFile, MissingEntryKeysTakeTheirDefaults)
     EXPECT_EQ(table.name[1], "kept");
 }
 
+// A set could not add beside a field of another type, so a confirmed score
+// moved onto such a key was never saved.
+TEST_F(ScoreTableFile, ScoreOnAKeyOfAnotherTypeIsSaved)
+{
+    BMessage fixture('pref');
+    fixture.AddInt32("Anzahl", 1);
+    fixture.AddInt32("P0", 3);
+    fixture.AddString("N0", "Alt");
+    fixture.AddFloat("P1", 8);
+    fixture.AddInt32("N1", 5);
+    fSettings.Write(fixture);
+
+    ScoreTable table = FixedClockTable();
+    table.readScore();
+    table.addScore(1, 1);
+    table.confirmEntry("Neu");
+    ScoreTable stored;
+    stored.readScore();
+    EXPECT_EQ(Show(stored), "1/1:Neu 3/100:Alt");
+}
+
 // The count indexes the entry arrays; an unbounded one read past their end.
 TEST_F(ScoreTableFile, StoredCountOutsideTheTableIsBounded)
 {
