@@ -99,13 +99,11 @@ void TPreferences::Save()
         }
         fLoaded = Loaded::nothing;
     }
-    // Under the lock no other save runs, so every temporary file left is
-    // debris of a save that was killed.
-    if (fLock.IsLocked())
-        remove_stale_temporaries(path);
     // Replacing the file whole, never writing into it, keeps the old record
-    // intact when the save is cut short.
-    status = replace_file_atomically(path, record.data(), record.size());
+    // intact when the save is cut short. Under the lock no other save runs,
+    // so every temporary file left is debris of a save that was killed.
+    status = replace_file_atomically(path, record.data(), record.size(),
+        fLock.IsLocked() ? StaleTemporaries::kRemoveStale : StaleTemporaries::kKeep);
     if (status != B_OK)
         ReportFailedSave(path, "the file could not be replaced", status);
 }

@@ -321,6 +321,12 @@ TEST(StoreFaults, FailedSaveSaysWhereAndWhyOnOneLine)
          "Not a directory"},
         {"a folder under the settings name",
          [](SettingsFolder& settings) { std::filesystem::create_directories(settings.File()); }, "cannot be read"},
+        {"a link that points at itself",
+         [](SettingsFolder& settings) {
+             std::filesystem::create_directories(settings.Config());
+             symlink("Ruxel-Ti-Bopp_prefs", settings.File().c_str());
+         },
+         "Too many levels of symbolic links"},
         {"a record beyond the limit",
          [](SettingsFolder&) {
              TPreferences preferences(kSettingsFileName);

@@ -54,25 +54,58 @@ status_t CopyAll(int from, int to)
     }
 }
 
-// Makes the rename itself durable; a failure here does not undo the save.
-void SyncDirectory(const char* directory)
-{
-    int descriptor = open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor >= 0) {
-        fsync(descriptor);
-        close(descriptor);
-    }
-}
-
 std::string TemporaryPrefix(const BPath& target)
 {
     return std::string(".") + target.Leaf() + ".";
 }
 
+bool IsTemporaryName(const char* name, const std::string& prefix)
+{
+    size_t length = strlen(name);
+    if (length != prefix.size() + kTemporarySuffix || strncmp(name, prefix.c_str(), prefix.size()) != 0)
+        return false;
+    for (size_t index = prefix.size(); index < length; index++) {
+        char c = name[index];
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+// Reads the folder through the descriptor that later makes the rename
+// durable, so the scan costs little more than the reads themselves.
+void RemoveTemporaries(int folder, const std::string& prefix)
+{
+    alignas(struct dirent64) char buffer[16384];
+    for (;;) {
+        ssize_t got = getdents64(folder, buffer, sizeof buffer);
+        if (got <= 0)
+            return;
+        for (ssize_t offset = 0; offset < got;) {
+            const struct dirent64* entry = reinterpret_cast<const struct dirent64*>(buffer + offset);
+            offset += entry->d_reclen;
+            if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN)
+                continue;
+            struct stat info;
+            if (IsTemporaryName(entry->d_name, prefix)
+                && fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
+                unlinkat(folder, entry->d_name, 0);
+        }
+    }
+}
+
+status_t EnsureFolder(const char* folder)
+{
+    struct stat info;
+    if (stat(folder, &info) == 0 && S_ISDIR(info.st_mode))
+        return B_OK;
+    return create_directory(folder);
+}
+
 // Writes a temporary file beside target with fill, flushes it and renames it
 // over target.
 template <typename Fill>
-status_t ReplaceWith(const char* path, Fill fill)
+status_t ReplaceWith(const char* path, StaleTemporaries stale, Fill fill)
 {
     if (path == nullptr || path[0] == '\0')
         return B_BAD_VALUE;
@@ -84,30 +117,37 @@ status_t ReplaceWith(const char* path, Fill fill)
     status = target.GetParent(&folder);
     if (status != B_OK)
         return status;
-    status = create_directory(folder.Path());
+    status = EnsureFolder(folder.Path());
     if (status != B_OK)
         return status;
+    int folderDescriptor = open(folder.Path(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::string prefix = TemporaryPrefix(target);
+    if (folderDescriptor >= 0 && stale == StaleTemporaries::kRemoveStale)
+        RemoveTemporaries(folderDescriptor, prefix);
 
     // A unique name per save, so two programs saving at once never write
     // into one temporary file. It starts with a dot to stay out of sight.
-    std::string temporary = std::string(folder.Path()) + "/" + TemporaryPrefix(target) + "XXXXXX";
+    std::string temporary = std::string(folder.Path()) + "/" + prefix + "XXXXXX";
     int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
-    if (descriptor < 0)
-        return status_from_errno(errno);
-
-    status = fill(descriptor);
-    if (status == B_OK && fsync(descriptor) != 0)
+    if (descriptor < 0) {
         status = status_from_errno(errno);
-    if (close(descriptor) != 0 && status == B_OK)
-        status = status_from_errno(errno);
-    if (status == B_OK && rename(temporary.c_str(), target.Path()) != 0)
-        status = status_from_errno(errno);
-    if (status != B_OK) {
-        unlink(temporary.c_str());
-        return status;
+    } else {
+        status = fill(descriptor);
+        if (status == B_OK && fsync(descriptor) != 0)
+            status = status_from_errno(errno);
+        if (close(descriptor) != 0 && status == B_OK)
+            status = status_from_errno(errno);
+        if (status == B_OK && rename(temporary.c_str(), target.Path()) != 0)
+            status = status_from_errno(errno);
+        if (status != B_OK)
+            unlink(temporary.c_str());
+        // Makes the rename itself durable; a failure here does not undo the save.
+        else if (folderDescriptor >= 0)
+            fsync(folderDescriptor);
     }
-    SyncDirectory(folder.Path());
-    return B_OK;
+    if (folderDescriptor >= 0)
+        close(folderDescriptor);
+    return status;
 }
 
 }  // namespace
@@ -147,12 +187,12 @@ status_t resolve_file_link(const char* path, BPath* target)
     return B_LINK_LIMIT;
 }
 
-status_t replace_file_atomically(const char* path, const void* data, size_t size)
+status_t replace_file_atomically(const char* path, const void* data, size_t size, StaleTemporaries stale)
 {
     if (data == nullptr && size > 0)
         return B_BAD_VALUE;
     const char* bytes = static_cast<const char*>(data);
-    return ReplaceWith(path, [&](int descriptor) { return WriteAll(descriptor, bytes, size); });
+    return ReplaceWith(path, stale, [&](int descriptor) { return WriteAll(descriptor, bytes, size); });
 }
 
 status_t copy_file_atomically(const char* from, const char* to)
@@ -173,35 +213,7 @@ status_t copy_file_atomically(const char* from, const char* to)
         status = B_BAD_VALUE;
     // mkostemp makes the copy 0600, whatever the original's mode.
     if (status == B_OK)
-        status = ReplaceWith(to, [&](int descriptor) { return CopyAll(source, descriptor); });
+        status = ReplaceWith(to, StaleTemporaries::kKeep, [&](int descriptor) { return CopyAll(source, descriptor); });
     close(source);
     return status;
-}
-
-void remove_stale_temporaries(const char* path)
-{
-    BPath target;
-    BPath folder;
-    if (path == nullptr || resolve_file_link(path, &target) != B_OK || target.GetParent(&folder) != B_OK)
-        return;
-    std::string prefix = TemporaryPrefix(target);
-    DIR* directory = opendir(folder.Path());
-    if (directory == nullptr)
-        return;
-    int descriptor = dirfd(directory);
-    while (struct dirent* entry = readdir(directory)) {
-        const char* name = entry->d_name;
-        size_t length = strlen(name);
-        if (length != prefix.size() + kTemporarySuffix || strncmp(name, prefix.c_str(), prefix.size()) != 0)
-            continue;
-        bool suffix = true;
-        for (size_t index = prefix.size(); index < length; index++) {
-            char c = name[index];
-            suffix = suffix && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'));
-        }
-        struct stat info;
-        if (suffix && fstatat(descriptor, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
-            unlinkat(descriptor, name, 0);
-    }
-    closedir(directory);
 }

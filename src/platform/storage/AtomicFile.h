@@ -12,7 +12,13 @@
 // is created with mode 0700. On failure the old file is untouched and the
 // temporary file removed. When path is a symbolic link, the file it points
 // to is replaced in that file's folder and the link stays.
-status_t replace_file_atomically(const char* path, const void* data, size_t size);
+//
+// With kRemoveStale the save also removes the temporary files that saves of
+// this file killed mid-way left in that folder. Only a caller that knows no
+// other save of the file runs (it holds the file's lock) may ask for it.
+enum class StaleTemporaries { kKeep, kRemoveStale };
+status_t replace_file_atomically(const char* path, const void* data, size_t size,
+    StaleTemporaries stale = StaleTemporaries::kKeep);
 
 // Keeps a copy of the file at from under the name to, mode 0600, replaced
 // the same way: the copy is whole or absent.
@@ -21,8 +27,3 @@ status_t copy_file_atomically(const char* from, const char* to);
 // Follows symbolic links at the end of path to the entry they name, which
 // need not exist; a path that is no link names itself.
 status_t resolve_file_link(const char* path, BPath* target);
-
-// Removes the temporary files that replace_file_atomically leaves behind
-// for the file at path when it is killed mid-save. Only a caller that knows
-// no other save of that file runs (it holds the file's lock) may call it.
-void remove_stale_temporaries(const char* path);
