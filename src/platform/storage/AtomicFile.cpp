@@ -120,7 +120,12 @@ status_t ReplaceWith(const char* path, StaleTemporaries stale, Fill fill)
     status = EnsureFolder(folder.Path());
     if (status != B_OK)
         return status;
-    int folderDescriptor = open(folder.Path(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // Reading the folder would otherwise stamp its access time, which every
+    // save's flush of the folder then writes to the disk. O_NOATIME is only
+    // for the folder's owner.
+    int folderDescriptor = open(folder.Path(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOATIME);
+    if (folderDescriptor < 0)
+        folderDescriptor = open(folder.Path(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     std::string prefix = TemporaryPrefix(target);
     if (folderDescriptor >= 0 && stale == StaleTemporaries::kRemoveStale)
         RemoveTemporaries(folderDescriptor, prefix);
