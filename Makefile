@@ -3,6 +3,8 @@ JOBS        ?= $(shell nproc)
 GENERATOR   ?= Ninja
 CMAKE_FLAGS ?=
 FUZZ_RUNS   ?= 20000
+# Each run of fuzz-limit reads and writes records of a whole MiB.
+FUZZ_LIMIT_RUNS ?= 600
 FUZZ_SECONDS ?= 60
 DEPS_STAMP  := build/.deps-ok
 
@@ -53,8 +55,9 @@ test-fuzz: deps
 	  [ -x "$$f" ] || continue; \
 	  seeds=fuzz/$$(basename $$(dirname $$f))/corpus; \
 	  scratch=build/fuzz/corpus-$$(basename $$f); mkdir -p $$scratch; \
-	  echo "fuzz: $$f, $(FUZZ_RUNS) runs"; \
-	  "$$f" -runs=$(FUZZ_RUNS) -max_len=4096 $$scratch "$$seeds" >build/fuzz/$$(basename $$f).log 2>&1 \
+	  runs=$(FUZZ_RUNS); case $$f in *-limit) runs=$(FUZZ_LIMIT_RUNS);; esac; \
+	  echo "fuzz: $$f, $$runs runs"; \
+	  "$$f" -runs=$$runs -max_len=4096 $$scratch "$$seeds" >build/fuzz/$$(basename $$f).log 2>&1 \
 	    || { tail -n 60 build/fuzz/$$(basename $$f).log; exit 1; }; \
 	done
 

@@ -43,15 +43,17 @@ void FlattenUnflattenSettings(benchmark::State& state)
 }
 BENCHMARK(FlattenUnflattenSettings);
 
-// Load, then save with the flush to the disk, in a folder under /tmp.
+// Load with the lock, then save with the flush to the disk, in a folder under
+// /tmp; under /dev/shm (shape 1) the flush costs nothing, which leaves what
+// the store itself costs without the disk's noise.
 void PreferencesOpenClose(benchmark::State& state)
 {
-    char pattern[] = "/tmp/bench-store-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
+    std::string pattern = state.range(0) == 1 ? "/dev/shm/bench-store-XXXXXX" : "/tmp/bench-store-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
         state.SkipWithError("no temporary folder");
         return;
     }
-    setenv("XDG_CONFIG_HOME", pattern, 1);
+    setenv("XDG_CONFIG_HOME", pattern.c_str(), 1);
     {
         TPreferences preferences(kSettingsFileName);
         static_cast<BMessage&>(preferences) = FullSettings();
@@ -63,6 +65,6 @@ void PreferencesOpenClose(benchmark::State& state)
     std::error_code ignored;
     std::filesystem::remove_all(pattern, ignored);
 }
-BENCHMARK(PreferencesOpenClose)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PreferencesOpenClose)->ArgName("memory")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

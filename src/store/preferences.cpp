@@ -1,10 +1,37 @@
 #include "store/preferences.h"
 
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "storage/AtomicFile.h"
 #include "storage/File.h"
 #include "storage/FindDirectory.h"
+
+namespace {
+
+// Long enough for any save of another copy of the game; a lock held longer
+// than this belongs to a copy that hangs, and the settings go on without it.
+constexpr bigtime_t kLockTimeout = 1000000;
+
+// One line per failed save: the windows show nothing, so this is the only
+// trace a person finds of settings that were not kept.
+void ReportFailedSave(const char* path, const char* reason, status_t status)
+{
+    if (status != B_OK)
+        fprintf(stderr, "Ruxel-Ti-Bopp: settings not saved to %s: %s (%s)\n", path, reason, status_text(status));
+    else
+        fprintf(stderr, "Ruxel-Ti-Bopp: settings not saved to %s: %s\n", path, reason);
+}
+
+bool IsEmptyFile(const char* path)
+{
+    struct stat info;
+    return stat(path, &info) == 0 && info.st_size == 0;
+}
+
+}  // namespace
 
 TPreferences::TPreferences(const char* fileName) : BMessage('pref'), fStatus(B_NO_INIT)
 {
@@ -18,25 +45,67 @@ TPreferences::TPreferences(const char* fileName) : BMessage('pref'), fStatus(B_N
         fStatus = B_BAD_VALUE;
         return;
     }
+    // The lock lives beside the settings file, not beside a link's target,
+    // so every copy of the game locks the same file whatever the link says.
+    BPath lockPath(fPath.Path());
+    BPath folder;
+    if (lockPath.GetParent(&folder) == B_OK)
+        fLock.Lock((std::string(folder.Path()) + "/." + lockPath.Leaf() + ".lock").c_str(), kLockTimeout);
+
     BFile file(fPath.Path(), B_READ_ONLY);
     fStatus = file.InitCheck();
-    if (fStatus != B_OK)
+    if (fStatus == B_ENTRY_NOT_FOUND)
         return;
+    if (fStatus != B_OK) {
+        fLoaded = Loaded::unreadable;
+        return;
+    }
     fStatus = Unflatten(&file);
+    fLoaded = fStatus == B_OK ? Loaded::record : Loaded::refused;
     // The record's own code does not matter; the store is always 'pref'.
     what = 'pref';
 }
 
 TPreferences::~TPreferences()
 {
+    Save();
+}
+
+void TPreferences::Save()
+{
     if (fPath.InitCheck() != B_OK)
         return;
-    std::vector<char> record;
-    if (Flatten(&record) != B_OK)
+    const char* path = fPath.Path();
+    // Replacing needs only the folder's permission; a file we could not read
+    // (another user's, a damaged disk) would be lost to an empty record.
+    if (fLoaded == Loaded::unreadable) {
+        ReportFailedSave(path, "the file there cannot be read", fStatus);
         return;
+    }
+    std::vector<char> record;
+    status_t status = Flatten(&record);
+    if (status != B_OK) {
+        ReportFailedSave(path, "the settings do not fit in one record", status);
+        return;
+    }
+    // A record we refused may be damaged or come from a newer version; its
+    // bytes stay beside it so that a person can still recover them.
+    if (fLoaded == Loaded::refused && !IsEmptyFile(path)) {
+        std::string copy = std::string(path) + ".bad";
+        status = copy_file_atomically(path, copy.c_str());
+        if (status != B_OK) {
+            ReportFailedSave(path, ("its unreadable record could not be kept as " + copy).c_str(), status);
+            return;
+        }
+        fLoaded = Loaded::nothing;
+    }
     // Replacing the file whole, never writing into it, keeps the old record
-    // intact when the save is cut short.
-    replace_file_atomically(fPath.Path(), record.data(), record.size());
+    // intact when the save is cut short. Under the lock no other save runs,
+    // so every temporary file left is debris of a save that was killed.
+    status = replace_file_atomically(path, record.data(), record.size(),
+        fLock.IsLocked() ? StaleTemporaries::kRemoveStale : StaleTemporaries::kKeep);
+    if (status != B_OK)
+        ReportFailedSave(path, "the file could not be replaced", status);
 }
 
 float TPreferences::GetFloat(const char* key, float defaultValue) const
@@ -53,24 +122,36 @@ int32 TPreferences::GetInt32(const char* key, int32 defaultValue) const
 
 void TPreferences::SetString(const char* key, const char* value)
 {
-    if (HasString(key, 0))
+    if (HasString(key, 0)) {
         ReplaceString(key, 0, value);
-    else
-        AddString(key, value);
+        return;
+    }
+    // A field of another type under the key (only a damaged or edited file
+    // has one) would refuse the add and the value would never be saved.
+    RemoveName(key);
+    AddString(key, value);
 }
 
 void TPreferences::SetFloat(const char* key, float value)
 {
-    if (HasFloat(key, 0))
+    if (HasFloat(key, 0)) {
         ReplaceFloat(key, 0, value);
-    else
-        AddFloat(key, value);
+        return;
+    }
+    // A field of another type under the key (only a damaged or edited file
+    // has one) would refuse the add and the value would never be saved.
+    RemoveName(key);
+    AddFloat(key, value);
 }
 
 void TPreferences::SetInt32(const char* key, int32 value)
 {
-    if (HasInt32(key, 0))
+    if (HasInt32(key, 0)) {
         ReplaceInt32(key, 0, value);
-    else
-        AddInt32(key, value);
+        return;
+    }
+    // A field of another type under the key (only a damaged or edited file
+    // has one) would refuse the add and the value would never be saved.
+    RemoveName(key);
+    AddInt32(key, value);
 }

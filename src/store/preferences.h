@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Message.h"
+#include "storage/FileLock.h"
 #include "storage/Path.h"
 #include "support/SupportDefs.h"
 
@@ -9,7 +10,11 @@ inline constexpr const char kSettingsFileName[] = "Ruxel-Ti-Bopp_prefs";
 
 // A settings record backed by a file in the common settings directory: read
 // whole when built, written whole when destroyed, also when it only read.
-// Every failure is silent; a getter then yields its default.
+// From construction to the end of the save the store holds the settings
+// file's lock, so the load-change-save cycles of two stores, in two threads
+// or two running copies of the game, never interleave.
+// Nothing is reported to the caller; a getter yields its default, and a save
+// that fails prints one line on standard error.
 class TPreferences : public BMessage {
 public:
     explicit TPreferences(const char* fileName);
@@ -20,12 +25,28 @@ public:
     float GetFloat(const char* key, float defaultValue) const;
     int32 GetInt32(const char* key, int32 defaultValue) const;
 
-    // Replace the value at index 0 when one of the type is there, else add.
+    // Replace the value at index 0 when one of the type is there, else add;
+    // a field of another type under the key gives way to the new value.
     void SetString(const char* key, const char* value);
     void SetFloat(const char* key, float value);
     void SetInt32(const char* key, int32 value);
 
+    // False when the lock could not be had within a second; the store then
+    // works without it.
+    bool IsLocked() const { return fLock.IsLocked(); }
+
 private:
+    enum class Loaded {
+        nothing,     // no path, or no file yet
+        record,      // the record was read
+        refused,     // the file is there but holds no record we accept
+        unreadable,  // the file is there but cannot be opened for reading
+    };
+
+    void Save();
+
     BPath fPath;       // unset when the settings directory is unknown
-    status_t fStatus;  // of the last loading step; kept for inspection only
+    status_t fStatus;  // of the last loading step
+    Loaded fLoaded = Loaded::nothing;
+    FileLock fLock;
 };

@@ -34,9 +34,8 @@ int32 ScoreTable::RealTimeClock()
 
 ScoreTable::ScoreTable(Clock clock) : fClock(clock ? std::move(clock) : Clock(RealTimeClock)) {}
 
-void ScoreTable::readScore()
+void ScoreTable::Load(const TPreferences& preferences)
 {
-    TPreferences preferences(kSettingsFileName);
     // The count indexes the arrays: a stored value outside 0 to 10 is bounded
     // before any entry is read.
     count = std::clamp(preferences.GetInt32("Anzahl", 0), int32(0), kMaximumEntries);
@@ -51,9 +50,8 @@ void ScoreTable::readScore()
     }
 }
 
-void ScoreTable::writeScore()
+void ScoreTable::Store(TPreferences& preferences) const
 {
-    TPreferences preferences(kSettingsFileName);
     int32 stored = std::clamp(count, int32(0), kMaximumEntries);
     preferences.SetInt32("Anzahl", stored);
     for (int32 index = 0; index < stored; index++) {
@@ -65,17 +63,56 @@ void ScoreTable::writeScore()
     }
 }
 
+void ScoreTable::readScore()
+{
+    TPreferences preferences(kSettingsFileName);
+    Load(preferences);
+}
+
+void ScoreTable::writeScore()
+{
+    TPreferences preferences(kSettingsFileName);
+    Store(preferences);
+}
+
 void ScoreTable::addScore(int32 remainingBlocks, int32 clickCount)
+{
+    RankIn(remainingBlocks, clickCount, fClock());
+}
+
+void ScoreTable::confirmEntry(const char* newName)
+{
+    if (newEntry < 0 || newEntry >= std::clamp(count, int32(0), kMaximumEntries))
+        return;
+    int32 entryRemaining = remaining[newEntry];
+    int32 entryClicks = clicks[newEntry];
+    int32 entryDate = date[newEntry];
+    // The store holds the lock from this load to its save, so a result that
+    // another copy of the game saved since this table was read is kept.
+    TPreferences preferences(kSettingsFileName);
+    for (BString& entryName : name)
+        entryName = "";
+    Load(preferences);
+    RankIn(entryRemaining, entryClicks, entryDate);
+    if (newEntry == kNoNewEntry)
+        return;
+    name[newEntry].SetTo(newName != nullptr ? newName : "");
+    Store(preferences);
+}
+
+void ScoreTable::RankIn(int32 remainingBlocks, int32 clickCount, int32 resultDate)
 {
     int32 entries = std::clamp(count, int32(0), kMaximumEntries);
     newEntry = kNoNewEntry;
     // From the bottom up, every entry that ranks behind the new result moves
-    // down one place before its slot is taken; the tenth falls off.
+    // down one place before its slot is taken; the tenth falls off. The first
+    // entry that does not rank behind ends the walk: on a table out of rank
+    // order (a damaged or edited file) going on would copy over that entry.
     for (int32 index = entries - 1; index >= 0; index--) {
         bool behind = remainingBlocks < remaining[index]
             || (remainingBlocks == remaining[index] && clickCount < clicks[index]);
         if (!behind)
-            continue;
+            break;
         if (index < kMaximumEntries - 1) {
             remaining[index + 1] = remaining[index];
             clicks[index + 1] = clicks[index];
@@ -90,7 +127,7 @@ void ScoreTable::addScore(int32 remainingBlocks, int32 clickCount)
         return;
     remaining[newEntry] = remainingBlocks;
     clicks[newEntry] = clickCount;
-    date[newEntry] = fClock();
+    date[newEntry] = resultDate;
     if (entries < kMaximumEntries)
         count = entries + 1;
 }

@@ -5,6 +5,8 @@
 #include "support/String.h"
 #include "support/SupportDefs.h"
 
+class TPreferences;
+
 // The hall of fame: up to ten results in rank order, kept in the settings
 // file under Anzahl and P%d, Z%d, I%d, N%d. Fewer remaining blocks rank
 // first, then fewer clicks; equal results keep the order they entered in.
@@ -35,7 +37,17 @@ public:
     // Ranks a result in, dated now, and sets newEntry; a result that does
     // not qualify for a full table changes nothing.
     void addScore(int32 remainingBlocks, int32 clickCount);
+    // Stores the new entry under the given name: with the settings file locked,
+    // reads the table as it is in the file now, ranks this entry's result (its
+    // remaining blocks, clicks and date) into it and writes it back. The table
+    // in memory becomes the stored one and newEntry its new place. Without a new
+    // entry it does nothing.
+    void confirmEntry(const char* name);
 
 private:
+    void Load(const TPreferences& preferences);
+    void Store(TPreferences& preferences) const;
+    void RankIn(int32 remainingBlocks, int32 clickCount, int32 resultDate);
+
     Clock fClock;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <sys/wait.h>
@@ -87,6 +88,12 @@ TEST(StoreCrash, KilledSaverLeavesAWholeRecord)
         EXPECT_EQ(padding.Std(), PaddingFor(generation));
         EXPECT_GT(generation, lastGeneration);
         lastGeneration = generation;
+    }
+    // The next save clears what the killed ones left behind.
+    { TPreferences preferences(kSettingsFileName); }
+    for (const auto& entry : std::filesystem::directory_iterator(settings.Config())) {
+        std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "Ruxel-Ti-Bopp_prefs" || name == ".Ruxel-Ti-Bopp_prefs.lock") << name;
     }
 }
 

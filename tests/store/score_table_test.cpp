@@ -66,6 +66,11 @@ TEST(ScoreTableInsert, RanksByBlocksThenClicksEqualResultsOlderFirst)
         {"equal results: behind every equal one", "2/5:A 2/5:B 3/1:C", 2, 5, 2, "2/5:A 2/5:B 2/5:* 3/1:C"},
         {"as many blocks, fewer clicks: in front", "2/5:A 3/7:B", 3, 6, 1, "2/5:A 3/6:* 3/7:B"},
         {"as many blocks, more clicks: behind", "2/5:A 3/7:B 4/1:C", 3, 8, 2, "2/5:A 3/7:B 3/8:* 4/1:C"},
+        // Walking on past an entry that stays copied over it: [5 A, 3 B] plus
+        // 4 gave [4, 5 A, 0 ""].
+        {"out of rank order: an entry lost to an empty row", "5/10:A 3/10:B", 4, 10, 2, "5/10:A 3/10:B 4/10:*"},
+        {"out of rank order: ranks in behind the last entry not behind it", "1/1:A 6/1:B 2/1:C 7/1:D", 3, 1, 3,
+         "1/1:A 6/1:B 2/1:C 3/1:* 7/1:D"},
         {"cleared board beats any clicks", "1/1:A 2/2:B", 0, 999, 0, "0/999:* 1/1:A 2/2:B"},
         {"full, behind the last", kFull, 11, 1, -2, kFull},
         {"full, equal to the last", kFull, 10, 10, -2, kFull},
@@ -176,6 +181,27 @@ TEST_F(ScoreTableFile, MissingEntryKeysTakeTheirDefaults)
     EXPECT_EQ(table.clicks[1], 100);
     EXPECT_EQ(table.date[1], 0);
     EXPECT_EQ(table.name[1], "kept");
+}
+
+// A set could not add beside a field of another type, so a confirmed score
+// moved onto such a key was never saved.
+TEST_F(ScoreTableFile, ScoreOnAKeyOfAnotherTypeIsSaved)
+{
+    BMessage fixture('pref');
+    fixture.AddInt32("Anzahl", 1);
+    fixture.AddInt32("P0", 3);
+    fixture.AddString("N0", "Alt");
+    fixture.AddFloat("P1", 8);
+    fixture.AddInt32("N1", 5);
+    fSettings.Write(fixture);
+
+    ScoreTable table = FixedClockTable();
+    table.readScore();
+    table.addScore(1, 1);
+    table.confirmEntry("Neu");
+    ScoreTable stored;
+    stored.readScore();
+    EXPECT_EQ(Show(stored), "1/1:Neu 3/100:Alt");
 }
 
 // The count indexes the entry arrays; an unbounded one read past their end.

@@ -1,6 +1,7 @@
 #include "storage/File.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,10 +20,33 @@ status_t status_from_errno(int error)
         case EDQUOT: return B_DEVICE_FULL;
         case EROFS: return B_READ_ONLY_DEVICE;
         case ENAMETOOLONG: return B_NAME_TOO_LONG;
+        case ELOOP: return B_LINK_LIMIT;
         case ENOMEM: return B_NO_MEMORY;
         case EINVAL: return B_BAD_VALUE;
         case EIO: return B_IO_ERROR;
         default: return B_ERROR;
+    }
+}
+
+const char* status_text(status_t status)
+{
+    switch (status) {
+        case B_OK: return "no error";
+        case B_ENTRY_NOT_FOUND: return strerrordesc_np(ENOENT);
+        case B_PERMISSION_DENIED: return strerrordesc_np(EACCES);
+        case B_FILE_EXISTS: return strerrordesc_np(EEXIST);
+        case B_NOT_A_DIRECTORY: return strerrordesc_np(ENOTDIR);
+        case B_IS_A_DIRECTORY: return strerrordesc_np(EISDIR);
+        case B_DEVICE_FULL: return strerrordesc_np(ENOSPC);
+        case B_READ_ONLY_DEVICE: return strerrordesc_np(EROFS);
+        case B_NAME_TOO_LONG: return strerrordesc_np(ENAMETOOLONG);
+        case B_LINK_LIMIT: return strerrordesc_np(ELOOP);
+        case B_NO_MEMORY: return strerrordesc_np(ENOMEM);
+        case B_IO_ERROR: return strerrordesc_np(EIO);
+        case B_BAD_VALUE: return "bad value";
+        case B_BAD_DATA: return "not a valid record";
+        case B_NO_INIT: return "not initialised";
+        default: return "unknown error";
     }
 }
 

@@ -11,8 +11,13 @@ enum : status_t {
     B_DEVICE_FULL = INT32_MIN + 0x600a,
     B_READ_ONLY_DEVICE = INT32_MIN + 0x600b,
     B_NAME_TOO_LONG = INT32_MIN + 0x6004,
+    B_LINK_LIMIT = INT32_MIN + 0x600c,
     B_IO_ERROR = INT32_MIN + 1,
 };
 
 // Turns a POSIX errno value into the matching status code.
 status_t status_from_errno(int error);
+
+// A short English description of a status code, for messages on standard
+// error.
+const char* status_text(status_t status);
