@@ -171,10 +171,10 @@ void FameWnd::MessageReceived(BMessage* message)
             Quit();
             break;
         case kConfirm:
-            if (fTable.newEntry != ScoreTable::kNoNewEntry) {
-                fTable.name[fTable.newEntry].SetTo(fNameField->Text());
-                writeScore();
-            }
+            // Ranked again into the table as the file holds it now, so a result
+            // that another running copy saved meanwhile is kept as well.
+            if (fTable.newEntry != ScoreTable::kNoNewEntry)
+                fTable.confirmEntry(fNameField->Text());
             // A finished game asks for the next one, whether or not it entered.
             if (fOpenedFor >= 0 && be_app != nullptr)
                 be_app->PostMessage(kNewGame);
