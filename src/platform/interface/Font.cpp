@@ -7,15 +7,6 @@
 
 #include "render/FontEngine.h"
 
-namespace {
-
-FontStyle StyleOf(const BFont& font)
-{
-    return font.IsBold() ? FontStyle::Bold : FontStyle::Plain;
-}
-
-}  // namespace
-
 // Constant-initialised, so views built during static initialisation see them.
 struct SystemFonts {
     static constexpr BFont kPlain{BFont::kDefaultSize, B_REGULAR_FACE};
@@ -42,14 +33,14 @@ float BFont::StringWidth(const char* utf8, int32 length) const
     if (utf8 == nullptr)
         return 0;
     size_t bytes = length < 0 ? std::strlen(utf8) : strnlen(utf8, size_t(length));
-    return float(FontEngine::Default().StringWidth(StyleOf(*this), fSize, std::string_view(utf8, bytes)));
+    return float(FontEngine::Default().StringWidth(FontSpec(*this).style, fSize, std::string_view(utf8, bytes)));
 }
 
 void BFont::GetHeight(font_height* height) const
 {
     if (height == nullptr)
         return;
-    FontMetrics metrics = FontEngine::Default().Metrics(StyleOf(*this), fSize);
+    FontMetrics metrics = FontEngine::Default().Metrics(FontSpec(*this).style, fSize);
     height->ascent = metrics.ascent;
     height->descent = metrics.descent;
     height->leading = metrics.leading;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "render/FontSpec.h"
 #include "support/SupportDefs.h"
 
 struct font_height {
@@ -33,6 +34,9 @@ public:
     constexpr void SetFace(uint16 face) { fFace = face; }
     uint16 Face() const { return fFace; }
     bool IsBold() const { return (fFace & B_BOLD_FACE) != 0; }
+
+    // The painter draws with this description.
+    operator FontSpec() const { return FontSpec{IsBold() ? FontStyle::Bold : FontStyle::Plain, fSize}; }
 
     // The advance of the pen over the UTF-8 text, in pixels (always whole).
     float StringWidth(const char* utf8) const;

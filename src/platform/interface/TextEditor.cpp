@@ -1,4 +1,4 @@
-#include "TextEditor.h"
+#include "interface/TextEditor.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "TextLayout.h"
+#include "interface/TextLayout.h"
 
 #include <algorithm>
 #include <cmath>

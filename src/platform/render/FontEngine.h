@@ -8,9 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "render/FontSpec.h"
 #include "support/SupportDefs.h"
-
-enum class FontStyle : uint8 { Plain, Bold };
 
 struct FontMetrics {
     float ascent = 0;   // pixels above the baseline, rounded up

@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "interface/Font.h"
 #include "render/FontEngine.h"
 
 namespace {
@@ -265,15 +264,14 @@ void Painter::DrawPixels(const uint32* pixels, int32 width, int32 height, BPoint
     }
 }
 
-float Painter::DrawString(const char* utf8, int32 length, BPoint baseline, const BFont& font)
+float Painter::DrawString(const char* utf8, int32 length, BPoint baseline, const FontSpec& font)
 {
     if (utf8 == nullptr)
         return 0;
     size_t bytes = length < 0 ? std::strlen(utf8) : strnlen(utf8, size_t(length));
     // Reused per thread: window threads draw text all the time.
     thread_local std::vector<const GlyphBitmap*> glyphs;
-    FontEngine::Default().Glyphs(font.IsBold() ? FontStyle::Bold : FontStyle::Plain, font.Size(),
-                                 std::string_view(utf8, bytes), glyphs);
+    FontEngine::Default().Glyphs(font.style, font.size, std::string_view(utf8, bytes), glyphs);
 
     int32 penX = RoundCoordinate(baseline.x + fState.origin.x);
     int32 penY = RoundCoordinate(baseline.y + fState.origin.y);

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "render/FontSpec.h"
 #include "render/Surface.h"
 #include "support/GraphicsDefs.h"
 #include "support/Point.h"
 #include "support/Rect.h"
 #include "support/SupportDefs.h"
-
-class BFont;
 
 // Integer pixel bounds, edges included; empty when right < left or bottom < top.
 struct PixelRect {
@@ -70,9 +69,9 @@ public:
     // with the pen starting on baseline, in the high colour. Glyph coverage always
     // blends over what is there, whatever the drawing mode; B_OP_BLEND first takes
     // the mean of the high colour and the pixel. Returns the advance, which equals
-    // font.StringWidth of the same bytes.
-    float DrawString(const char* utf8, int32 length, BPoint baseline, const BFont& font);
-    float DrawString(const char* utf8, BPoint baseline, const BFont& font)
+    // the font engine's StringWidth of the same bytes.
+    float DrawString(const char* utf8, int32 length, BPoint baseline, const FontSpec& font);
+    float DrawString(const char* utf8, BPoint baseline, const FontSpec& font)
     {
         return DrawString(utf8, -1, baseline, font);
     }

@@ -20,9 +20,8 @@
 #include "display/sdl/X11WindowHints.h"
 #include "render/FontEngine.h"
 #include "render/Surface.h"
+#include "support/KeyCodes.h"
 #include "support/Utf8.h"
-// Only the key bytes and modifier bits, which the windows read back.
-#include "interface/InterfaceDefs.h"
 
 namespace {
 
