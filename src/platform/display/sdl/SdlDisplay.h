@@ -10,8 +10,13 @@
 #include "display/Display.h"
 #include "support/String.h"
 
+struct SDL_KeyboardEvent;
+struct SDL_MouseButtonEvent;
+struct SDL_MouseMotionEvent;
 struct SDL_Surface;
+struct SDL_TextInputEvent;
 struct SDL_Window;
+struct SDL_WindowEvent;
 
 // The display on the Linux desktop, through SDL2: one native window per shown
 // BWindow, presented through SDL's window surface.
@@ -76,18 +81,34 @@ private:
 
     SdlDisplay(uint32_t wakeEvent);
 
+    // SdlDisplay.cpp: opening, the screen, the loop.
+    void HandleEvent(const void* event);
+    void UpdateScreenFrame(const Native* native);
+
+    // SdlWindows.cpp: native windows and presentation.
     void Queue(Request request);
     void RunRequests();
+    void RunRequest(const Request& request);
+    void CreateNow(const Request& request);
+    void MoveNow(Native& native, BPoint leftTop);
     void RunPresents();
-    void HandleEvent(const void* event);
     void PresentNow(Native& native, const std::vector<BRect>& rects);
     void MapNow(Native& native);
     void RaiseModal();
-    void UpdateScreenFrame(const Native* native);
     Native* FindNative(WindowId id);
     Native* FindNativeBySdlId(uint32_t sdlId);
     void EnsureWakeTarget();
     void ApplyIcon(SDL_Window* window);
+    void ReplaceIcon(const std::vector<uint32_t>& pixels, int32_t width, int32_t height);
+    void HandleWindowEvent(const SDL_WindowEvent& event);
+    void NoteMoved(Native& native, BPoint where);
+
+    // SdlInput.cpp: input translation.
+    void HandleMouseButton(const SDL_MouseButtonEvent& event);
+    void HandleMouseMotion(const SDL_MouseMotionEvent& event);
+    void HandleKeyDown(const SDL_KeyboardEvent& event);
+    void HandleTextInput(const SDL_TextInputEvent& event);
+    void FetchClipboard();
 
     const uint32_t fWakeEvent;
     std::atomic<bool> fWakeQueued{false};

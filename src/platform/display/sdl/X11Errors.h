@@ -1,4 +1,4 @@
 #pragma once
 
-// Kept apart from SdlDisplay.cpp: Xlib's own Display type would clash with ours.
+// Kept apart from the SDL display's files: Xlib's own Display type would clash with ours.
 void TolerateVanishedWakeTargets();

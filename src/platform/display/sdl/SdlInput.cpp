@@ -1,0 +1,196 @@
+// Input translation: SDL's mouse, key and text events become the toolkit's input
+// messages (see Display.h), posted to the window they belong to.
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "app/Message.h"
+#include "display/sdl/SdlNative.h"
+#include "support/KeyCodes.h"
+#include "support/Utf8.h"
+
+namespace {
+
+uint32 Modifiers(Uint16 mod)
+{
+    uint32 modifiers = 0;
+    if (mod & KMOD_SHIFT)
+        modifiers |= B_SHIFT_KEY;
+    // Ctrl is the command key on Linux.
+    if (mod & KMOD_CTRL)
+        modifiers |= B_COMMAND_KEY;
+    if (mod & KMOD_ALT)
+        modifiers |= B_OPTION_KEY;
+    if (mod & KMOD_CAPS)
+        modifiers |= B_CAPS_LOCK;
+    return modifiers;
+}
+
+uint32 ButtonBit(Uint8 button)
+{
+    switch (button) {
+        case SDL_BUTTON_LEFT:
+            return B_PRIMARY_MOUSE_BUTTON;
+        case SDL_BUTTON_RIGHT:
+            return B_SECONDARY_MOUSE_BUTTON;
+        case SDL_BUTTON_MIDDLE:
+            return B_TERTIARY_MOUSE_BUTTON;
+        default:
+            // The side buttons follow in SDL's order.
+            return button >= 4 && button <= 31 ? (1u << (button - 1)) : 0;
+    }
+}
+
+// The byte of a key that has no character of its own, or 0.
+uint8 KeyByte(SDL_Keycode key)
+{
+    switch (key) {
+        case SDLK_RETURN:
+        case SDLK_RETURN2:
+        case SDLK_KP_ENTER:
+            return B_ENTER;
+        case SDLK_ESCAPE:
+            return B_ESCAPE;
+        case SDLK_TAB:
+            return B_TAB;
+        case SDLK_BACKSPACE:
+            return B_BACKSPACE;
+        case SDLK_DELETE:
+            return B_DELETE;
+        case SDLK_LEFT:
+            return B_LEFT_ARROW;
+        case SDLK_RIGHT:
+            return B_RIGHT_ARROW;
+        case SDLK_UP:
+            return B_UP_ARROW;
+        case SDLK_DOWN:
+            return B_DOWN_ARROW;
+        case SDLK_HOME:
+            return B_HOME;
+        case SDLK_END:
+            return B_END;
+        case SDLK_PAGEUP:
+            return B_PAGE_UP;
+        case SDLK_PAGEDOWN:
+            return B_PAGE_DOWN;
+        case SDLK_INSERT:
+            return B_INSERT;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+void SdlDisplay::HandleMouseButton(const SDL_MouseButtonEvent& event)
+{
+    bool down = event.type == SDL_MOUSEBUTTONDOWN;
+    if (down)
+        fButtons |= ButtonBit(event.button);
+    else
+        fButtons &= ~ButtonBit(event.button);
+    Native* native = FindNativeBySdlId(event.windowID);
+    if (native == nullptr)
+        return;
+    BMessage message(down ? B_MOUSE_DOWN : B_MOUSE_UP);
+    message.AddPoint("where", BPoint(float(event.x), float(event.y)));
+    message.AddInt32("buttons", int32(fButtons));
+    message.AddInt32("modifiers", int32(Modifiers(SDL_GetModState())));
+    if (down) {
+        // SDL counts clicks by window coordinates alone, so presses on two
+        // windows could make a double click.
+        int32 clicks = native->id == fLastDownWindow ? int32(event.clicks) : 1;
+        fLastDownWindow = native->id;
+        message.AddInt32("clicks", clicks);
+    }
+    int64_t now = sdl::NowNs();
+    if (DeliverInput(native->id, &message)) {
+        if (down) {
+            RaiseWindow(native->id);
+            native->pressNs = now;
+        }
+    } else if (down) {
+        RaiseModal();
+    }
+}
+
+void SdlDisplay::HandleMouseMotion(const SDL_MouseMotionEvent& event)
+{
+    Native* native = FindNativeBySdlId(event.windowID);
+    if (native == nullptr)
+        return;
+    BMessage message(B_MOUSE_MOVED);
+    message.AddPoint("where", BPoint(float(event.x), float(event.y)));
+    message.AddInt32("buttons", int32(fButtons));
+    message.AddInt32("modifiers", int32(Modifiers(SDL_GetModState())));
+    DeliverInput(native->id, &message);
+}
+
+void SdlDisplay::HandleKeyDown(const SDL_KeyboardEvent& event)
+{
+    SDL_Keycode key = event.keysym.sym;
+    Uint16 mod = event.keysym.mod;
+    fLastKeycode = int32(key);
+    fDropNextText = false;
+    char bytes[2] = {0, 0};
+    if (uint8 byte = KeyByte(key); byte != 0) {
+        // SDL sends no text for these keys.
+        bytes[0] = char(byte);
+    } else if ((mod & KMOD_CTRL) != 0 && (mod & KMOD_ALT) == 0 && key > ' ' && key < 0x7f) {
+        // Ctrl + key is a shortcut; SDL sends no text for it (or, for a
+        // digit, text that would type the digit as well).
+        bytes[0] = char(key);
+        fDropNextText = true;
+        if (key == SDLK_v)
+            FetchClipboard();
+    } else {
+        return;  // the text, if any, follows as SDL_TEXTINPUT
+    }
+    BMessage message(B_KEY_DOWN);
+    message.AddString("bytes", bytes);
+    message.AddInt32("modifiers", int32(Modifiers(mod)));
+    message.AddInt32("raw_char", int32(uint8(bytes[0] >= 'A' && bytes[0] <= 'Z' ? bytes[0] - 'A' + 'a' : bytes[0])));
+    Native* native = FindNativeBySdlId(event.windowID);
+    DeliverInput(native != nullptr ? native->id : ActiveWindow(), &message);
+}
+
+void SdlDisplay::FetchClipboard()
+{
+    // The window may paste now; fetch what the desktop holds first.
+    if (char* text = SDL_HasClipboardText() ? SDL_GetClipboardText() : nullptr) {
+        Display::SetClipboardText(text);
+        SDL_free(text);
+    }
+}
+
+void SdlDisplay::HandleTextInput(const SDL_TextInputEvent& event)
+{
+    // Text after a shortcut is the shortcut's own only while Ctrl is still
+    // down; a composed character that follows later is typed.
+    bool drop = fDropNextText && (SDL_GetModState() & KMOD_CTRL) != 0;
+    fDropNextText = false;
+    if (drop)
+        return;
+    Native* native = FindNativeBySdlId(event.windowID);
+    WindowId target = native != nullptr ? native->id : ActiveWindow();
+    uint32 modifiers = Modifiers(SDL_GetModState());
+    std::string_view text(event.text, strnlen(event.text, sizeof event.text));
+    for (size_t offset = 0; offset < text.size();) {
+        size_t length = utf8::SequenceLength(text, offset);
+        std::string character(text.substr(offset, length));
+        offset += length;
+        if (!utf8::IsValid(character) || uint8(character[0]) < ' ')
+            continue;
+        int32 raw = fLastKeycode > 0 && fLastKeycode < 0x80 ? fLastKeycode : 0;
+        if (raw == 0 && uint8(character[0]) < 0x80)
+            raw = uint8(character[0]);
+        if (raw >= 'A' && raw <= 'Z')
+            raw += 'a' - 'A';
+        BMessage message(B_KEY_DOWN);
+        message.AddString("bytes", character.c_str());
+        message.AddInt32("modifiers", int32(modifiers));
+        message.AddInt32("raw_char", raw);
+        DeliverInput(target, &message);
+    }
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+// Shared by the SDL display's own files only: the state of one native window, a
+// request from a window thread, and two small helpers.
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+
+#include <SDL.h>
+
+#include "display/sdl/SdlDisplay.h"
+
+struct SdlDisplay::Native {
+    WindowId id = 0;
+    SDL_Window* window = nullptr;
+    Uint32 sdlId = 0;
+    bool modal = false;
+    BPoint position;
+    // Shown by the toolkit, but mapped only with its first frame, so that no empty
+    // window flashes up.
+    bool wantShown = false;
+    bool mapped = false;
+    // A position was asked for and SDL has not reported a move since; a report
+    // of movedFrom meanwhile is the old place, not the user's doing. A report of
+    // any other place is the user's, even while a request is pending: a request
+    // for the place the window already has brings no report at all.
+    bool movePending = false;
+    BPoint movedFrom;
+    int64_t pressNs = -1;
+};
+
+struct SdlDisplay::Request {
+    enum Kind { kCreate, kDestroy, kShow, kHide, kMove, kTitle, kClipboard };
+    Request(Kind kind, WindowId id) : kind(kind), id(id) {}
+
+    Kind kind;
+    WindowId id = 0;
+    WindowLook look;
+    BPoint point;
+    BString title;
+};
+
+namespace sdl {
+
+inline int64_t NowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// A screen coordinate SDL can take; nonsense (NaN, huge) becomes 0 or the limit.
+inline int Coordinate(float value)
+{
+    if (std::isnan(value))
+        return 0;
+    return int(std::clamp(std::round(value), -32768.0f, 32767.0f));
+}
+
+}  // namespace sdl

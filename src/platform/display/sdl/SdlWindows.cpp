@@ -1,0 +1,454 @@
+// Native windows and presentation. Window threads queue their requests and
+// frames; the main thread carries them out, maps each window with its first
+// frame and copies changed rectangles onto SDL's window surfaces.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "app/Message.h"
+#include "display/sdl/SdlNative.h"
+#include "display/sdl/X11WindowHints.h"
+#include "render/Surface.h"
+
+using sdl::Coordinate;
+
+namespace {
+
+// Pixels the surface and the window share, as an SDL rectangle; w = 0 when none.
+SDL_Rect PixelRect(BRect rect, int width, int height)
+{
+    int left = std::max(0, int(std::floor(rect.left)));
+    int top = std::max(0, int(std::floor(rect.top)));
+    int right = std::min(width - 1, int(std::ceil(rect.right)));
+    int bottom = std::min(height - 1, int(std::ceil(rect.bottom)));
+    if (right < left || bottom < top)
+        return SDL_Rect{0, 0, 0, 0};
+    return SDL_Rect{left, top, right - left + 1, bottom - top + 1};
+}
+
+}  // namespace
+
+// Window side: queue, then wake the main thread.
+
+void SdlDisplay::Queue(Request request)
+{
+    {
+        std::lock_guard<std::mutex> guard(fRequestMutex);
+        fRequests.push_back(std::move(request));
+    }
+    Wake();
+}
+
+void SdlDisplay::NativeCreate(WindowId id, const WindowLook& look)
+{
+    Request request(Request::kCreate, id);
+    request.look = look;
+    Queue(std::move(request));
+}
+
+void SdlDisplay::NativeDestroy(WindowId id)
+{
+    Queue(Request(Request::kDestroy, id));
+}
+
+void SdlDisplay::NativeShow(WindowId id)
+{
+    Queue(Request(Request::kShow, id));
+}
+
+void SdlDisplay::NativeHide(WindowId id)
+{
+    Queue(Request(Request::kHide, id));
+}
+
+void SdlDisplay::NativeMove(WindowId id, BPoint leftTop)
+{
+    Request request(Request::kMove, id);
+    request.point = leftTop;
+    Queue(std::move(request));
+}
+
+void SdlDisplay::NativeSetTitle(WindowId id, const char* title)
+{
+    Request request(Request::kTitle, id);
+    request.title = title;
+    Queue(std::move(request));
+}
+
+void SdlDisplay::SetClipboardText(const char* text)
+{
+    Display::SetClipboardText(text);
+    Request request(Request::kClipboard, 0);
+    request.title = text;
+    Queue(std::move(request));
+}
+
+void SdlDisplay::NativePresent(WindowId id, BRect changed)
+{
+    {
+        std::lock_guard<std::mutex> guard(fRequestMutex);
+        auto found = std::find_if(fPresents.begin(), fPresents.end(),
+                                  [id](const PendingPresent& pending) { return pending.id == id; });
+        if (found == fPresents.end()) {
+            fPresents.push_back(PendingPresent{id, {changed}});
+        } else if (found->rects.size() < 8) {
+            found->rects.push_back(changed);
+        } else {
+            // A window far ahead of the screen: one covering rectangle will do.
+            BRect all = changed;
+            for (const BRect& rect : found->rects)
+                all = all | rect;
+            found->rects.assign(1, all);
+        }
+    }
+    Wake();
+}
+
+void SdlDisplay::SetWindowIcon(const uint32_t* pixels, int32_t width, int32_t height)
+{
+    {
+        std::lock_guard<std::mutex> guard(fRequestMutex);
+        bool valid = pixels != nullptr && width > 0 && height > 0 && width <= 1024 && height <= 1024;
+        fIconWidth = valid ? width : 0;
+        fIconHeight = valid ? height : 0;
+        fIconPixels.assign(pixels, valid ? pixels + size_t(width) * size_t(height) : pixels);
+        fIconChanged = true;
+    }
+    Wake();
+}
+
+void SdlDisplay::SetPresentObserver(std::function<void(const PresentNote&)> observer)
+{
+    fObserver = std::move(observer);
+}
+
+// Main thread.
+
+void SdlDisplay::ApplyIcon(SDL_Window* window)
+{
+    if (window != nullptr && fIcon != nullptr)
+        SDL_SetWindowIcon(window, fIcon);
+}
+
+void SdlDisplay::ReplaceIcon(const std::vector<uint32_t>& pixels, int32_t width, int32_t height)
+{
+    if (fIcon != nullptr)
+        SDL_FreeSurface(fIcon);
+    fIcon = nullptr;
+    if (width > 0) {
+        // SDL copies the pixels when it sets an icon, so the surface may own them.
+        fIcon = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (fIcon != nullptr) {
+            for (int32_t row = 0; row < height; row++)
+                std::memcpy(static_cast<uint8*>(fIcon->pixels) + size_t(row) * size_t(fIcon->pitch),
+                            pixels.data() + size_t(row) * size_t(width), size_t(width) * 4);
+        }
+    }
+    for (auto& native : fNatives)
+        ApplyIcon(native->window);
+}
+
+SdlDisplay::Native* SdlDisplay::FindNative(WindowId id)
+{
+    for (auto& native : fNatives) {
+        if (native->id == id)
+            return native.get();
+    }
+    return nullptr;
+}
+
+SdlDisplay::Native* SdlDisplay::FindNativeBySdlId(uint32_t sdlId)
+{
+    for (auto& native : fNatives) {
+        if (native->sdlId == sdlId && sdlId != 0)
+            return native.get();
+    }
+    return nullptr;
+}
+
+void SdlDisplay::EnsureWakeTarget()
+{
+    // SDL_WaitEvent sleeps only while some window exists to receive its wake-up;
+    // with none it polls every millisecond. A hidden one stands in.
+    bool any = std::any_of(fNatives.begin(), fNatives.end(),
+                           [](const auto& native) { return native->window != nullptr; });
+    if (any || fWakeTarget != nullptr)
+        return;
+    fWakeTarget = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
+}
+
+void SdlDisplay::RunRequests()
+{
+    std::vector<Request> requests;
+    bool iconChanged = false;
+    std::vector<uint32_t> icon;
+    int32_t iconWidth = 0, iconHeight = 0;
+    {
+        std::lock_guard<std::mutex> guard(fRequestMutex);
+        requests.swap(fRequests);
+        if (fIconChanged) {
+            iconChanged = true;
+            fIconChanged = false;
+            icon = fIconPixels;
+            iconWidth = fIconWidth;
+            iconHeight = fIconHeight;
+        }
+    }
+    if (iconChanged)
+        ReplaceIcon(icon, iconWidth, iconHeight);
+    for (const Request& request : requests)
+        RunRequest(request);
+}
+
+void SdlDisplay::RunRequest(const Request& request)
+{
+    Native* native = FindNative(request.id);
+    switch (request.kind) {
+        case Request::kCreate:
+            if (native == nullptr)
+                CreateNow(request);
+            break;
+        case Request::kDestroy:
+            if (native != nullptr) {
+                if (native->window != nullptr)
+                    SDL_DestroyWindow(native->window);
+                fNatives.erase(std::find_if(fNatives.begin(), fNatives.end(),
+                                            [native](const auto& n) { return n.get() == native; }));
+            }
+            break;
+        case Request::kShow:
+            if (native != nullptr)
+                native->wantShown = true;
+            break;
+        case Request::kHide:
+            if (native != nullptr) {
+                native->wantShown = false;
+                if (native->mapped && native->window != nullptr)
+                    SDL_HideWindow(native->window);
+                native->mapped = false;
+            }
+            break;
+        case Request::kMove:
+            if (native != nullptr)
+                MoveNow(*native, request.point);
+            break;
+        case Request::kTitle:
+            if (native != nullptr && native->window != nullptr)
+                SDL_SetWindowTitle(native->window, request.title.String());
+            break;
+        case Request::kClipboard:
+            SDL_SetClipboardText(request.title.String());
+            break;
+    }
+}
+
+void SdlDisplay::CreateNow(const Request& request)
+{
+    auto created = std::make_unique<Native>();
+    created->id = request.id;
+    created->modal = request.look.modal;
+    created->position = request.look.frame.LeftTop();
+    Uint32 flags = SDL_WINDOW_HIDDEN;
+    // SDL has no separate zoom control: a window of fixed size offers none.
+    if (request.look.resizable)
+        flags |= SDL_WINDOW_RESIZABLE;
+    // The window is exactly as large as the surface it shows.
+    std::shared_ptr<Surface> surface = SurfaceOf(request.id);
+    if (surface == nullptr)
+        return;  // destroyed meanwhile
+    created->window = SDL_CreateWindow(
+        request.look.title.String(), Coordinate(created->position.x),
+        Coordinate(created->position.y), std::max(1, int(surface->Width())),
+        std::max(1, int(surface->Height())), flags);
+    if (created->window == nullptr)
+        std::fprintf(stderr, "SdlDisplay: cannot create a window: %s\n", SDL_GetError());
+    else
+        created->sdlId = SDL_GetWindowID(created->window);
+    // A modal window closes through its buttons; minimised, it would
+    // leave the window under it blocked out of sight.
+    if (!request.look.closable)
+        OfferNoCloseBox(created->window, request.look.resizable, request.look.zoomable,
+                        !request.look.modal);
+    ApplyIcon(created->window);
+    fNatives.push_back(std::move(created));
+}
+
+void SdlDisplay::MoveNow(Native& native, BPoint leftTop)
+{
+    const BPoint from = native.position;
+    native.position = leftTop;
+    if (native.window != nullptr) {
+        native.movePending = true;
+        native.movedFrom = from;
+        SDL_SetWindowPosition(native.window, Coordinate(leftTop.x), Coordinate(leftTop.y));
+    }
+}
+
+void SdlDisplay::RunPresents()
+{
+    std::vector<PendingPresent> presents;
+    {
+        std::lock_guard<std::mutex> guard(fRequestMutex);
+        presents.swap(fPresents);
+    }
+    for (const PendingPresent& pending : presents) {
+        Native* native = FindNative(pending.id);
+        if (native == nullptr || native->window == nullptr || !native->wantShown)
+            continue;
+        if (!native->mapped) {
+            // The first frame after Show always covers the whole window.
+            MapNow(*native);
+            continue;
+        }
+        PresentNow(*native, pending.rects);
+    }
+}
+
+void SdlDisplay::MapNow(Native& native)
+{
+    if (native.modal) {
+        // Marks the dialog as transient for the window it belongs to, so a window
+        // manager keeps it above; the input rule itself is the toolkit's.
+        WindowId parent = 0;
+        for (const WindowInfo& info : Windows()) {
+            if (info.shown && !info.modal && info.id != native.id)
+                parent = info.id;
+        }
+        if (Native* owner = FindNative(parent); owner != nullptr && owner->window != nullptr)
+            SDL_SetWindowModalFor(native.window, owner->window);
+    }
+    SDL_ShowWindow(native.window);
+    native.mapped = true;
+    // A window manager may place a window where it likes while mapping it; only a
+    // move after the mapping lands the client area where asked.
+    int x = Coordinate(native.position.x);
+    int y = Coordinate(native.position.y);
+    int nowX = 0, nowY = 0;
+    SDL_GetWindowPosition(native.window, &nowX, &nowY);
+    if (nowX != x || nowY != y) {
+        native.movePending = true;
+        native.movedFrom = BPoint(float(nowX), float(nowY));
+        SDL_SetWindowPosition(native.window, x, y);
+    }
+    if (native.modal)
+        SDL_RaiseWindow(native.window);
+    UpdateScreenFrame(&native);
+    std::shared_ptr<Surface> surface = SurfaceOf(native.id);
+    if (surface != nullptr)
+        PresentNow(native, {surface->Bounds()});
+}
+
+void SdlDisplay::PresentNow(Native& native, const std::vector<BRect>& rects)
+{
+    std::shared_ptr<Surface> source = SurfaceOf(native.id);
+    SDL_Surface* target = SDL_GetWindowSurface(native.window);
+    if (source == nullptr || target == nullptr)
+        return;
+    SDL_Rect out[8];
+    int count = 0;
+    {
+        std::lock_guard<std::mutex> guard(source->Mutex());
+        int width = std::min(source->Width(), target->w);
+        int height = std::min(source->Height(), target->h);
+        if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0)
+            return;
+        // The surface is 0xAARRGGBB; on a 32-bit window surface that is the very
+        // layout, and the alpha byte is ignored.
+        bool sameLayout = target->format->format == SDL_PIXELFORMAT_ARGB8888
+            || target->format->format == SDL_PIXELFORMAT_RGB888;
+        for (const BRect& rect : rects) {
+            if (count == 8)
+                break;
+            SDL_Rect area = PixelRect(rect, width, height);
+            if (area.w == 0)
+                continue;
+            const uint32* from = source->Bits() + size_t(area.y) * size_t(source->Width()) + size_t(area.x);
+            uint8* to = static_cast<uint8*>(target->pixels) + size_t(area.y) * size_t(target->pitch)
+                + size_t(area.x) * target->format->BytesPerPixel;
+            if (sameLayout) {
+                for (int row = 0; row < area.h; row++)
+                    std::memcpy(to + size_t(row) * size_t(target->pitch),
+                                from + size_t(row) * size_t(source->Width()), size_t(area.w) * 4);
+            } else {
+                SDL_ConvertPixels(area.w, area.h, SDL_PIXELFORMAT_ARGB8888, from, source->BytesPerRow(),
+                                  target->format->format, to, target->pitch);
+            }
+            out[count++] = area;
+        }
+        if (SDL_MUSTLOCK(target))
+            SDL_UnlockSurface(target);
+    }
+    if (count == 0)
+        return;
+    SDL_UpdateWindowSurfaceRects(native.window, out, count);
+    if (fObserver) {
+        PresentNote note;
+        note.window = native.id;
+        if (native.pressNs >= 0) {
+            note.sincePressNs = sdl::NowNs() - native.pressNs;
+            native.pressNs = -1;
+        }
+        fObserver(note);
+    }
+}
+
+void SdlDisplay::RaiseModal()
+{
+    // Input for a window under a modal one was dropped: show the user which
+    // window holds it.
+    Native* modal = FindNative(ActiveWindow());
+    if (modal != nullptr && modal->modal && modal->mapped)
+        SDL_RaiseWindow(modal->window);
+}
+
+// What the window manager and the user do to a native window.
+
+void SdlDisplay::HandleWindowEvent(const SDL_WindowEvent& event)
+{
+    Native* native = FindNativeBySdlId(event.windowID);
+    if (native == nullptr)
+        return;
+    switch (event.event) {
+        case SDL_WINDOWEVENT_CLOSE: {
+            BMessage quit(B_QUIT_REQUESTED);
+            if (!DeliverInput(native->id, &quit))
+                RaiseModal();
+            break;
+        }
+        case SDL_WINDOWEVENT_MOVED:
+            NoteMoved(*native, BPoint(float(event.data1), float(event.data2)));
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            if (native->mapped)
+                SDL_UpdateWindowSurface(native->window);
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            // The window surface is made anew; fill it whole.
+            if (native->mapped) {
+                if (std::shared_ptr<Surface> surface = SurfaceOf(native->id))
+                    PresentNow(*native, {surface->Bounds()});
+            }
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            RaiseWindow(native->id);
+            UpdateScreenFrame(native);
+            break;
+        default:
+            break;
+    }
+}
+
+void SdlDisplay::NoteMoved(Native& native, BPoint where)
+{
+    bool asked = where == native.position;
+    bool stale = native.movePending && !asked && where == native.movedFrom;
+    native.movePending = false;
+    // A report of an older position is not the user's doing.
+    if (!asked && !stale) {
+        native.position = where;
+        NoteNativeMove(native.id, where);
+    }
+    UpdateScreenFrame(&native);
+}
