@@ -169,6 +169,9 @@ void GameWnd::MessageReceived(BMessage* message)
     case 'Klil':
         Klick(message);
         break;
+    case B_KEY_DOWN:
+        BoardKey(message);
+        break;
     case 'MEng':
     case 'MDeu':
         lang = message->what == 'MEng' ? 1 : 0;
@@ -209,6 +212,7 @@ void GameWnd::Klick(const BMessage* message)
     if (!(cell.x >= 0 && cell.x < 10 && cell.y >= 0 && cell.y < 20))
         return;
     geklickt(static_cast<int>(cell.x), static_cast<int>(cell.y));
+    FollowBlocks();
 }
 
 bool GameWnd::QuitRequested()

@@ -5,6 +5,7 @@
 
 #include "interface/Window.h"
 #include "model/game_flow.h"
+#include "ui/board_focus.h"
 
 class BMenu;
 class BMenuBar;
@@ -52,6 +53,11 @@ public:
     Stein* steine[10 * 20] = {};
     BStringView* statusView = nullptr;
 
+    // Keyboard play, in gamewnd_keys.cpp: the window takes the keys that no
+    // view wants and plays the focus cell; a press on the board hides it.
+    void DispatchMessage(BMessage* message, BHandler* handler) override;
+    BoardFocus focus;
+
 protected:
     void SetTile(int x, int y, int32_t farbe, int32_t nachbarn) override;
     void InvalidateTile(int x, int y) override;
@@ -64,4 +70,8 @@ private:
     void Klick(const BMessage* message);
     void ShowRules();
     void ShowAbout();
+
+    void BoardKey(const BMessage* message);
+    void FollowBlocks();
+    void MoveFocusFrame(const BoardFocus& before);
 };

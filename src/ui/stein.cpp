@@ -1,5 +1,7 @@
 #include "ui/stein.h"
 
+#include <cmath>
+
 #include "app/Message.h"
 #include "interface/Window.h"
 
@@ -15,6 +17,26 @@ constexpr rgb_color kColors[6] = {
 };
 constexpr rgb_color kLight = {220, 220, 220, 255};
 constexpr rgb_color kDark = {10, 10, 10, 255};
+
+// Relative luminance of an sRGB colour, 0 for black to 1 for white.
+double Luminance(rgb_color color)
+{
+    auto linear = [](uint8 channel) {
+        const double c = channel / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(color.red) + 0.7152 * linear(color.green) + 0.0722 * linear(color.blue);
+}
+
+// Black or white, whichever stands out more on the cell: inverting would
+// leave the green block's frame a dull violet of little contrast.
+rgb_color FocusFrameColor(rgb_color cell)
+{
+    const double light = Luminance(cell);
+    const double againstBlack = (light + 0.05) / 0.05;
+    const double againstWhite = 1.05 / (light + 0.05);
+    return againstBlack >= againstWhite ? rgb_color{0, 0, 0, 255} : rgb_color{255, 255, 255, 255};
+}
 
 }  // namespace
 
@@ -58,6 +80,8 @@ void Stein::Draw(BRect)
         SetHighColor(edge.color);
         StrokeLine(edge.from, edge.to, B_SOLID_HIGH);
     }
+    if (focusFrame)
+        DrawFocusFrame();
 }
 
 void Stein::MouseDown(BPoint)
@@ -65,4 +89,20 @@ void Stein::MouseDown(BPoint)
     BMessage click('Klil');
     click.AddPoint("Posi", BPoint(static_cast<float>(x), static_cast<float>(y)));
     Window()->PostMessage(&click);
+}
+
+void Stein::SetFocusFrame(bool shown)
+{
+    if (shown == focusFrame)
+        return;
+    focusFrame = shown;
+    Invalidate();
+}
+
+void Stein::DrawFocusFrame()
+{
+    // Two pixels inside the visible 22 x 22 square, clear of the edges.
+    SetDrawingMode(B_OP_COPY);
+    SetHighColor(FocusFrameColor(ViewColor()));
+    StrokeRect(BRect(2, 2, 19, 19), B_SOLID_HIGH);
 }

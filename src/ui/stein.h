@@ -17,9 +17,16 @@ public:
     void Draw(BRect updateRect) override;
     void MouseDown(BPoint where) override;
 
+    // The keyboard's frame on this tile; redraws only on a change.
+    void SetFocusFrame(bool shown);
+    bool focusFrame = false;
+
     // A fresh tile looks empty: grey, no edges.
     int32_t nachbarn = 15;
     int32_t farbe = 0;
     const int32_t x;
     const int32_t y;
+
+private:
+    void DrawFocusFrame();
 };

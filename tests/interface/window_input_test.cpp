@@ -56,8 +56,11 @@ public:
         : BWindow(BRect(100, 100, 299, 199), "input", B_TITLED_WINDOW, 0), fLog(log) {}
     void MessageReceived(BMessage* message) override
     {
+        const char* bytes = nullptr;
         if (message->what == 'okay')
             fLog->push_back("window:okay");
+        else if (message->what == B_KEY_DOWN && message->FindString("bytes", &bytes) == B_OK)
+            fLog->push_back(std::string("window:key ") + (bytes[0] == '\n' ? "enter" : bytes));
         else
             BWindow::MessageReceived(message);
     }
@@ -146,7 +149,7 @@ TEST_F(Input, KeysFollowFocusTabOrderDefaultButtonAndShortcuts)
     };
     EXPECT_EQ(focus(), "(none)");
     Display().InjectKey("x");
-    EXPECT_EQ(Take(), Log{}) << "no focus view: the key is dropped";
+    EXPECT_EQ(Take(), (Log{"window:key x"})) << "no focus view: the window takes the key";
 
     // Tab walks the navigable views in the order added, depth first, and wraps;
     // a view that is only B_NAVIGABLE_JUMP is skipped.
@@ -204,7 +207,7 @@ TEST_F(Input, KeysFollowFocusTabOrderDefaultButtonAndShortcuts)
     delete menu;
     Display().InjectKey("n", B_COMMAND_KEY);
     Display().InjectKey("\n");
-    EXPECT_EQ(Take(), Log{});
+    EXPECT_EQ(Take(), (Log{"window:key n", "window:key enter"}));
 
     window->Lock();
     window->Quit();

@@ -2,6 +2,8 @@
 // pixels, the redraw it skips, and the click it posts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -149,6 +151,60 @@ TEST_F(SteinTest, AnUnknownCodeKeepsTheColourButTakesTheMask)
     EXPECT_EQ(Compare({100, 200, 0, 255}, 15), "");
     Hand(-1, 0);
     EXPECT_EQ(Compare({100, 200, 0, 255}, 0), "");
+}
+
+double Luminance(rgb_color color)
+{
+    auto linear = [](uint8 channel) {
+        const double c = channel / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(color.red) + 0.7152 * linear(color.green) + 0.0722 * linear(color.blue);
+}
+
+// The contrast ratio of two colours, from 1 (the same) to 21 (black on white).
+double Contrast(rgb_color a, rgb_color b)
+{
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The keyboard's frame, on every cell colour and over every edge set: a
+// one-pixel square (2, 2)-(19, 19) in one colour that stands out, the rest of
+// the tile as drawn without it; hidden again, the tile is exactly as before.
+TEST_F(SteinTest, TheFocusFrameStandsOutOnEveryColour)
+{
+    const rgb_color kBlocks[6] = {
+        {192, 192, 192, 255}, {255, 0, 0, 255},   {100, 200, 0, 255},
+        {50, 0, 200, 255},    {255, 180, 0, 255}, {192, 0, 220, 255},
+    };
+    for (int farbe = 0; farbe <= 5; farbe++) {
+        for (int32 mask : {0, 15, 5}) {
+            SCOPED_TRACE("colour " + std::to_string(farbe) + ", mask " + std::to_string(mask));
+            Hand(farbe, mask);
+            window->Lock();
+            window->tile->SetFocusFrame(true);
+            window->Unlock();
+            ASSERT_TRUE(Idle());
+            const rgb_color frame = Display().PixelAt(window->DisplayId(), 2, 2);
+            EXPECT_GE(Contrast(frame, kBlocks[farbe]), 4.5);
+            for (int py = 0; py <= 22; py++) {
+                for (int px = 0; px <= 22; px++) {
+                    const bool onFrame = px >= 2 && px <= 19 && py >= 2 && py <= 19
+                        && (px == 2 || px == 19 || py == 2 || py == 19);
+                    const rgb_color wanted = onFrame ? frame : Expected(kBlocks[farbe], mask, px, py);
+                    const rgb_color seen = Display().PixelAt(window->DisplayId(), px, py);
+                    ASSERT_TRUE(seen.red == wanted.red && seen.green == wanted.green && seen.blue == wanted.blue)
+                        << "pixel (" << px << ", " << py << ")";
+                }
+            }
+            window->Lock();
+            window->tile->SetFocusFrame(false);
+            window->Unlock();
+            ASSERT_TRUE(Idle());
+            EXPECT_EQ(Compare(kBlocks[farbe], mask), "");
+        }
+    }
 }
 
 TEST_F(SteinTest, EveryPressPostsOneClickWithTheCell)

@@ -415,8 +415,12 @@ void BWindow::HandleKey(BMessage* message)
         MoveFocus((modifiers & B_SHIFT_KEY) == 0);
         return;
     }
+    // A key that no view wants is the window's own: a window whose views take
+    // no keys (a game board) answers it in MessageReceived.
     if (fFocus != nullptr)
         fFocus->KeyDown(bytes, length);
+    else
+        MessageReceived(message);
 }
 
 void BWindow::CollectNavigable(BView* view, std::vector<BView*>& out) const

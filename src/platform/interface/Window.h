@@ -63,7 +63,8 @@ enum : uint32 {
 //   HandleShortcut with the character in upper case; Enter presses the default
 //   button (its KeyDown gets B_ENTER) when there is one; Tab / Shift+Tab move the
 //   focus to the next / previous B_NAVIGABLE view, in the order added, depth first,
-//   wrapping around; everything else (Escape included) goes to the focus view.
+//   wrapping around; everything else (Escape included) goes to the focus view,
+//   or, when no view has the focus, to the window's own MessageReceived.
 // - B_QUIT_REQUESTED (the close box) asks QuitRequested and quits on agreement.
 //   Modal windows and B_NOT_CLOSABLE ones have no close box: the display drops
 //   a close request for them; they close through their buttons, or when the
