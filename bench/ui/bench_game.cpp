@@ -2,6 +2,12 @@
 //   a press on a tile until the changed tiles and the status line are
 //   repainted                                   goal <= 100 us (median)
 //   a new game: 200 tiles and the status line   goal <= 1 ms
+//   an arrow key until the focus frame has moved on the screen
+//                                               goal <= 50 us (median)
+//   Space on a group until the changed tiles and the status line are
+//   repainted                                   goal: a press's figure, +- 10 %
+//   (a press is a mouse down and its release, both queued before the click;
+//   the down alone is the road Space takes, message for message)
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -14,6 +20,7 @@
 #include <string>
 
 #include "display/headless/HeadlessDisplay.h"
+#include "interface/InterfaceDefs.h"
 #include "ui/gamewnd.h"
 #include "ui/ruxel.h"
 
@@ -35,7 +42,7 @@ public:
     void NoteDispatched(WindowId id, uint32 what) override
     {
         HeadlessDisplay::NoteDispatched(id, what);
-        if (what == 'Klil' || what == 'MZzu')
+        if (what == 'Klil' || what == 'MZzu' || what == B_KEY_DOWN)
             handled.fetch_add(1, std::memory_order_release);
     }
     void WaitFor(int64_t count) const
@@ -81,16 +88,53 @@ public:
     // The screen point of the first tile that can be taken.
     BPoint GroupTile()
     {
+        const BPoint cell = GroupCell();
+        return Window()->Frame().LeftTop() + BPoint(22 * cell.x + 11, 20 + 22 * cell.y + 11);
+    }
+
+    // The first cell that can be taken.
+    BPoint GroupCell()
+    {
         GameWnd* window = Window();
         window->Lock();
-        BPoint where(-1, -1);
-        for (int x = 0; x < 10 && where.x < 0; x++)
-            for (int y = 0; y < 20 && where.x < 0; y++)
+        BPoint cell(-1, -1);
+        for (int x = 0; x < 10 && cell.x < 0; x++)
+            for (int y = 0; y < 20 && cell.x < 0; y++)
                 if (window->game.feld[x][y] != 0 && window->game.nachbarn[x][y] != 0)
-                    where = window->Frame().LeftTop() + BPoint(22 * x + 11, 20 + 22 * y + 11);
+                    cell = BPoint(x, y);
         window->Unlock();
-        return where;
+        return cell;
     }
+
+    // Keys to the game window, each waited for until it is handled and painted.
+    void Keys(const char* bytes, int count)
+    {
+        for (int i = 0; i < count; i++) {
+            const int64_t before = fDisplay->handled.load(std::memory_order_acquire);
+            fDisplay->InjectKey(bytes);
+            fDisplay->WaitFor(before + 1);
+        }
+    }
+
+    // Shows the focus frame and brings it to the cell, by arrow keys.
+    void FocusOn(BPoint cell)
+    {
+        GameWnd* window = Window();
+        window->Lock();
+        const BoardFocus focus = window->focus;
+        window->Unlock();
+        if (!focus.shown)
+            Keys(kUp, 1);
+        Keys(kRight, int(cell.x) - focus.x);
+        Keys(kLeft, focus.x - int(cell.x));
+        Keys(kDown, int(cell.y) - focus.y);
+        Keys(kUp, focus.y - int(cell.y));
+    }
+
+    static constexpr char kLeft[] = "\x1c";
+    static constexpr char kRight[] = "\x1d";
+    static constexpr char kUp[] = "\x1e";
+    static constexpr char kDown[] = "\x1f";
 
 private:
     std::string fFolder;
@@ -117,6 +161,65 @@ void PressOnATile(benchmark::State& state)
     }
 }
 
+// The press without its release, which a press queues before the click:
+// the road that Space takes, message for message.
+void MouseDownOnATile(benchmark::State& state)
+{
+    Game game;
+    const BPoint where = game.GroupTile();
+    ObservedDisplay& screen = game.Screen();
+    for (auto _ : state) {
+        const int64_t before = screen.handled.load(std::memory_order_acquire);
+        const auto start = std::chrono::steady_clock::now();
+        screen.InjectMouseDown(where);
+        screen.WaitFor(before + 1);
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        screen.InjectMouseUp(where);
+        game.Window()->PostMessage('MZzu');
+        screen.WaitFor(before + 2);
+    }
+}
+
+void ArrowKey(benchmark::State& state)
+{
+    Game game;
+    game.FocusOn(BPoint(4, 10));
+    ObservedDisplay& screen = game.Screen();
+    bool right = true;
+    for (auto _ : state) {
+        const int64_t before = screen.handled.load(std::memory_order_acquire);
+        const auto start = std::chrono::steady_clock::now();
+        screen.InjectKey(right ? Game::kRight : Game::kLeft);
+        screen.WaitFor(before + 1);
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        right = !right;
+    }
+}
+
+void SpaceOnAGroup(benchmark::State& state)
+{
+    Game game;
+    const BPoint cell = game.GroupCell();
+    game.FocusOn(cell);
+    ObservedDisplay& screen = game.Screen();
+    for (auto _ : state) {
+        const int64_t before = screen.handled.load(std::memory_order_acquire);
+        const auto start = std::chrono::steady_clock::now();
+        screen.InjectKey(" ");
+        // The key, then the click its tile posts.
+        screen.WaitFor(before + 2);
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        // Off the clock: the move taken back and the focus, which followed
+        // the blocks down, brought back to the same cell.
+        game.Window()->PostMessage('MZzu');
+        screen.WaitFor(before + 3);
+        game.FocusOn(cell);
+    }
+}
+
 void NewGame(benchmark::State& state)
 {
     Game game;
@@ -133,4 +236,7 @@ void NewGame(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(PressOnATile)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(MouseDownOnATile)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(ArrowKey)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(SpaceOnAGroup)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(NewGame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);

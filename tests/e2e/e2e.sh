@@ -332,6 +332,37 @@ game-play)
   [ "$saved" = "100 100 0" ] || fail "saved '$saved', expected '100 100 0'"
   ;;
 
+game-keys)
+  # Keyboard play: the first arrow shows the focus cell at the bottom-left,
+  # arrows bring it to a group and Space takes the group as a press would.
+  export XDG_CONFIG_HOME="$work/config"
+  probe=$game
+  start_probe
+  id=$(window_id "Ruxel-Ti-Bopp")
+  read -r x y w h < <(geometry "$id")
+  board_now() {
+    import -window root -depth 8 ppm:"$work/shot.ppm" || fail "import failed"
+    "$board" read "$work/shot.ppm" "$x" "$y"
+  }
+  start=$(board_now) || fail "cannot read the board off the screen"
+  case "$start" in *'?'*|*0*) fail "the dealt board does not show 200 blocks: $start" ;; esac
+  read -r column row next < <("$board" move "$start")
+  [ -n "$next" ] || fail "no move on the dealt board"
+  keys=(Up)
+  for _ in $(seq "$column"); do keys+=(Right); done
+  for _ in $(seq $((19 - row))); do keys+=(Up); done
+  xdotool windowfocus --sync "$id" key "${keys[@]}" space || fail "xdotool could not type"
+  for _ in $(seq 40); do
+    now=$(board_now)
+    [ "$now" = "$next" ] && break
+    sleep 0.05
+  done
+  [ "$now" = "$next" ] || fail "after arrows to ($column, $row) and Space: the screen shows $now, expected $next"
+  xdotool key ctrl+q
+  wait_exit
+  [ "$status" = 0 ] || fail "exit status $status after Ctrl+Q"
+  ;;
+
 game-quit)
   # A window moved on the screen, then SIGTERM: status 0, and the next start
   # comes back where the window was; the close box ends it the same way.
