@@ -31,6 +31,11 @@ Display* Display::Current()
     return gCurrent.load();
 }
 
+void Display::SetScale(int32 scale)
+{
+    fScale.store(std::clamp<int32>(scale, 1, kMaxScale), std::memory_order_relaxed);
+}
+
 Display::Entry* Display::Find(WindowId id)
 {
     for (Entry& entry : fEntries) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -89,7 +90,8 @@ public:
     void HideWindow(WindowId id);
     void MoveWindow(WindowId id, BPoint leftTop);
     void SetWindowTitle(WindowId id, const char* title);
-    // changed is in window (surface) coordinates; the pixels are already painted.
+    // changed is in window coordinates (units, not pixels); the pixels are already
+    // painted.
     void Present(WindowId id, BRect changed);
 
     // A window thread reports each message it has finished, update pass included.
@@ -98,8 +100,15 @@ public:
     // another window (BAlert::Go): it is not busy meanwhile.
     virtual void NoteBlocked(WindowId id, bool blocked);
 
-    // The screen's bounds, edges included: (0, 0)-(1023, 767) for 1024 x 768.
+    // The screen's bounds, edges included: (0, 0)-(1023, 767) for 1024 x 768. In
+    // the windows' units: a screen of 2048 x 1536 pixels at scale 2 is 1024 x 768.
     virtual BRect ScreenFrame() const = 0;
+
+    // Device pixels per unit of the windows' coordinates along each axis, 1 to
+    // kMaxScale; fixed before the first window is created. Frames, points and
+    // input stay in units; surfaces hold Scale() x Scale() pixels per unit.
+    static constexpr int32 kMaxScale = 4;
+    int32 Scale() const { return fScale.load(std::memory_order_relaxed); }
 
     // Plain-text clipboard for the text controls; the base keeps it in memory.
     virtual void SetClipboardText(const char* text);
@@ -116,6 +125,9 @@ public:
     WindowId ActiveWindow() const;
 
 protected:
+    // Cut to 1..kMaxScale. Windows read it when they are created.
+    void SetScale(int32 scale);
+
     virtual void NativeCreate(WindowId id, const WindowLook& look);
     virtual void NativeDestroy(WindowId id);
     virtual void NativeShow(WindowId id);
@@ -159,6 +171,7 @@ private:
     const Entry* TopModal() const;
     std::vector<const Entry*> Stacked() const;
 
+    std::atomic<int32> fScale{1};
     mutable std::mutex fMutex;
     std::vector<Entry> fEntries;
     WindowId fNextId = 1;

@@ -35,14 +35,14 @@ window_type TypeFromNumber(int32 type)
     }
 }
 
-int32 SurfaceSide(float extent)
+int32 SurfaceSide(float extent, int32 scale)
 {
-    // Edges included: a frame of width 219 is 220 pixels wide.
+    // Edges included: a frame of width 219 is 220 units, 440 pixels at scale 2.
     if (!(extent >= 0))
         return 0;
-    if (extent > float(Surface::kMaxSide))
-        return Surface::kMaxSide;
-    return int32(extent) + 1;
+    if (extent >= float(Surface::kMaxSide / scale))
+        return Surface::kMaxSide / scale * scale;
+    return (int32(extent) + 1) * scale;
 }
 
 }  // namespace
@@ -66,9 +66,12 @@ void BWindow::Init(BRect frame, const char* title, window_type type, uint32 flag
     fType = type;
     fFlags = flags;
     fWorkspaces = workspace;
-    fSurface = std::make_shared<Surface>(SurfaceSide(frame.Width()), SurfaceSide(frame.Height()));
+    Display* display = Display::Current();
+    fScale = display != nullptr ? display->Scale() : 1;
+    fSurface = std::make_shared<Surface>(SurfaceSide(frame.Width(), fScale),
+                                         SurfaceSide(frame.Height(), fScale));
     fDirty.assign(1, Bounds());
-    if (Display* display = Display::Current()) {
+    if (display != nullptr) {
         Display::WindowLook look;
         look.frame = frame;
         look.title = fTitle;
@@ -521,7 +524,7 @@ void BWindow::PaintRect(BRect dirty)
 {
     if (!dirty.IsValid())
         return;
-    Painter painter(*fSurface);
+    Painter painter(*fSurface, fScale);
     painter.ClipTo(dirty);
     // The window's own background shows only where no opaque top view covers the
     // dirty area.

@@ -168,6 +168,8 @@ public:
     // The window's pixels, for displays and tests; lock its mutex to read them.
     std::shared_ptr<Surface> WindowSurface() const { return fSurface; }
     uint32 DisplayId() const { return fDisplayId; }
+    // Surface pixels per unit of the frame, from the display when the window was made.
+    int32 Scale() const { return fScale; }
 
 private:
     friend class BView;
@@ -208,5 +210,6 @@ private:
     bool fQuitting = false;
     bool fUpdatePosted = false;
     std::shared_ptr<Surface> fSurface;
+    int32 fScale = 1;
     uint32 fDisplayId = 0;
 };

@@ -85,10 +85,36 @@ inline uint32 Apply(drawing_mode mode, uint32 color, uint32 below)
 
 }  // namespace
 
-Painter::Painter(Surface& surface) : fSurface(surface)
+Painter::Painter(Surface& surface, int32 scale)
+    : fSurface(surface), fScale(std::clamp<int32>(scale, 1, kMaxScale))
 {
-    PixelRect all{0, 0, surface.Width() - 1, surface.Height() - 1};
+    // A last partial square (a surface not a multiple of the scale) is never drawn.
+    PixelRect all{0, 0, surface.Width() / fScale - 1, surface.Height() / fScale - 1};
     fState.clip = all.IsEmpty() ? PixelRect{} : all;
+}
+
+PixelRect Painter::ToDevice(PixelRect rect) const
+{
+    if (rect.IsEmpty())
+        return PixelRect{};
+    return PixelRect{rect.left * fScale, rect.top * fScale, rect.right * fScale + fScale - 1,
+                     rect.bottom * fScale + fScale - 1};
+}
+
+void Painter::FillDevice(PixelRect device, uint32 color, drawing_mode mode)
+{
+    uint32* bits = fSurface.Bits();
+    int32 stride = fSurface.Width();
+    int32 width = device.right - device.left + 1;
+    for (int32 y = device.top; y <= device.bottom; y++) {
+        uint32* row = bits + size_t(y) * stride + device.left;
+        if (mode == B_OP_COPY) {
+            std::fill_n(row, width, color);
+        } else {
+            for (int32 x = 0; x < width; x++)
+                row[x] = Apply(mode, color, row[x]);
+        }
+    }
 }
 
 void Painter::Translate(BPoint offset)
@@ -126,8 +152,12 @@ void Painter::Plot(int32 x, int32 y, const pattern& stroke)
     if (!set && fState.mode == B_OP_OVER)
         return;
     uint32 color = PackColor(set ? fState.high : fState.low);
-    uint32& pixel = fSurface.Bits()[size_t(y) * fSurface.Width() + x];
-    pixel = Apply(fState.mode, color, pixel);
+    if (fScale == 1) {
+        uint32& pixel = fSurface.Bits()[size_t(y) * fSurface.Width() + x];
+        pixel = Apply(fState.mode, color, pixel);
+        return;
+    }
+    FillDevice(ToDevice(PixelRect{x, y, x, y}), color, fState.mode);
 }
 
 void Painter::FillPixels(PixelRect rect, const pattern& stroke)
@@ -135,8 +165,6 @@ void Painter::FillPixels(PixelRect rect, const pattern& stroke)
     rect = Intersect(rect, fState.clip);
     if (rect.IsEmpty())
         return;
-    uint32* bits = fSurface.Bits();
-    int32 stride = fSurface.Width();
     PatternKind kind = Classify(stroke);
     if (kind == PatternKind::Mixed) {
         for (int32 y = rect.top; y <= rect.bottom; y++) {
@@ -152,16 +180,7 @@ void Painter::FillPixels(PixelRect rect, const pattern& stroke)
     drawing_mode mode = fState.mode;
     if (mode == B_OP_OVER && (color >> 24) == 255)
         mode = B_OP_COPY;
-    int32 width = rect.right - rect.left + 1;
-    for (int32 y = rect.top; y <= rect.bottom; y++) {
-        uint32* row = bits + size_t(y) * stride + rect.left;
-        if (mode == B_OP_COPY) {
-            std::fill_n(row, width, color);
-        } else {
-            for (int32 x = 0; x < width; x++)
-                row[x] = Apply(mode, color, row[x]);
-        }
-    }
+    FillDevice(ToDevice(rect), color, mode);
 }
 
 void Painter::FillRect(BRect rect, const pattern& fill)
@@ -230,7 +249,7 @@ void Painter::StrokeLine(BPoint from, BPoint to, const pattern& stroke)
 
 void Painter::InvertRect(BRect rect)
 {
-    PixelRect r = Intersect(ToPixels(rect), fState.clip);
+    PixelRect r = ToDevice(Intersect(ToPixels(rect), fState.clip));
     if (r.IsEmpty())
         return;
     uint32* bits = fSurface.Bits();
@@ -253,12 +272,15 @@ void Painter::DrawPixels(const uint32* pixels, int32 width, int32 height, BPoint
         fState.clip);
     if (r.IsEmpty())
         return;
+    // Each source pixel covers a square of scale x scale: whole numbers keep the
+    // pixel art crisp.
+    PixelRect device = ToDevice(r);
     uint32* bits = fSurface.Bits();
-    for (int32 y = r.top; y <= r.bottom; y++) {
-        const uint32* source = pixels + size_t(y - top) * width;
+    for (int32 y = device.top; y <= device.bottom; y++) {
+        const uint32* source = pixels + size_t(y / fScale - top) * width;
         uint32* row = bits + size_t(y) * fSurface.Width();
-        for (int32 x = r.left; x <= r.right; x++) {
-            uint32 color = source[x - left];
+        for (int32 x = device.left; x <= device.right; x++) {
+            uint32 color = source[x / fScale - left];
             row[x] = Over(color, row[x], color >> 24);
         }
     }
@@ -271,20 +293,31 @@ float Painter::DrawString(const char* utf8, int32 length, BPoint baseline, const
     size_t bytes = length < 0 ? std::strlen(utf8) : strnlen(utf8, size_t(length));
     // Reused per thread: window threads draw text all the time.
     thread_local std::vector<const GlyphBitmap*> glyphs;
-    FontEngine::Default().Glyphs(font.style, font.size, std::string_view(utf8, bytes), glyphs);
+    thread_local std::vector<const GlyphBitmap*> layout;
+    const std::string_view text(utf8, bytes);
+    FontEngine& engine = FontEngine::Default();
+    engine.Glyphs(font.style, font.size * float(fScale), text, glyphs);
+    // The pen moves by the advances at scale 1, which are what StringWidth told
+    // the layouts; at scale 1 the two lists are the same.
+    if (fScale != 1)
+        engine.Glyphs(font.style, font.size, text, layout);
+    const std::vector<const GlyphBitmap*>& steps = fScale != 1 ? layout : glyphs;
 
-    int32 penX = RoundCoordinate(baseline.x + fState.origin.x);
-    int32 penY = RoundCoordinate(baseline.y + fState.origin.y);
+    // The baseline is the top edge of its pixel row, so at a scale it is the top
+    // edge of the first device row of that pixel.
+    int64_t penX = int64_t(RoundCoordinate(baseline.x + fState.origin.x)) * fScale;
+    int64_t penY = int64_t(RoundCoordinate(baseline.y + fState.origin.y)) * fScale;
     int64_t advance = 0;
-    const PixelRect clip = fState.clip;
+    const PixelRect clip = ToDevice(fState.clip);
     const uint32 high = PackColor(fState.high);
     const uint32 highAlpha = fState.high.alpha;
     uint32* bits = fSurface.Bits();
     const int32 stride = fSurface.Width();
-    for (const GlyphBitmap* glyph : glyphs) {
-        int64_t glyphLeft = int64_t(penX) + advance + glyph->left;
-        int64_t glyphTop = int64_t(penY) - glyph->top;
-        advance += glyph->advance;
+    for (size_t index = 0; index < glyphs.size(); index++) {
+        const GlyphBitmap* glyph = glyphs[index];
+        int64_t glyphLeft = penX + advance * fScale + glyph->left;
+        int64_t glyphTop = penY - glyph->top;
+        advance += steps[index]->advance;
         int64_t fromX = std::max<int64_t>(glyphLeft, clip.left);
         int64_t toX = std::min<int64_t>(glyphLeft + glyph->width - 1, clip.right);
         int64_t fromY = std::max<int64_t>(glyphTop, clip.top);

@@ -25,6 +25,13 @@ struct PixelRect {
 // Float coordinates are rounded to the nearest pixel (halves toward +infinity,
 // floor(v + 0.5)), the same way for every operation, after the origin is added.
 //
+// On a high-density screen the surface holds scale x scale device pixels for each
+// pixel of the caller's coordinates, which stay what they are at scale 1: every
+// pixel drawn becomes a square of scale x scale (so a line is scale pixels wide and
+// a bitmap is enlarged by whole numbers), patterns repeat per pixel of the caller,
+// and text is rendered afresh at scale times its size, its glyphs placed where the
+// pen stands at scale 1 so that every string keeps the width the layouts measured.
+//
 // Modes, per pixel where the pattern picks colour c over the pixel d:
 //   B_OP_COPY   writes c (alpha included); where the pattern is clear, the low colour.
 //   B_OP_OVER   only where the pattern is set; c blended over d by c's alpha
@@ -33,9 +40,13 @@ struct PixelRect {
 //               red (255, 0, 0) gives (237, 110, 110).
 class Painter {
 public:
-    explicit Painter(Surface& surface);
+    // Scales below 1 count as 1, above kMaxScale as kMaxScale.
+    static constexpr int32 kMaxScale = 4;
+
+    explicit Painter(Surface& surface, int32 scale = 1);
 
     Surface& Target() { return fSurface; }
+    int32 Scale() const { return fScale; }
 
     // Moves the origin by offset (in current coordinates).
     void Translate(BPoint offset);
@@ -44,7 +55,8 @@ public:
     // Narrows the clip to rect, given in current (translated) coordinates, edges
     // included. The clip never grows; restore it with PainterState.
     void ClipTo(BRect rect);
-    // The clip in surface coordinates; invalid when nothing can be drawn.
+    // The clip in surface coordinates divided by the scale; invalid when nothing
+    // can be drawn.
     BRect ClipRect() const;
     PixelRect ClipPixels() const { return fState.clip; }
 
@@ -92,10 +104,14 @@ private:
     };
 
     PixelRect ToPixels(BRect rect) const;
+    // A pixel of the caller's as the surface's pixels it covers.
+    PixelRect ToDevice(PixelRect rect) const;
     void Plot(int32 x, int32 y, const pattern& stroke);
     void FillPixels(PixelRect rect, const pattern& stroke);
+    void FillDevice(PixelRect device, uint32 color, drawing_mode mode);
 
     Surface& fSurface;
+    int32 fScale = 1;
     State fState;
 };
 

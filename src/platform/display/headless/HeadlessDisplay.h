@@ -28,6 +28,10 @@ public:
     BRect ScreenFrame() const override;
     // Sizes below 1 count as 1.
     void SetScreenSize(int32 width, int32 height);
+    // The scale of a high-density screen (1 by default, cut to 1..kMaxScale); set
+    // it before the first window. Screen, frames and injected points stay in
+    // units; surfaces and snapshots have Scale() times the pixels.
+    void SetScale(int32 scale) { Display::SetScale(scale); }
 
     void WaitAndDispatch() override;
     // The application waits inside a handler: it counts as busy meanwhile.
