@@ -57,10 +57,12 @@ inline BPoint TileCentre(int x, int y)
 // One application lifetime of the game in the headless display.
 class GameSession {
 public:
-    GameSession()
+    // scale: the headless screen's, before any window exists.
+    explicit GameSession(int32 scale = 1)
     {
         GameWnd::SetClock(HeldClock);
         fSession = std::make_unique<HeadlessSession>();
+        fSession->Display().SetScale(scale);
     }
     ~GameSession()
     {

@@ -1,4 +1,4 @@
-// game-shot OUTPUT.png [--german] [--moves N] [--open rules|about|fame]
+// game-shot OUTPUT.png [--german] [--moves N] [--open rules|about|fame] [--scale N]
 // Runs the game headless with the clock held at 09:30:15 and a settings folder
 // of its own, makes N moves (the first group each time), optionally opens one
 // of the other windows, and writes the game window (or the opened window) as a
@@ -30,7 +30,7 @@ std::tm HeldClock()
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: game-shot OUTPUT.png [--german] [--moves N] [--open rules|about|fame]\n");
+    std::fprintf(stderr, "usage: game-shot OUTPUT.png [--german] [--moves N] [--open rules|about|fame] [--scale N]\n");
     return 2;
 }
 
@@ -41,6 +41,7 @@ int main(int argc, char** argv)
     const char* output = nullptr;
     bool german = false;
     int moves = 0;
+    int scale = 1;
     std::string open;
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "--german") == 0)
@@ -49,6 +50,8 @@ int main(int argc, char** argv)
             moves = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--open") == 0 && i + 1 < argc)
             open = argv[++i];
+        else if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc)
+            scale = std::atoi(argv[++i]);
         else if (argv[i][0] == '-' || output != nullptr)
             return Usage();
         else
@@ -65,6 +68,7 @@ int main(int argc, char** argv)
 
     GameWnd::SetClock(HeldClock);
     HeadlessDisplay* display = HeadlessDisplay::InstallNew();
+    display->SetScale(scale);
     TApp* app = new TApp;
     std::thread loop([app] { app->Run(); });
     display->WaitForApplicationLoop();
