@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string_view>
+
+struct SDL_Window;
+
+// The scale a high-density desktop asks for, 1 to 4 device pixels per unit.
+//
+// X11: round(Xft.dpi / 96) from the X server's resource database (the root
+// window's RESOURCE_MANAGER property, which GTK and Qt read too); 1 when the
+// database has no usable Xft.dpi. Wayland: the compositor's output scale, which
+// SDL shows only as the pixel size of a window that allows high density against
+// its size (see ResourceScale.h for X11). probe is a hidden window made with SDL_WINDOW_ALLOW_HIGHDPI. Other
+// drivers: 1. Kept apart from SdlDisplay.cpp: Xlib's Display type clashes with ours.
+int DesktopScale(SDL_Window* probe);
