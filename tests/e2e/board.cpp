@@ -1,9 +1,14 @@
 // e2e-board: reads the game's board off a screenshot and works out moves, so the
 // end-to-end cases can check what the screen shows against the rules.
 //
-//   e2e-board read SHOT.ppm X Y   the 200 cells of the window whose client area
+//   e2e-board read SHOT.ppm X Y [SCALE]
+//                                 the 200 cells of the window whose client area
 //                                 starts at (X, Y), column by column, '0'-'5'
-//                                 ('?' for a colour that is no cell's)
+//                                 ('?' for a colour that is no cell's); SCALE
+//                                 pixels per unit of the game's layout (1)
+//   e2e-board blocks SHOT.ppm X Y W H SCALE
+//                                 how many SCALE x SCALE squares of the W x H
+//                                 pixels at (X, Y) hold more than one colour
 //   e2e-board move BOARD          "COLUMN ROW NEXT": the first cell that can be
 //                                 taken and the board after taking it
 //   e2e-board settings FILE       "wndleft wndtop lang" of a settings file
@@ -96,7 +101,7 @@ bool ParseBoard(const char* text, Game& game)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: e2e-board read SHOT.ppm X Y | move BOARD | settings FILE\n");
+    std::fprintf(stderr, "usage: e2e-board read SHOT.ppm X Y [SCALE] | blocks SHOT.ppm X Y W H SCALE | move BOARD | settings FILE\n");
     return 2;
 }
 
@@ -104,7 +109,7 @@ int Usage()
 
 int main(int argc, char** argv)
 {
-    if (argc == 5 && std::strcmp(argv[1], "read") == 0) {
+    if ((argc == 5 || argc == 6) && std::strcmp(argv[1], "read") == 0) {
         Image image;
         if (!ReadPpm(argv[2], image)) {
             std::fprintf(stderr, "e2e-board: cannot read %s\n", argv[2]);
@@ -112,11 +117,43 @@ int main(int argc, char** argv)
         }
         const int left = std::atoi(argv[3]);
         const int top = std::atoi(argv[4]);
+        const int scale = argc == 6 ? std::atoi(argv[5]) : 1;
+        if (scale < 1 || scale > 4)
+            return Usage();
         std::string board;
         for (int x = 0; x < 10; x++)
             for (int y = 0; y < 20; y++)
-                board += CellAt(image, left + 22 * x + 11, top + 20 + 22 * y + 11);
+                board += CellAt(image, left + scale * (22 * x + 11), top + scale * (20 + 22 * y + 11));
         std::printf("%s\n", board.c_str());
+        return 0;
+    }
+    if (argc == 8 && std::strcmp(argv[1], "blocks") == 0) {
+        Image image;
+        if (!ReadPpm(argv[2], image)) {
+            std::fprintf(stderr, "e2e-board: cannot read %s\n", argv[2]);
+            return 1;
+        }
+        const int left = std::atoi(argv[3]), top = std::atoi(argv[4]);
+        const int width = std::atoi(argv[5]), height = std::atoi(argv[6]);
+        const int scale = std::atoi(argv[7]);
+        if (scale < 1 || width < 0 || height < 0 || left < 0 || top < 0
+            || left + width > image.width || top + height > image.height)
+            return Usage();
+        auto pixel = [&](int x, int y) {
+            const unsigned char* p = &image.rgb[(size_t(y) * size_t(image.width) + size_t(x)) * 3];
+            return (unsigned(p[0]) << 16) | (unsigned(p[1]) << 8) | p[2];
+        };
+        int mixed = 0;
+        for (int by = top; by + scale <= top + height; by += scale) {
+            for (int bx = left; bx + scale <= left + width; bx += scale) {
+                bool same = true;
+                for (int y = by; y < by + scale && same; y++)
+                    for (int x = bx; x < bx + scale && same; x++)
+                        same = pixel(x, y) == pixel(bx, by);
+                mixed += same ? 0 : 1;
+            }
+        }
+        std::printf("%d\n", mixed);
         return 0;
     }
     if (argc == 3 && std::strcmp(argv[1], "move") == 0) {

@@ -384,6 +384,49 @@ game-quit)
   [ "$status" = 0 ] || fail "exit status $status after the close box"
   ;;
 
+game-hidpi)
+  # A desktop that asks for 192 dpi through the X resource database: the game
+  # draws at scale 2. Its window is 440 x 960 pixels at twice its place; the
+  # board is made of doubled pixels, the status text is not; a press on a
+  # tile's last pixel reaches that tile; the window moved on the screen is
+  # saved in the game's units.
+  printf 'Xft.dpi:\t192\n' | xrdb -nocpp -merge || fail "xrdb could not set Xft.dpi"
+  export XDG_CONFIG_HOME="$work/config"
+  probe=$game
+  start_probe
+  id=$(window_id "Ruxel-Ti-Bopp")
+  read -r x y w h < <(geometry "$id")
+  [ "$x $y $w $h" = "200 200 440 960" ] || fail "at $x,$y size ${w}x$h, expected 200,200 440x960"
+  shot() { import -window root -depth 8 ppm:"$work/shot.ppm" || fail "import failed"; }
+  board_now() { shot; "$board" read "$work/shot.ppm" "$x" "$y" 2; }
+  start=$(board_now) || fail "cannot read the board off the screen"
+  case "$start" in *'?'*|*0*) fail "the dealt board does not show 200 blocks: $start" ;; esac
+  mixed=$("$board" blocks "$work/shot.ppm" "$x" $((y + 40)) 440 880 2)
+  [ "$mixed" = 0 ] || fail "$mixed squares of 2 x 2 on the board are not one doubled pixel"
+  mixed=$("$board" blocks "$work/shot.ppm" "$x" $((y + 924)) 440 36 2)
+  [ "$mixed" -gt 20 ] || fail "the status text looks like doubled pixels ($mixed mixed squares)"
+  read -r column row next < <("$board" move "$start")
+  [ -n "$next" ] || fail "no move on the dealt board"
+  # The tile's last pixel, one short of where the next tile (drawn above it) begins.
+  press $((x + 2 * (22 * column + 21) + 1)) $((y + 2 * (20 + 22 * row + 21) + 1))
+  for _ in $(seq 40); do
+    now=$(board_now)
+    [ "$now" = "$next" ] && break
+    sleep 0.05
+  done
+  [ "$now" = "$next" ] || fail "after a press on ($column, $row) the screen shows $now, expected $next"
+  xdotool windowmove --sync "$id" 480 260 || fail "xdotool could not move the window"
+  sleep 0.3
+  finish
+  saved=$("$board" settings "$work/config/Ruxel-Ti-Bopp_prefs") || fail "no settings file"
+  [ "$saved" = "240 130 1" ] || fail "saved '$saved' after a move to 480,260 pixels, expected '240 130 1'"
+  start_probe
+  id=$(window_id "Ruxel-Ti-Bopp")
+  read -r x y w h < <(geometry "$id")
+  [ "$x $y $w $h" = "480 260 440 960" ] || fail "the next start is at $x,$y size ${w}x$h, expected 480,260 440x960"
+  finish
+  ;;
+
 *)
   echo "e2e.sh: unknown case $case_name" >&2
   exit 2
