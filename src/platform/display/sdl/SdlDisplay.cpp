@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "app/Application.h"
+#include "display/sdl/DesktopScale.h"
 #include "display/sdl/SdlNative.h"
 #include "display/sdl/X11Errors.h"
 #include "render/FontEngine.h"
@@ -67,7 +68,7 @@ SdlDisplay::SdlDisplay(uint32_t wakeEvent) : fWakeEvent(wakeEvent)
     UpdateScreenFrame(nullptr);
 }
 
-std::unique_ptr<SdlDisplay> SdlDisplay::Open(BString* error)
+std::unique_ptr<SdlDisplay> SdlDisplay::Open(BString* error, int32_t scale)
 {
     // Without it SDL silently opens an OpenGL context to probe the GPU, which costs
     // about 90 ms at start and 90 MB; the window surface needs none of it.
@@ -129,7 +130,17 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(BString* error)
         return nullptr;
     }
     SDL_StartTextInput();
-    return std::unique_ptr<SdlDisplay>(new SdlDisplay(wake));
+    std::unique_ptr<SdlDisplay> display(new SdlDisplay(wake));
+    // A hidden window tells the desktop's scale before the first real window is
+    // made at it; it then stays as the wake target.
+    display->fWakeTarget = SDL_CreateWindow("", 0, 0, 1, 1,
+                                            SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI);
+    display->SetScale(scale > 0 ? scale : DesktopScale(display->fWakeTarget));
+    // Wayland's SDL speaks in points and scales the buffer itself; on X11 SDL's
+    // coordinates are pixels.
+    display->fNativeScale = std::strcmp(display->DriverName(), "wayland") == 0 ? 1 : display->Scale();
+    display->UpdateScreenFrame(nullptr);
+    return display;
 }
 
 SdlDisplay::~SdlDisplay()
@@ -167,8 +178,25 @@ void SdlDisplay::UpdateScreenFrame(const Native* native)
     if (SDL_GetDisplayBounds(index, &bounds) != 0 && SDL_GetDisplayBounds(0, &bounds) != 0)
         return;
     std::lock_guard<std::mutex> guard(fScreenMutex);
-    fScreenFrame = BRect(float(bounds.x), float(bounds.y), float(bounds.x + bounds.w - 1),
-                         float(bounds.y + bounds.h - 1));
+    fScreenFrame = BRect(FromNative(bounds.x), FromNative(bounds.y), FromNative(bounds.x + bounds.w) - 1,
+                         FromNative(bounds.y + bounds.h) - 1);
+}
+
+int SdlDisplay::ToNative(float units) const
+{
+    return sdl::Coordinate(sdl::Coordinate(units) * float(fNativeScale));
+}
+
+float SdlDisplay::FromNative(int native) const
+{
+    // Whole units: a pixel between two units belongs to the one it lies in, so
+    // the last pixel of a tile is still that tile's.
+    return std::floor(float(native) / float(fNativeScale));
+}
+
+BRect SdlDisplay::UnitBounds(const Surface& surface) const
+{
+    return BRect(0, 0, float(surface.Width() / Scale() - 1), float(surface.Height() / Scale() - 1));
 }
 
 // Any thread.
@@ -239,13 +267,13 @@ void SdlDisplay::HandleEvent(const void* raw)
     }
 }
 
-std::unique_ptr<SdlDisplay> CreateSdlDisplay(const char* program)
+std::unique_ptr<SdlDisplay> CreateSdlDisplay(const char* program, int32_t scale)
 {
     // Every window draws text, and finding and loading the fonts takes about as
     // long as SDL needs to start: let the two overlap.
     std::thread fonts([] { FontEngine::Default().RequireFonts(); });
     BString error;
-    std::unique_ptr<SdlDisplay> display = SdlDisplay::Open(&error);
+    std::unique_ptr<SdlDisplay> display = SdlDisplay::Open(&error, scale);
     fonts.join();
     if (display == nullptr) {
         std::fprintf(stderr, "%s: cannot open a display: %s\n", program != nullptr ? program : "",

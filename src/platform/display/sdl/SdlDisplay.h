@@ -17,6 +17,7 @@ struct SDL_Surface;
 struct SDL_TextInputEvent;
 struct SDL_Window;
 struct SDL_WindowEvent;
+class Surface;
 
 // The display on the Linux desktop, through SDL2: one native window per shown
 // BWindow, presented through SDL's window surface.
@@ -36,7 +37,9 @@ public:
     // server or Wayland compositor to show windows on. SDL's "offscreen" and
     // "dummy" drivers count as none unless SDL's own variable SDL_VIDEODRIVER asks
     // for them. Main thread, before any window exists; one at a time.
-    static std::unique_ptr<SdlDisplay> Open(BString* error = nullptr);
+    // The scale is the desktop's (see DesktopScale.h) unless one is given
+    // (benchmarks).
+    static std::unique_ptr<SdlDisplay> Open(BString* error = nullptr, int32_t scale = 0);
     // SDL names the native windows' class after the application (WM_CLASS).
     static constexpr const char* kApplicationName = "Ruxel-Ti-Bopp";
 
@@ -84,6 +87,10 @@ private:
     // SdlDisplay.cpp: opening, the screen, the loop.
     void HandleEvent(const void* event);
     void UpdateScreenFrame(const Native* native);
+    // Between units and SDL's coordinates (pixels on X11, points on Wayland).
+    int ToNative(float units) const;
+    float FromNative(int native) const;
+    BRect UnitBounds(const Surface& surface) const;
 
     // SdlWindows.cpp: native windows and presentation.
     void Queue(Request request);
@@ -111,6 +118,8 @@ private:
     void FetchClipboard();
 
     const uint32_t fWakeEvent;
+    // SDL's coordinates per unit; Scale() on X11, 1 where SDL scales itself.
+    int32_t fNativeScale = 1;
     std::atomic<bool> fWakeQueued{false};
 
     // Filled by any thread, emptied by the main thread.
@@ -147,4 +156,4 @@ private:
 // reason>"; the caller then ends with status 1 before touching anything else.
 // The fonts load in a second thread meanwhile (FontEngine::RequireFonts), so a
 // missing font ends the program here too.
-std::unique_ptr<SdlDisplay> CreateSdlDisplay(const char* program = "Ruxel-Ti-Bopp");
+std::unique_ptr<SdlDisplay> CreateSdlDisplay(const char* program = "Ruxel-Ti-Bopp", int32_t scale = 0);

@@ -94,7 +94,7 @@ void SdlDisplay::HandleMouseButton(const SDL_MouseButtonEvent& event)
     if (native == nullptr)
         return;
     BMessage message(down ? B_MOUSE_DOWN : B_MOUSE_UP);
-    message.AddPoint("where", BPoint(float(event.x), float(event.y)));
+    message.AddPoint("where", BPoint(FromNative(event.x), FromNative(event.y)));
     message.AddInt32("buttons", int32(fButtons));
     message.AddInt32("modifiers", int32(Modifiers(SDL_GetModState())));
     if (down) {
@@ -121,7 +121,7 @@ void SdlDisplay::HandleMouseMotion(const SDL_MouseMotionEvent& event)
     if (native == nullptr)
         return;
     BMessage message(B_MOUSE_MOVED);
-    message.AddPoint("where", BPoint(float(event.x), float(event.y)));
+    message.AddPoint("where", BPoint(FromNative(event.x), FromNative(event.y)));
     message.AddInt32("buttons", int32(fButtons));
     message.AddInt32("modifiers", int32(Modifiers(SDL_GetModState())));
     DeliverInput(native->id, &message);

@@ -12,17 +12,17 @@
 #include "display/sdl/X11WindowHints.h"
 #include "render/Surface.h"
 
-using sdl::Coordinate;
 
 namespace {
 
-// Pixels the surface and the window share, as an SDL rectangle; w = 0 when none.
-SDL_Rect PixelRect(BRect rect, int width, int height)
+// The pixels of a rectangle in units that the surface and the window share, as
+// an SDL rectangle; w = 0 when none.
+SDL_Rect PixelRect(BRect rect, int scale, int width, int height)
 {
-    int left = std::max(0, int(std::floor(rect.left)));
-    int top = std::max(0, int(std::floor(rect.top)));
-    int right = std::min(width - 1, int(std::ceil(rect.right)));
-    int bottom = std::min(height - 1, int(std::ceil(rect.bottom)));
+    int left = std::max(0, int(std::floor(rect.left)) * scale);
+    int top = std::max(0, int(std::floor(rect.top)) * scale);
+    int right = std::min(width - 1, int(std::ceil(rect.right)) * scale + scale - 1);
+    int bottom = std::min(height - 1, int(std::ceil(rect.bottom)) * scale + scale - 1);
     if (right < left || bottom < top)
         return SDL_Rect{0, 0, 0, 0};
     return SDL_Rect{left, top, right - left + 1, bottom - top + 1};
@@ -258,10 +258,13 @@ void SdlDisplay::CreateNow(const Request& request)
     std::shared_ptr<Surface> surface = SurfaceOf(request.id);
     if (surface == nullptr)
         return;  // destroyed meanwhile
+    if (fNativeScale != Scale())
+        flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+    const int shrink = Scale() / fNativeScale;
     created->window = SDL_CreateWindow(
-        request.look.title.String(), Coordinate(created->position.x),
-        Coordinate(created->position.y), std::max(1, int(surface->Width())),
-        std::max(1, int(surface->Height())), flags);
+        request.look.title.String(), ToNative(created->position.x),
+        ToNative(created->position.y), std::max(1, int(surface->Width()) / shrink),
+        std::max(1, int(surface->Height()) / shrink), flags);
     if (created->window == nullptr)
         std::fprintf(stderr, "SdlDisplay: cannot create a window: %s\n", SDL_GetError());
     else
@@ -282,7 +285,7 @@ void SdlDisplay::MoveNow(Native& native, BPoint leftTop)
     if (native.window != nullptr) {
         native.movePending = true;
         native.movedFrom = from;
-        SDL_SetWindowPosition(native.window, Coordinate(leftTop.x), Coordinate(leftTop.y));
+        SDL_SetWindowPosition(native.window, ToNative(leftTop.x), ToNative(leftTop.y));
     }
 }
 
@@ -323,8 +326,8 @@ void SdlDisplay::MapNow(Native& native)
     native.mapped = true;
     // A window manager may place a window where it likes while mapping it; only a
     // move after the mapping lands the client area where asked.
-    int x = Coordinate(native.position.x);
-    int y = Coordinate(native.position.y);
+    int x = ToNative(native.position.x);
+    int y = ToNative(native.position.y);
     int nowX = 0, nowY = 0;
     SDL_GetWindowPosition(native.window, &nowX, &nowY);
     if (nowX != x || nowY != y) {
@@ -337,7 +340,7 @@ void SdlDisplay::MapNow(Native& native)
     UpdateScreenFrame(&native);
     std::shared_ptr<Surface> surface = SurfaceOf(native.id);
     if (surface != nullptr)
-        PresentNow(native, {surface->Bounds()});
+        PresentNow(native, {UnitBounds(*surface)});
 }
 
 void SdlDisplay::PresentNow(Native& native, const std::vector<BRect>& rects)
@@ -361,7 +364,7 @@ void SdlDisplay::PresentNow(Native& native, const std::vector<BRect>& rects)
         for (const BRect& rect : rects) {
             if (count == 8)
                 break;
-            SDL_Rect area = PixelRect(rect, width, height);
+            SDL_Rect area = PixelRect(rect, Scale(), width, height);
             if (area.w == 0)
                 continue;
             const uint32* from = source->Bits() + size_t(area.y) * size_t(source->Width()) + size_t(area.x);
@@ -418,7 +421,7 @@ void SdlDisplay::HandleWindowEvent(const SDL_WindowEvent& event)
             break;
         }
         case SDL_WINDOWEVENT_MOVED:
-            NoteMoved(*native, BPoint(float(event.data1), float(event.data2)));
+            NoteMoved(*native, BPoint(FromNative(event.data1), FromNative(event.data2)));
             break;
         case SDL_WINDOWEVENT_EXPOSED:
             if (native->mapped)
@@ -428,7 +431,7 @@ void SdlDisplay::HandleWindowEvent(const SDL_WindowEvent& event)
             // The window surface is made anew; fill it whole.
             if (native->mapped) {
                 if (std::shared_ptr<Surface> surface = SurfaceOf(native->id))
-                    PresentNow(*native, {surface->Bounds()});
+                    PresentNow(*native, {UnitBounds(*surface)});
             }
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
