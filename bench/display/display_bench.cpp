@@ -28,6 +28,7 @@ namespace {
 struct Program {
     std::string name;
     std::vector<std::string> argv;
+    int scale = 1;  // pixels per unit, from a --scale=N among its arguments
 };
 
 struct Figures {
@@ -156,12 +157,13 @@ double Median(std::vector<double> values)
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-// The press point: inside the window at (100, 80), 220 x 480, away from a menu bar.
-void Press(int index)
+// The press point: inside the window at (100, 80), 220 x 480 units, away from a
+// menu bar; at a scale the window and the point are that many times further out.
+void Press(int index, int scale)
 {
     char command[128];
-    std::snprintf(command, sizeof command, "xdotool mousemove %d %d click 1", 140 + (index % 5) * 30,
-                  200 + (index % 7) * 30);
+    std::snprintf(command, sizeof command, "xdotool mousemove %d %d click 1",
+                  scale * (140 + (index % 5) * 30), scale * (200 + (index % 7) * 30));
     if (std::system(command) != 0)
         std::fprintf(stderr, "display-bench: xdotool failed\n");
 }
@@ -197,7 +199,7 @@ void MeasurePressesAndIdle(const Program& program, int presses, int idleSeconds,
         return;
     }
     for (int i = 0; i < presses; i++) {
-        Press(i);
+        Press(i, program.scale);
         long long latency = child.Expect("latency", 3000);
         if (latency < 0) {
             figures.failures++;
@@ -242,6 +244,8 @@ int main(int argc, char** argv)
             for (;;) {
                 size_t comma = rest.find(',', from);
                 program.argv.push_back(rest.substr(from, comma - from));
+                if (program.argv.back().rfind("--scale=", 0) == 0)
+                    program.scale = std::max(1, std::atoi(program.argv.back().c_str() + 8));
                 if (comma == std::string::npos)
                     break;
                 from = comma + 1;
@@ -282,6 +286,16 @@ int main(int argc, char** argv)
         if (p > 0)
             std::printf("%-12s %14s %13.2fx %11.2fx %17.2fx\n", "  ratio", "", start / baseStart,
                         peak / basePeak, latency / baseLatency);
+        // A program at a scale is also held against the same program at scale 1.
+        for (size_t q = 0; q < programs.size() && programs[p].scale > 1; q++) {
+            if (programs[q].scale != 1 || programs[q].argv[0] != programs[p].argv[0])
+                continue;
+            const Figures& one = figures[q];
+            std::printf("%-12s %14s %13.2fx %11.2fx %17.2fx\n", ("  vs " + programs[q].name).c_str(), "",
+                        start / Median(one.startMs), peak / Median(one.peakKb),
+                        latency / Median(one.latencyUs));
+            break;
+        }
         failures += f.failures;
     }
     std::printf("(medians of %d starts and %d presses; idle over %d s)\n", runs, presses, idleSeconds);

@@ -3,8 +3,10 @@
 // own and the deal held. Every click is taken back right after it is shown, so
 // each of the runner's presses meets the same board and changes the screen:
 // a group falls, or the status line says the press was refused.
-// Reports like bare_window.cpp (report.h).
+// Reports like bare_window.cpp (report.h). --scale=N draws at N pixels per unit
+// whatever the desktop asks for, so both scales can run side by side.
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -58,7 +60,12 @@ int main(int argc, char** argv)
     setenv("XDG_CONFIG_HOME", folder, 1);
     GameWnd::SetClock(HeldClock);
 
-    std::unique_ptr<SdlDisplay> display = CreateSdlDisplay();
+    int scale = 0;
+    for (int i = 1; i < argc; i++) {
+        if (std::strncmp(argv[i], "--scale=", 8) == 0)
+            scale = std::atoi(argv[i] + 8);
+    }
+    std::unique_ptr<SdlDisplay> display = CreateSdlDisplay("game-window", scale);
     if (display == nullptr)
         return 1;
     bool first = true;

@@ -8,6 +8,8 @@
 //   repainted                                   goal: a press's figure, +- 10 %
 //   (a press is a mouse down and its release, both queued before the click;
 //   the down alone is the road Space takes, message for message)
+// The press and the new game also at scale 2 (the argument), as on a screen of
+// 192 dpi.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -56,7 +58,7 @@ public:
 // The game with a settings folder of its own, dealt from the held clock.
 class Game {
 public:
-    Game()
+    explicit Game(int32 scale = 1)
     {
         char folder[] = "/tmp/bench-game-XXXXXX";
         if (mkdtemp(folder) != nullptr)
@@ -65,6 +67,7 @@ public:
         GameWnd::SetClock(HeldClock);
         auto display = std::make_unique<ObservedDisplay>();
         fDisplay = display.get();
+        fDisplay->SetScale(scale);
         Display::Install(std::move(display));
         fApp = new TApp;
         fLoop = std::thread([this] { fApp->Run(); });
@@ -145,7 +148,7 @@ private:
 
 void PressOnATile(benchmark::State& state)
 {
-    Game game;
+    Game game(int32(state.range(0)));
     const BPoint where = game.GroupTile();
     ObservedDisplay& screen = game.Screen();
     for (auto _ : state) {
@@ -222,7 +225,7 @@ void SpaceOnAGroup(benchmark::State& state)
 
 void NewGame(benchmark::State& state)
 {
-    Game game;
+    Game game(int32(state.range(0)));
     game.Screen().WaitForIdle();
     GameWnd* window = game.Window();
     window->Lock();
@@ -235,8 +238,8 @@ void NewGame(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(PressOnATile)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(PressOnATile)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(MouseDownOnATile)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(ArrowKey)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(SpaceOnAGroup)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(NewGame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(NewGame)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -36,9 +36,8 @@ public:
     // Opens the display: nullptr, with SDL's reason in error, when there is no X
     // server or Wayland compositor to show windows on. SDL's "offscreen" and
     // "dummy" drivers count as none unless SDL's own variable SDL_VIDEODRIVER asks
-    // for them. Main thread, before any window exists; one at a time.
-    // The scale is the desktop's (see DesktopScale.h) unless one is given
-    // (benchmarks).
+    // for them. Main thread, before any window exists; one at a time. The scale
+    // is the desktop's (see DesktopScale.h) unless one is given (benchmarks).
     static std::unique_ptr<SdlDisplay> Open(BString* error = nullptr, int32_t scale = 0);
     // SDL names the native windows' class after the application (WM_CLASS).
     static constexpr const char* kApplicationName = "Ruxel-Ti-Bopp";
