@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "display/sdl/ResourceScale.h"
+#include "ResourceScale.h"
 
 TEST(ResourceScale, XftDpiGivesTheNearestWholeScale)
 {

@@ -1,4 +1,4 @@
-#include "display/sdl/ResourceScale.h"
+#include "ResourceScale.h"
 
 #include <algorithm>
 #include <cmath>

@@ -18,6 +18,7 @@
 #include "display/sdl/SdlNative.h"
 #include "display/sdl/X11Errors.h"
 #include "render/FontEngine.h"
+#include "render/Surface.h"
 
 namespace {
 
