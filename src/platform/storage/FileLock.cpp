@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <fcntl.h>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <sys/file.h>
 #include <thread>
@@ -55,22 +56,48 @@ int OpenLockFile(const char* path)
     return -1;
 }
 
-// Polls, because flock has no timeout of its own; the pauses stay short so
-// a lock that comes free is taken soon after.
+// Waits in the kernel's queue of the lock: polling kept missing the moments
+// a busy lock was free, so a copy could starve behind others that lock again
+// at once. flock has no timeout, so the wait runs in a thread of its own on
+// a second descriptor of the same open file; a wait given up at the deadline
+// lets go of whatever it gets later.
 bool LockFile(int descriptor, Clock::time_point deadline)
 {
-    auto pause = std::chrono::microseconds(50);
-    for (;;) {
-        if (flock(descriptor, LOCK_EX | LOCK_NB) == 0)
-            return true;
-        if (errno != EWOULDBLOCK && errno != EINTR)
-            return false;
-        Clock::time_point now = Clock::now();
-        if (now >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
-        pause = std::min(pause * 2, std::chrono::microseconds(1000));
+    if (flock(descriptor, LOCK_EX | LOCK_NB) == 0)
+        return true;
+    if (errno != EWOULDBLOCK && errno != EINTR)
+        return false;
+    struct Wait {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool done = false;
+        bool locked = false;
+        bool abandoned = false;
+    };
+    auto wait = std::make_shared<Wait>();
+    const int waiting = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    if (waiting < 0)
+        return false;
+    std::thread([wait, waiting] {
+        int result;
+        do {
+            result = flock(waiting, LOCK_EX);
+        } while (result != 0 && errno == EINTR);
+        std::lock_guard<std::mutex> guard(wait->mutex);
+        if (wait->abandoned && result == 0)
+            flock(waiting, LOCK_UN);
+        // The lock, when taken, stays with the open file the caller holds.
+        close(waiting);
+        wait->done = true;
+        wait->locked = result == 0;
+        wait->changed.notify_all();
+    }).detach();
+    std::unique_lock<std::mutex> guard(wait->mutex);
+    if (!wait->changed.wait_until(guard, deadline, [&] { return wait->done; })) {
+        wait->abandoned = true;
+        return false;
     }
+    return wait->locked;
 }
 
 }  // namespace
