@@ -118,6 +118,17 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(BString* error, int32_t scale)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         open = false;
     }
+    if (open && sdl::OnWayland()) {
+        // SDL has no window framebuffer of its own on Wayland: the window surface
+        // is a texture of a renderer there, and with the hint above it would not
+        // exist at all, so nothing would ever be committed and the compositor would
+        // never map the window. GLES 2 is what EGL on Wayland offers; asked for
+        // before the first window, SDL need not make the windows anew for it.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "opengles2");
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    }
     Uint32 wake = open ? SDL_RegisterEvents(1) : Uint32(-1);
     if (open && wake == Uint32(-1)) {
         reason = SDL_GetError();

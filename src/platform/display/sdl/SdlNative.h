@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include <SDL.h>
 
@@ -49,6 +50,14 @@ inline int64_t NowNs()
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// A Wayland client can neither learn nor choose its place on the screen; the
+// compositor keeps that to itself.
+inline bool OnWayland()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && std::strcmp(driver, "wayland") == 0;
 }
 
 // A screen coordinate SDL can take; nonsense (NaN, huge) becomes 0 or the limit.

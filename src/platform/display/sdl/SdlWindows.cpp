@@ -254,6 +254,9 @@ void SdlDisplay::CreateNow(const Request& request)
     // SDL has no separate zoom control: a window of fixed size offers none.
     if (request.look.resizable)
         flags |= SDL_WINDOW_RESIZABLE;
+    // Made for the renderer its surface will need, rather than made anew then.
+    if (sdl::OnWayland())
+        flags |= SDL_WINDOW_OPENGL;
     // The window is exactly as large as the surface it shows.
     std::shared_ptr<Surface> surface = SurfaceOf(request.id);
     if (surface == nullptr)
@@ -282,7 +285,8 @@ void SdlDisplay::MoveNow(Native& native, BPoint leftTop)
 {
     const BPoint from = native.position;
     native.position = leftTop;
-    if (native.window != nullptr) {
+    // Frame() keeps the asked place where the compositor decides alone.
+    if (native.window != nullptr && !sdl::OnWayland()) {
         native.movePending = true;
         native.movedFrom = from;
         SDL_SetWindowPosition(native.window, ToNative(leftTop.x), ToNative(leftTop.y));
@@ -328,8 +332,9 @@ void SdlDisplay::MapNow(Native& native)
     // move after the mapping lands the client area where asked.
     int x = ToNative(native.position.x);
     int y = ToNative(native.position.y);
-    int nowX = 0, nowY = 0;
-    SDL_GetWindowPosition(native.window, &nowX, &nowY);
+    int nowX = x, nowY = y;
+    if (!sdl::OnWayland())
+        SDL_GetWindowPosition(native.window, &nowX, &nowY);
     if (nowX != x || nowY != y) {
         native.movePending = true;
         native.movedFrom = BPoint(float(nowX), float(nowY));
@@ -421,7 +426,9 @@ void SdlDisplay::HandleWindowEvent(const SDL_WindowEvent& event)
             break;
         }
         case SDL_WINDOWEVENT_MOVED:
-            NoteMoved(*native, BPoint(FromNative(event.data1), FromNative(event.data2)));
+            // What SDL reports on Wayland is no place on the screen.
+            if (!sdl::OnWayland())
+                NoteMoved(*native, BPoint(FromNative(event.data1), FromNative(event.data2)));
             break;
         case SDL_WINDOWEVENT_EXPOSED:
             if (native->mapped)
