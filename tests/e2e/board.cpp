@@ -9,6 +9,9 @@
 //   e2e-board blocks SHOT.ppm X Y W H SCALE
 //                                 how many SCALE x SCALE squares of the W x H
 //                                 pixels at (X, Y) hold more than one colour
+//   e2e-board find SHOT.ppm PART.ppm
+//                                 "X Y": where PART first shows unchanged on
+//                                 SHOT, to find a window placed by someone else
 //   e2e-board move BOARD          "COLUMN ROW NEXT": the first cell that can be
 //                                 taken and the board after taking it
 //   e2e-board settings FILE       "wndleft wndtop lang" of a settings file
@@ -18,6 +21,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Message.h"
@@ -101,7 +105,7 @@ bool ParseBoard(const char* text, Game& game)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: e2e-board read SHOT.ppm X Y [SCALE] | blocks SHOT.ppm X Y W H SCALE | move BOARD | settings FILE\n");
+    std::fprintf(stderr, "usage: e2e-board read SHOT.ppm X Y [SCALE] | blocks SHOT.ppm X Y W H SCALE | find SHOT.ppm PART.ppm | move BOARD | settings FILE\n");
     return 2;
 }
 
@@ -155,6 +159,30 @@ int main(int argc, char** argv)
         }
         std::printf("%d\n", mixed);
         return 0;
+    }
+    if (argc == 4 && std::strcmp(argv[1], "find") == 0) {
+        Image shot, part;
+        for (auto [path, image] : {std::pair{argv[2], &shot}, std::pair{argv[3], &part}}) {
+            if (!ReadPpm(path, *image)) {
+                std::fprintf(stderr, "e2e-board: cannot read %s\n", path);
+                return 1;
+            }
+        }
+        const size_t row = size_t(part.width) * 3;
+        for (int top = 0; top + part.height <= shot.height; top++) {
+            for (int left = 0; left + part.width <= shot.width; left++) {
+                bool same = true;
+                for (int y = 0; y < part.height && same; y++)
+                    same = std::memcmp(&shot.rgb[(size_t(top + y) * size_t(shot.width) + size_t(left)) * 3],
+                                       &part.rgb[size_t(y) * row], row) == 0;
+                if (same) {
+                    std::printf("%d %d\n", left, top);
+                    return 0;
+                }
+            }
+        }
+        std::fprintf(stderr, "e2e-board: %s is not on %s\n", argv[3], argv[2]);
+        return 1;
     }
     if (argc == 3 && std::strcmp(argv[1], "move") == 0) {
         Game game;

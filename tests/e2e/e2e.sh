@@ -19,8 +19,9 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(cd "$(dirname
 work=$(mktemp -d "${TMPDIR:-/tmp}/e2e.XXXXXX")
 probe_pid=
 owner_pid=
+weston_pid=
 cleanup() {
-  for pid in $probe_pid $owner_pid; do
+  for pid in $probe_pid $owner_pid $weston_pid; do
     if kill -0 "$pid" 2>/dev/null; then
       kill -KILL "$pid" 2>/dev/null
       wait "$pid" 2>/dev/null
@@ -425,6 +426,66 @@ game-hidpi)
   read -r x y w h < <(geometry "$id")
   [ "$x $y $w $h" = "480 260 440 960" ] || fail "the next start is at $x,$y size ${w}x$h, expected 480,260 440x960"
   finish
+  ;;
+
+wayland)
+  # The game under a Wayland compositor: weston draws its output into a window of
+  # the case's Xvfb and forwards the presses it gets there. The game finds it
+  # through WAYLAND_DISPLAY alone, shows its board, takes a press, and on SIGTERM
+  # ends with 0 and saves the place it asked for, as a Wayland client learns none.
+  command -v weston >/dev/null || fail "weston is not installed (scripts/install-deps installs it)"
+  runtime="$work/runtime"
+  mkdir -m 700 "$runtime"
+  XDG_RUNTIME_DIR="$runtime" weston --backend=x11-backend.so --socket=wayland-e2e --width=640 \
+    --height=640 --no-config --idle-time=0 >"$work/weston.log" 2>&1 &
+  weston_pid=$!
+  for _ in $(seq 500); do
+    [ -S "$runtime/wayland-e2e" ] && break
+    kill -0 "$weston_pid" 2>/dev/null || break
+    sleep 0.02
+  done
+  [ -S "$runtime/wayland-e2e" ] || { cat "$work/weston.log" >&2; fail "weston did not start"; }
+  # weston's window on the X screen: its output, at the root's origin. weston
+  # draws its pointer into the output; on its panel the pointer hides no window.
+  window_id "Weston Compositor - screen0" >/dev/null
+  rest_pointer() { xdotool mousemove 320 8 || fail "xdotool could not move the pointer"; }
+  rest_pointer
+  (cd "$work" && "$gameshot" english.png >/dev/null) || fail "game-shot failed"
+  convert "$work/english.png" -crop 220x20+0+0 +repage -depth 8 ppm:"$work/bar.ppm" || fail "convert failed"
+  export XDG_CONFIG_HOME="$work/config"
+  env -u DISPLAY -u SDL_VIDEODRIVER WAYLAND_DISPLAY=wayland-e2e XDG_RUNTIME_DIR="$runtime" \
+    "$game" >"$work/log" 2>"$work/err" &
+  probe_pid=$!
+  # The compositor places the window: find it by its menu bar.
+  place=
+  deadline=$((SECONDS + 10))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    import -window root -depth 8 ppm:"$work/shot.ppm" || fail "import failed"
+    place=$("$board" find "$work/shot.ppm" "$work/bar.ppm" 2>/dev/null) && break
+    kill -0 "$probe_pid" 2>/dev/null || fail "the game ended before its window showed"
+    sleep 0.04
+  done
+  [ -n "$place" ] || fail "the game's window did not show on weston"
+  read -r x y <<<"$place"
+  board_now() {
+    import -window root -depth 8 ppm:"$work/shot.ppm" || fail "import failed"
+    "$board" read "$work/shot.ppm" "$x" "$y"
+  }
+  start=$(board_now)
+  case "$start" in *'?'*|*0*) fail "the window at $x,$y does not show 200 blocks: $start" ;; esac
+  read -r column row next < <("$board" move "$start")
+  [ -n "$next" ] || fail "no move on the dealt board"
+  press $((x + 22 * column + 11)) $((y + 20 + 22 * row + 11))
+  rest_pointer
+  for _ in $(seq 50); do
+    now=$(board_now)
+    [ "$now" = "$next" ] && break
+    sleep 0.04
+  done
+  [ "$now" = "$next" ] || fail "after a press on ($column, $row) the screen shows $now, expected $next"
+  finish
+  saved=$("$board" settings "$work/config/Ruxel-Ti-Bopp_prefs") || fail "no settings file"
+  [ "$saved" = "100 100 1" ] || fail "saved '$saved', expected the asked place: '100 100 1'"
   ;;
 
 *)
