@@ -337,7 +337,7 @@ void SdlDisplay::MapNow(Native& native)
         SDL_GetWindowPosition(native.window, &nowX, &nowY);
     if (nowX != x || nowY != y) {
         native.movePending = true;
-        native.movedFrom = BPoint(float(nowX), float(nowY));
+        native.movedFrom = BPoint(FromNative(nowX), FromNative(nowY));
         SDL_SetWindowPosition(native.window, x, y);
     }
     if (native.modal)
