@@ -213,8 +213,8 @@ close)
   ;;
 
 signals)
-  # SIGTERM and SIGINT end the program through the normal quit request, status 0.
-  for signal in TERM INT; do
+  # SIGTERM, SIGINT and SIGHUP end the program through the normal quit request, status 0.
+  for signal in TERM INT HUP; do
     start_probe
     window_id "e2e probe" >/dev/null
     kill -"$signal" "$probe_pid"
@@ -425,6 +425,39 @@ game-hidpi)
   read -r x y w h < <(geometry "$id")
   [ "$x $y $w $h" = "480 260 440 960" ] || fail "the next start is at $x,$y size ${w}x$h, expected 480,260 440x960"
   finish
+  ;;
+
+session-end)
+  # The X server goes away under the game (the session ends, a remote display
+  # drops): the game ends by itself with status 0, at once and without
+  # spinning, and saves what a quit saves. The hall of fame is open meanwhile.
+  [ -n "${XVFB_PID:-}" ] || fail "with-xvfb passed no XVFB_PID"
+  export XDG_CONFIG_HOME="$work/config"
+  probe=$game
+  start_probe
+  id=$(window_id "Ruxel-Ti-Bopp")
+  xdotool windowmove --sync "$id" 240 130 || fail "xdotool could not move the window"
+  read -r x y w h < <(geometry "$id")
+  press $((x + 15)) $((y + 10))   # File menu, then Deutsch
+  sleep 0.2
+  xdotool key Up Up Return
+  sleep 0.2
+  xdotool windowfocus --sync "$id" key ctrl+l
+  window_id "Ruxel-Fame" >/dev/null
+  kill "$XVFB_PID"
+  for _ in $(seq 100); do
+    kill -0 "$probe_pid" 2>/dev/null || break
+    sleep 0.02
+  done
+  if kill -0 "$probe_pid" 2>/dev/null; then
+    fail "still running 2 s after the server went away, at $(ps -o pcpu= -p "$probe_pid")% CPU"
+  fi
+  wait "$probe_pid"
+  status=$?
+  probe_pid=
+  [ "$status" = 0 ] || fail "exit status $status after the server went away"
+  saved=$("$board" settings "$work/config/Ruxel-Ti-Bopp_prefs") || fail "no settings file"
+  [ "$saved" = "240 130 0" ] || fail "saved '$saved', expected '240 130 0'"
   ;;
 
 *)
