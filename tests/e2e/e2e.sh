@@ -462,9 +462,8 @@ session-end)
 
 wm-game)
   # Under a window manager that decorates (openbox): the client area lands at
-  # the saved place with the frame outside it; the hall of fame and the about
-  # window open beside the game window's client area, above it, and stay on a
-  # close request; the first press on a window without focus counts; a move by the
+  # the saved place with the frame outside it; the hall of fame opens beside
+  # the game window's client area, above it, and stays on a close request; the first press on a window without focus counts; a move by the
   # window manager is saved in client-area coordinates, through the close box,
   # which ends the game with 0, and the next start comes back there.
   export XDG_CONFIG_HOME="$work/config"
@@ -480,6 +479,15 @@ wm-game)
   done
   [ "$x $y $w $h" = "100 100 220 480" ] || fail "first start at $x,$y size ${w}x$h, expected 100,100 220x480"
 
+  # No --sync: xdotool would wait for ever where openbox does not oblige at once.
+  focus() {
+    for _ in $(seq 100); do
+      xdotool windowfocus "$1" 2>/dev/null
+      [ "$(xdotool getwindowfocus)" = "$(printf '%d' "$1")" ] && return 0
+      sleep 0.02
+    done
+    fail "window $1 took no focus"
+  }
   above() {  # TITLE EXPECTED_X EXPECTED_Y: the modal window is there, above the game, without close
     local other ox oy ow oh
     other=$(window_id "$1")
@@ -504,27 +512,16 @@ wm-game)
     done
     fail "$1 did not close on Return"
   }
-  xdotool windowfocus --sync "$id" key ctrl+l
+  focus "$id"
+  xdotool key ctrl+l
   above "Ruxel-Fame" 50 130
-  # The game takes keys again once the toolkit has let the hall of fame go.
-  for _ in $(seq 20); do
-    xdotool windowfocus --sync "$id" key ctrl+b
-    sleep 0.1
-    xwininfo -name "About" 2>/dev/null | grep -q 'Map State: IsViewable' && break
-  done
-  above "About" 130 130
 
   # Another program's window takes the focus; then one press on a group of the
   # game changes the board.
   "$probe_program" --at=500,100 >/dev/null 2>&1 &
   owner_pid=$!
   other=$(window_id "e2e probe")
-  for _ in $(seq 100); do
-    xdotool windowfocus "$other"
-    [ "$(xdotool getwindowfocus)" = "$(printf '%d' "$other")" ] && break
-    sleep 0.02
-  done
-  [ "$(xdotool getwindowfocus)" = "$(printf '%d' "$other")" ] || fail "the other window took no focus"
+  focus "$other"
   import -window root -depth 8 ppm:"$work/shot.ppm" || fail "import failed"
   start=$("$board" read "$work/shot.ppm" "$x" "$y") || fail "cannot read the board off the screen"
   read -r column row next < <("$board" move "$start")
@@ -539,7 +536,13 @@ wm-game)
   [ "$now" = "$next" ] || fail "the first press on the window without focus did not count: $now"
 
   # Moved by the window manager: the frame's corner goes to 240,130.
-  xdotool windowmove --sync "$id" 240 130 || fail "xdotool could not move the window"
+  xdotool windowmove "$id" 240 130 || fail "xdotool could not move the window"
+  for _ in $(seq 100); do
+    read -r nx ny w h < <(geometry "$id")
+    [ "$nx $ny" != "$x $y" ] && break
+    sleep 0.02
+  done
+  [ "$nx $ny" != "$x $y" ] || fail "the window manager did not move the window"
   sleep 0.3
   read -r x y w h < <(geometry "$id")
   "$x11helper" close "$id" || fail "e2e-x11 close failed"

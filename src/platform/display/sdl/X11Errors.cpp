@@ -19,9 +19,12 @@ thread_local std::jmp_buf* tJump = nullptr;
 // the send with BadWindow. SDL reads that answer only when it closes the
 // connection at the end, and Xlib's default handling then turns it into
 // exit(1). The wake-up was lost with its window, and nothing else needed it.
+// Likewise a window manager destroys its frame around a window that goes while
+// SDL still asks where the frame lies; the answer no longer matters.
 int IgnoreSendToVanishedWindow(::Display* display, XErrorEvent* event)
 {
-    if (event->error_code == BadWindow && event->request_code == X_SendEvent)
+    if (event->error_code == BadWindow
+        && (event->request_code == X_SendEvent || event->request_code == X_TranslateCoords))
         return 0;
     return sPreviousHandler != nullptr ? sPreviousHandler(display, event) : 0;
 }
