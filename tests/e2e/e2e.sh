@@ -214,8 +214,8 @@ close)
   ;;
 
 signals)
-  # SIGTERM and SIGINT end the program through the normal quit request, status 0.
-  for signal in TERM INT; do
+  # SIGTERM, SIGINT and SIGHUP end the program through the normal quit request, status 0.
+  for signal in TERM INT HUP; do
     start_probe
     window_id "e2e probe" >/dev/null
     kill -"$signal" "$probe_pid"
@@ -486,6 +486,140 @@ wayland)
   finish
   saved=$("$board" settings "$work/config/Ruxel-Ti-Bopp_prefs") || fail "no settings file"
   [ "$saved" = "100 100 1" ] || fail "saved '$saved', expected the asked place: '100 100 1'"
+  ;;
+
+session-end)
+  # The X server goes away under the game (the session ends, a remote display
+  # drops): the game ends by itself with status 0, at once and without
+  # spinning, and saves what a quit saves. The hall of fame is open meanwhile.
+  [ -n "${XVFB_PID:-}" ] || fail "with-xvfb passed no XVFB_PID"
+  export XDG_CONFIG_HOME="$work/config"
+  probe=$game
+  start_probe
+  id=$(window_id "Ruxel-Ti-Bopp")
+  xdotool windowmove --sync "$id" 240 130 || fail "xdotool could not move the window"
+  read -r x y w h < <(geometry "$id")
+  press $((x + 15)) $((y + 10))   # File menu, then Deutsch
+  sleep 0.2
+  xdotool key Up Up Return
+  sleep 0.2
+  xdotool windowfocus --sync "$id" key ctrl+l
+  window_id "Ruxel-Fame" >/dev/null
+  kill "$XVFB_PID"
+  for _ in $(seq 100); do
+    kill -0 "$probe_pid" 2>/dev/null || break
+    sleep 0.02
+  done
+  if kill -0 "$probe_pid" 2>/dev/null; then
+    fail "still running 2 s after the server went away, at $(ps -o pcpu= -p "$probe_pid")% CPU"
+  fi
+  wait "$probe_pid"
+  status=$?
+  probe_pid=
+  [ "$status" = 0 ] || fail "exit status $status after the server went away"
+  saved=$("$board" settings "$work/config/Ruxel-Ti-Bopp_prefs") || fail "no settings file"
+  [ "$saved" = "240 130 0" ] || fail "saved '$saved', expected '240 130 0'"
+  ;;
+
+wm-game)
+  # Under a window manager that decorates (openbox): the client area lands at
+  # the saved place with the frame outside it; the hall of fame opens beside
+  # the game window's client area, above it, and stays on a close request; the first press on a window without focus counts; a move by the
+  # window manager is saved in client-area coordinates, through the close box,
+  # which ends the game with 0, and the next start comes back there.
+  export XDG_CONFIG_HOME="$work/config"
+  probe_program=$probe
+  probe=$game
+  start_probe
+  id=$(window_id "Ruxel-Ti-Bopp")
+  xprop -id "$id" _NET_FRAME_EXTENTS | grep -q '= 1, 1, 20, 1' || fail "no openbox frame: $(xprop -id "$id" _NET_FRAME_EXTENTS)"
+  for _ in $(seq 50); do  # the frame's extents are known only after mapping
+    read -r x y w h < <(geometry "$id")
+    [ "$x $y" = "100 100" ] && break
+    sleep 0.02
+  done
+  [ "$x $y $w $h" = "100 100 220 480" ] || fail "first start at $x,$y size ${w}x$h, expected 100,100 220x480"
+
+  # No --sync: xdotool would wait for ever where openbox does not oblige at once.
+  focus() {
+    for _ in $(seq 100); do
+      xdotool windowfocus "$1" 2>/dev/null
+      [ "$(xdotool getwindowfocus)" = "$(printf '%d' "$1")" ] && return 0
+      sleep 0.02
+    done
+    fail "window $1 took no focus"
+  }
+  above() {  # TITLE EXPECTED_X EXPECTED_Y: the modal window is there, above the game, without close
+    local other ox oy ow oh
+    other=$(window_id "$1")
+    read -r ox oy ow oh < <(geometry "$other")
+    [ "$ox $oy" = "$2 $3" ] || fail "$1 at $ox,$oy, expected $2,$3"
+    # Bottom to top; the window ids as xwininfo prints them.
+    stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/, / /g')
+    case " $stacking " in
+      *" $id "*"$other "*) ;;
+      *) fail "$1 ($other) is not above the game ($id): $stacking" ;;
+    esac
+    # It asks for no close box, but openbox offers one all the same: its
+    # request is ignored, and the window stays.
+    xprop -id "$other" _MOTIF_WM_HINTS | grep -q '= 0x1, 0x4, ' || fail "$1 asks for a close box"
+    "$x11helper" close "$other" || fail "e2e-x11 close failed"
+    sleep 0.1
+    xwininfo -id "$other" | grep -q 'Map State: IsViewable' || fail "$1 went on a close request"
+    xdotool key Return   # its default button, OK
+    for _ in $(seq 100); do  # gone, and with it the modal rule
+      xwininfo -id "$other" >/dev/null 2>&1 || return 0
+      sleep 0.02
+    done
+    fail "$1 did not close on Return"
+  }
+  focus "$id"
+  xdotool key ctrl+l
+  above "Ruxel-Fame" 50 130
+
+  # Another program's window takes the focus; then one press on a group of the
+  # game changes the board.
+  "$probe_program" --at=500,100 >/dev/null 2>&1 &
+  owner_pid=$!
+  other=$(window_id "e2e probe")
+  focus "$other"
+  import -window root -depth 8 ppm:"$work/shot.ppm" || fail "import failed"
+  start=$("$board" read "$work/shot.ppm" "$x" "$y") || fail "cannot read the board off the screen"
+  read -r column row next < <("$board" move "$start")
+  [ -n "$next" ] || fail "no move on the dealt board"
+  press $((x + 22 * column + 11)) $((y + 20 + 22 * row + 11))
+  for _ in $(seq 40); do
+    import -window root -depth 8 ppm:"$work/shot.ppm" || fail "import failed"
+    now=$("$board" read "$work/shot.ppm" "$x" "$y")
+    [ "$now" = "$next" ] && break
+    sleep 0.05
+  done
+  [ "$now" = "$next" ] || fail "the first press on the window without focus did not count: $now"
+
+  # Moved by the window manager: the frame's corner goes to 240,130.
+  xdotool windowmove "$id" 240 130 || fail "xdotool could not move the window"
+  for _ in $(seq 100); do
+    read -r nx ny w h < <(geometry "$id")
+    [ "$nx $ny" != "$x $y" ] && break
+    sleep 0.02
+  done
+  [ "$nx $ny" != "$x $y" ] || fail "the window manager did not move the window"
+  sleep 0.3
+  read -r x y w h < <(geometry "$id")
+  "$x11helper" close "$id" || fail "e2e-x11 close failed"
+  wait_exit
+  [ "$status" = 0 ] || fail "exit status $status after the close box"
+  saved=$("$board" settings "$work/config/Ruxel-Ti-Bopp_prefs") || fail "no settings file"
+  [ "$saved" = "$x $y 1" ] || fail "saved '$saved', expected the client area's '$x $y 1'"
+  start_probe
+  id=$(window_id "Ruxel-Ti-Bopp")
+  for _ in $(seq 50); do
+    read -r nx ny w h < <(geometry "$id")
+    [ "$nx $ny" = "$x $y" ] && break
+    sleep 0.02
+  done
+  [ "$nx $ny" = "$x $y" ] || fail "the next start is at $nx,$ny, expected $x,$y"
+  finish
   ;;
 
 *)

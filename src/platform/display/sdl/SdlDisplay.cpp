@@ -3,6 +3,7 @@
 
 #include "display/sdl/SdlDisplay.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -62,6 +63,29 @@ bool WaylandPossible()
     return stat(socket.c_str(), &info) == 0;
 }
 
+struct sigaction sTermAction;
+
+void HangUp(int)
+{
+    sTermAction.sa_handler(SIGTERM);
+}
+
+// The terminal or the session that started the program hangs up: the same
+// request to quit as SIGTERM, through SDL's own handler for that.
+void QuitOnHangUp()
+{
+    struct sigaction current;
+    if (sigaction(SIGHUP, nullptr, &current) != 0 || current.sa_handler != SIG_DFL
+        || (current.sa_flags & SA_SIGINFO) != 0)
+        return;  // ignored (nohup) or taken by someone else
+    if (sigaction(SIGTERM, nullptr, &sTermAction) != 0 || (sTermAction.sa_flags & SA_SIGINFO) != 0
+        || sTermAction.sa_handler == SIG_DFL || sTermAction.sa_handler == SIG_IGN)
+        return;  // SDL installed no handler of its own
+    struct sigaction hangUp = sTermAction;
+    hangUp.sa_handler = HangUp;
+    sigaction(SIGHUP, &hangUp, nullptr);
+}
+
 }  // namespace
 
 SdlDisplay::SdlDisplay(uint32_t wakeEvent) : fWakeEvent(wakeEvent)
@@ -86,6 +110,7 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(BString* error, int32_t scale)
     // Before SDL's X11 driver starts: it keeps the handler it finds and hands
     // every error on to it, also while it closes its connections at the end.
     TolerateVanishedWakeTargets();
+    WatchForLostConnection();
 
     BString reason;
     bool open = false;
@@ -142,6 +167,7 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(BString* error, int32_t scale)
         return nullptr;
     }
     SDL_StartTextInput();
+    QuitOnHangUp();
     std::unique_ptr<SdlDisplay> display(new SdlDisplay(wake));
     // A hidden window tells the desktop's scale before the first real window is
     // made at it; it then stays as the wake target.
@@ -157,6 +183,11 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(BString* error, int32_t scale)
 
 SdlDisplay::~SdlDisplay()
 {
+    if (ConnectionLost()) {
+        // SDL's teardown would talk to the dead server; the process ends anyway.
+        fNatives.clear();
+        return;
+    }
     for (auto& native : fNatives) {
         if (native->window != nullptr)
             SDL_DestroyWindow(native->window);
@@ -214,19 +245,56 @@ BRect SdlDisplay::UnitBounds(const Surface& surface) const
 // Any thread.
 void SdlDisplay::Wake()
 {
-    // One wake event in SDL's queue is enough; the flag clears when it is taken.
-    if (fWakeQueued.exchange(true))
-        return;
-    SDL_Event event;
-    SDL_zero(event);
-    event.type = fWakeEvent;
-    if (SDL_PushEvent(&event) != 1) {
-        // SDL's queue is full, so the main thread is awake anyway; the next wake tries again.
+    if (!ConnectionLost()) {
+        // One wake event in SDL's queue is enough; the flag clears when it is taken.
+        if (fWakeQueued.exchange(true))
+            return;
+        // Serialised, so that a thread whose send meets the dead connection
+        // leaves SDL before the next one checks.
+        std::lock_guard<std::mutex> guard(fWakeMutex);
+        if (!ConnectionLost() && PushWake())
+            return;
         fWakeQueued.store(false);
+        if (!ConnectionLost())
+            return;
     }
+    std::lock_guard<std::mutex> guard(fLostMutex);
+    fLostWake = true;
+    fLostCondition.notify_all();
+}
+
+// False when SDL's queue is full (the main thread is awake anyway; the next wake
+// tries again) or the connection broke on the way.
+bool SdlDisplay::PushWake()
+{
+    std::jmp_buf point;
+    std::jmp_buf* previous = ArmLostConnectionJump(&point);
+    bool pushed = false;
+    if (setjmp(point) == 0) {
+        SDL_Event event;
+        SDL_zero(event);
+        event.type = fWakeEvent;
+        pushed = SDL_PushEvent(&event) == 1;
+    }
+    ArmLostConnectionJump(previous);
+    return pushed && !ConnectionLost();
 }
 
 void SdlDisplay::WaitAndDispatch()
+{
+    if (!ConnectionLost()) {
+        std::jmp_buf point;
+        std::jmp_buf* previous = ArmLostConnectionJump(&point);
+        if (setjmp(point) == 0)
+            DispatchOnce();
+        ArmLostConnectionJump(previous);
+        if (!ConnectionLost())
+            return;
+    }
+    WaitWithoutConnection();
+}
+
+void SdlDisplay::DispatchOnce()
 {
     // Requests queued before the loop came here would otherwise wait for the next event.
     RunRequests();
@@ -242,6 +310,27 @@ void SdlDisplay::WaitAndDispatch()
     RunPresents();
 }
 
+// The server went away under an SDL call. The application quits as it would
+// on SIGTERM, its windows save what they save, and nothing touches SDL again:
+// their requests and frames have nowhere to go.
+void SdlDisplay::WaitWithoutConnection()
+{
+    if (!fLostNoticed) {
+        fLostNoticed = true;
+        std::fprintf(stderr, "%s: the display closed the connection\n", kApplicationName);
+        if (be_app != nullptr)
+            be_app->PostMessage(B_QUIT_REQUESTED);
+    }
+    {
+        std::lock_guard<std::mutex> guard(fRequestMutex);
+        fRequests.clear();
+        fPresents.clear();
+    }
+    std::unique_lock<std::mutex> lock(fLostMutex);
+    fLostCondition.wait(lock, [this] { return fLostWake; });
+    fLostWake = false;
+}
+
 void SdlDisplay::HandleEvent(const void* raw)
 {
     const SDL_Event& event = *static_cast<const SDL_Event*>(raw);
@@ -251,7 +340,7 @@ void SdlDisplay::HandleEvent(const void* raw)
     }
     switch (event.type) {
         case SDL_QUIT:
-            // SIGTERM, SIGINT and the session's end: the normal quit request.
+            // SIGTERM, SIGINT, SIGHUP and the session's end: the normal quit request.
             if (be_app != nullptr)
                 be_app->PostMessage(B_QUIT_REQUESTED);
             break;

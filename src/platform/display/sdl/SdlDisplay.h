@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,8 +30,9 @@ class Surface;
 //
 // Input is posted to the windows in the same form as the headless display posts it
 // (see Display.h); Ctrl is the command key, typed text comes from SDL's text input,
-// the close box becomes B_QUIT_REQUESTED to its window, and SIGTERM, SIGINT or the
-// session's end become B_QUIT_REQUESTED to be_app.
+// the close box becomes B_QUIT_REQUESTED to its window, and SIGTERM, SIGINT, SIGHUP
+// or the session's end become B_QUIT_REQUESTED to be_app. When the server goes
+// away, no SDL call follows (X11Errors.h).
 class SdlDisplay : public Display {
 public:
     // Opens the display: nullptr, with SDL's reason in error, when there is no X
@@ -84,6 +86,9 @@ private:
     SdlDisplay(uint32_t wakeEvent);
 
     // SdlDisplay.cpp: opening, the screen, the loop.
+    void DispatchOnce();
+    void WaitWithoutConnection();
+    bool PushWake();
     void HandleEvent(const void* event);
     void UpdateScreenFrame(const Native* native);
     // Between units and SDL's coordinates (pixels on X11, points on Wayland).
@@ -120,6 +125,13 @@ private:
     // SDL's coordinates per unit; Scale() on X11, 1 where SDL scales itself.
     int32_t fNativeScale = 1;
     std::atomic<bool> fWakeQueued{false};
+    std::mutex fWakeMutex;
+
+    // Once the connection is lost, Wake signals here instead of through SDL.
+    std::mutex fLostMutex;
+    std::condition_variable fLostCondition;
+    bool fLostWake = false;
+    bool fLostNoticed = false;  // main thread only
 
     // Filled by any thread, emptied by the main thread.
     std::mutex fRequestMutex;

@@ -23,6 +23,8 @@ struct SdlDisplay::Native {
     // window flashes up.
     bool wantShown = false;
     bool mapped = false;
+    // Mapped, and the window manager has not reported its placement yet.
+    bool placing = false;
     // A position was asked for and SDL has not reported a move since; a report
     // of movedFrom meanwhile is the old place, not the user's doing. A report of
     // any other place is the user's, even while a request is pending: a request

@@ -328,6 +328,7 @@ void SdlDisplay::MapNow(Native& native)
     }
     SDL_ShowWindow(native.window);
     native.mapped = true;
+    native.placing = true;
     // A window manager may place a window where it likes while mapping it; only a
     // move after the mapping lands the client area where asked.
     int x = ToNative(native.position.x);
@@ -452,6 +453,23 @@ void SdlDisplay::HandleWindowEvent(const SDL_WindowEvent& event)
 
 void SdlDisplay::NoteMoved(Native& native, BPoint where)
 {
+    if (native.placing) {
+        native.placing = false;
+        // A window manager that decorates puts its frame's outer corner at the
+        // asked place, so the client area lands inside by the decoration. SDL
+        // learns the frame's extents only after mapping; now its move takes them
+        // into account.
+        int top = 0, left = 0;
+        if (SDL_GetWindowBordersSize(native.window, &top, &left, nullptr, nullptr) == 0
+            && (top != 0 || left != 0) && ToNative(where.x) == ToNative(native.position.x) + left
+            && ToNative(where.y) == ToNative(native.position.y) + top) {
+            native.movePending = true;
+            native.movedFrom = where;
+            SDL_SetWindowPosition(native.window, ToNative(native.position.x), ToNative(native.position.y));
+            UpdateScreenFrame(&native);
+            return;
+        }
+    }
     bool asked = where == native.position;
     bool stale = native.movePending && !asked && where == native.movedFrom;
     native.movePending = false;
