@@ -35,7 +35,9 @@ public:
     void MessageReceived(BMessage* message) override
     {
         GameWnd::MessageReceived(message);
-        if (message->what == 'Klil' && clicks > 0)
+        // Taken back even when refused: the undo shows the count again, so a
+        // second refused press still changes the status line.
+        if (message->what == 'Klil')
             PostMessage('MZzu');
     }
 };
