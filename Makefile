@@ -12,7 +12,7 @@ DEPS_STAMP  := build/.deps-ok
 configure = cmake -S . -B build/$(1) -G $(GENERATOR) -DRUXEL_WERROR=ON $(CMAKE_FLAGS) $(2) >/dev/null
 ctest     = ctest --test-dir build/$(1) --output-on-failure -j $(JOBS) --timeout 300
 
-.PHONY: all deps build run test test-plain test-asan test-tsan test-fuzz bench fuzz clean
+.PHONY: all deps build run test test-plain test-asan test-tsan test-fuzz bench fuzz package clean
 
 all: build
 
@@ -41,12 +41,12 @@ test-asan: deps
 	$(call configure,asan,-DCMAKE_BUILD_TYPE=Debug -DRUXEL_SANITIZE=address)
 	cmake --build build/asan -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  $(call ctest,asan) -E '^e2e\.'
+	  $(call ctest,asan) -E '^(e2e|package)\.'
 
 test-tsan: deps
 	$(call configure,tsan,-DCMAKE_BUILD_TYPE=Debug -DRUXEL_SANITIZE=thread)
 	cmake --build build/tsan -j $(JOBS)
-	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 $(call ctest,tsan) -E '^e2e\.'
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 $(call ctest,tsan) -E '^(e2e|package)\.'
 
 test-fuzz: deps
 	$(call configure,fuzz,-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DRUXEL_TESTS=OFF -DRUXEL_FUZZ=ON)
@@ -75,6 +75,20 @@ bench: deps
 	  [ -x "$$b" ] || continue; echo "== $$b"; "$$b" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true || exit 1; \
 	done
 	@if [ -x bench/run-display-bench ]; then bench/run-display-bench build/bench; fi
+
+# The Debian package, built with Debian's own hardening flags (dpkg-buildflags),
+# lands in build/ as ruxel-ti-bopp_<version>_<arch>.deb.
+deb_flags = $$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get $(1))
+package: deps
+	$(call configure,package,-DCMAKE_BUILD_TYPE=Release -DRUXEL_TESTS=OFF \
+	  -DCMAKE_C_FLAGS="$(call deb_flags,CFLAGS) $(call deb_flags,CPPFLAGS)" \
+	  -DCMAKE_CXX_FLAGS="$(call deb_flags,CXXFLAGS) $(call deb_flags,CPPFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$(call deb_flags,LDFLAGS)")
+	cmake --build build/package -j $(JOBS)
+	rm -rf build/package/deb
+	cd build/package && cpack -G DEB -B deb >/dev/null
+	cp build/package/deb/*.deb build/
+	@ls build/*.deb
 
 clean:
 	rm -rf build

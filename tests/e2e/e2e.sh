@@ -622,6 +622,21 @@ wm-game)
   finish
   ;;
 
+installed)
+  # The game as the Debian package installs it, unpacked into a folder of its
+  # own: it starts, shows its window with its icon, and SIGTERM ends it with 0
+  # after it wrote the settings of a first start.
+  export XDG_CONFIG_HOME="$work/config"
+  [ -x "$game" ] || fail "no game at $game"
+  probe=$game
+  start_probe
+  id=$(window_id "Ruxel-Ti-Bopp")
+  xprop -id "$id" _NET_WM_ICON | grep -q 'Icon (' || fail "the packaged game's window has no icon"
+  finish
+  saved=$("$board" settings "$work/config/Ruxel-Ti-Bopp_prefs") || fail "no settings file"
+  [ "$saved" = "100 100 1" ] || fail "saved '$saved', expected '100 100 1'"
+  ;;
+
 *)
   echo "e2e.sh: unknown case $case_name" >&2
   exit 2
