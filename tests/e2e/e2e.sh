@@ -624,14 +624,20 @@ wm-game)
 
 installed)
   # The game as the Debian package installs it, unpacked into a folder of its
-  # own: it starts, shows its window with its icon, and SIGTERM ends it with 0
-  # after it wrote the settings of a first start.
+  # own: it starts, shows its window with its icon and the class its desktop
+  # entry names, and SIGTERM ends it with 0 after it wrote the settings of a
+  # first start.
   export XDG_CONFIG_HOME="$work/config"
   [ -x "$game" ] || fail "no game at $game"
   probe=$game
   start_probe
   id=$(window_id "Ruxel-Ti-Bopp")
   xprop -id "$id" _NET_WM_ICON | grep -q 'Icon (' || fail "the packaged game's window has no icon"
+  # A shell ties the window to its desktop entry by StartupWMClass.
+  entry="${game%/games/ruxel-ti-bopp}/share/applications/org.example.RuxelTiBopp.desktop"
+  class=$(sed -n 's/^StartupWMClass=//p' "$entry")
+  [ -n "$class" ] || fail "no StartupWMClass in $entry"
+  xprop -id "$id" WM_CLASS | grep -qF "\"$class\"" || fail "WM_CLASS is not $class: $(xprop -id "$id" WM_CLASS)"
   finish
   saved=$("$board" settings "$work/config/Ruxel-Ti-Bopp_prefs") || fail "no settings file"
   [ "$saved" = "100 100 1" ] || fail "saved '$saved', expected '100 100 1'"
