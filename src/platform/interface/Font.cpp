@@ -33,14 +33,14 @@ float BFont::StringWidth(const char* utf8, int32 length) const
     if (utf8 == nullptr)
         return 0;
     size_t bytes = length < 0 ? std::strlen(utf8) : strnlen(utf8, size_t(length));
-    return float(FontEngine::Default().StringWidth(FontSpec(*this).style, fSize, std::string_view(utf8, bytes)));
+    return float(FontEngine::Default().StringWidth(FontDescription(*this).style, fSize, std::string_view(utf8, bytes)));
 }
 
 void BFont::GetHeight(font_height* height) const
 {
     if (height == nullptr)
         return;
-    FontMetrics metrics = FontEngine::Default().Metrics(FontSpec(*this).style, fSize);
+    FontMetrics metrics = FontEngine::Default().Metrics(FontDescription(*this).style, fSize);
     height->ascent = metrics.ascent;
     height->descent = metrics.descent;
     height->leading = metrics.leading;

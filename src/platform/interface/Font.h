@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/FontSpec.h"
+#include "render/FontDescription.h"
 #include "support/SupportDefs.h"
 
 struct font_height {
@@ -36,7 +36,7 @@ public:
     bool IsBold() const { return (fFace & B_BOLD_FACE) != 0; }
 
     // The painter draws with this description.
-    operator FontSpec() const { return FontSpec{IsBold() ? FontStyle::Bold : FontStyle::Plain, fSize}; }
+    operator FontDescription() const { return FontDescription{IsBold() ? FontStyle::Bold : FontStyle::Plain, fSize}; }
 
     // The advance of the pen over the UTF-8 text, in pixels (always whole).
     float StringWidth(const char* utf8) const;

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "render/FontSpec.h"
+#include "render/FontDescription.h"
 #include "support/SupportDefs.h"
 
 struct FontMetrics {

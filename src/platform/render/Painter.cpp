@@ -286,7 +286,7 @@ void Painter::DrawPixels(const uint32* pixels, int32 width, int32 height, BPoint
     }
 }
 
-float Painter::DrawString(const char* utf8, int32 length, BPoint baseline, const FontSpec& font)
+float Painter::DrawString(const char* utf8, int32 length, BPoint baseline, const FontDescription& font)
 {
     if (utf8 == nullptr)
         return 0;

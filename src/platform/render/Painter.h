@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/FontSpec.h"
+#include "render/FontDescription.h"
 #include "render/Surface.h"
 #include "support/GraphicsDefs.h"
 #include "support/Point.h"
@@ -82,8 +82,8 @@ public:
     // blends over what is there, whatever the drawing mode; B_OP_BLEND first takes
     // the mean of the high colour and the pixel. Returns the advance, which equals
     // the font engine's StringWidth of the same bytes.
-    float DrawString(const char* utf8, int32 length, BPoint baseline, const FontSpec& font);
-    float DrawString(const char* utf8, BPoint baseline, const FontSpec& font)
+    float DrawString(const char* utf8, int32 length, BPoint baseline, const FontDescription& font);
+    float DrawString(const char* utf8, BPoint baseline, const FontDescription& font)
     {
         return DrawString(utf8, -1, baseline, font);
     }

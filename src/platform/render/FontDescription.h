@@ -6,7 +6,7 @@ enum class FontStyle : uint8 { Plain, Bold };
 
 // What the renderer needs of a font. The window layer's BFont converts to it, so
 // text is drawn and measured here without knowing the layer above.
-struct FontSpec {
+struct FontDescription {
     FontStyle style = FontStyle::Plain;
     float size = 10;  // pixels per em
 };
