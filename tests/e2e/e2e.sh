@@ -552,7 +552,11 @@ wm-game)
   above() {  # TITLE EXPECTED_X EXPECTED_Y: the modal window is there, above the game, without close
     local other ox oy ow oh
     other=$(window_id "$1")
-    read -r ox oy ow oh < <(geometry "$other")
+    for _ in $(seq 50); do  # moved again once the frame's extents are known
+      read -r ox oy ow oh < <(geometry "$other")
+      [ "$ox $oy" = "$2 $3" ] && break
+      sleep 0.02
+    done
     [ "$ox $oy" = "$2 $3" ] || fail "$1 at $ox,$oy, expected $2,$3"
     # Bottom to top; the window ids as xwininfo prints them.
     stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/, / /g')
