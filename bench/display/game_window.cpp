@@ -20,15 +20,6 @@
 
 namespace {
 
-std::tm HeldClock()
-{
-    std::tm now{};
-    now.tm_hour = 9;
-    now.tm_min = 30;
-    now.tm_sec = 15;
-    return now;
-}
-
 class BenchGameWnd : public GameWnd {
 public:
     BenchGameWnd() : GameWnd(BRect(100, 80, 319, 559)) {}
@@ -60,7 +51,7 @@ int main(int argc, char** argv)
     if (mkdtemp(folder) == nullptr)
         return 1;
     setenv("XDG_CONFIG_HOME", folder, 1);
-    GameWnd::SetClock(HeldClock);
+    GameWnd::SetClock(GameWnd::HeldClock);
 
     int scale = 0;
     for (int i = 1; i < argc; i++) {

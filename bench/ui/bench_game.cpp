@@ -28,15 +28,6 @@
 
 namespace {
 
-std::tm HeldClock()
-{
-    std::tm now{};
-    now.tm_hour = 9;
-    now.tm_min = 30;
-    now.tm_sec = 15;
-    return now;
-}
-
 // Counts the messages the game window has handled, update pass included, so a
 // measurement ends the moment the repaint of a message is through.
 class ObservedDisplay : public HeadlessDisplay {
@@ -64,7 +55,7 @@ public:
         if (mkdtemp(folder) != nullptr)
             fFolder = folder;
         setenv("XDG_CONFIG_HOME", fFolder.c_str(), 1);
-        GameWnd::SetClock(HeldClock);
+        GameWnd::SetClock(GameWnd::HeldClock);
         auto display = std::make_unique<ObservedDisplay>();
         fDisplay = display.get();
         fDisplay->SetScale(scale);

@@ -269,6 +269,15 @@ void GameWnd::SetClock(Clock clock)
     gClock.store(clock);
 }
 
+std::tm GameWnd::HeldClock()
+{
+    std::tm now{};
+    now.tm_hour = 9;
+    now.tm_min = 30;
+    now.tm_sec = 15;
+    return now;
+}
+
 std::tm GameWnd::LocalTime() const
 {
     if (Clock clock = gClock.load())

@@ -34,6 +34,9 @@ public:
     // nullptr restores the real clock. Set it before a window is built.
     using Clock = std::tm (*)();
     static void SetClock(Clock clock);
+    // 09:30:15 local time: the one deal that tests, benchmarks and screenshots
+    // share, so what they show can be compared.
+    static std::tm HeldClock();
 
     // Whether a stored position, enlarged by the margin, lies on the screen.
     static bool PositionFits(BRect frame, float left, float top, BRect screen);

@@ -18,16 +18,6 @@
 #include "ui/gamewnd.h"
 #include "ui/ruxel.h"
 
-// 09:30:15 local time: the deal every game test starts from.
-inline std::tm HeldClock()
-{
-    std::tm now{};
-    now.tm_hour = 9;
-    now.tm_min = 30;
-    now.tm_sec = 15;
-    return now;
-}
-
 // The board colours as drawn, by colour code.
 inline rgb_color TileColor(int32_t farbe)
 {
@@ -60,7 +50,7 @@ public:
     // scale: the headless screen's, before any window exists.
     explicit GameSession(int32 scale = 1)
     {
-        GameWnd::SetClock(HeldClock);
+        GameWnd::SetClock(GameWnd::HeldClock);
         fSession = std::make_unique<HeadlessSession>();
         fSession->Display().SetScale(scale);
     }

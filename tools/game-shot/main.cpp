@@ -19,15 +19,6 @@
 
 namespace {
 
-std::tm HeldClock()
-{
-    std::tm now{};
-    now.tm_hour = 9;
-    now.tm_min = 30;
-    now.tm_sec = 15;
-    return now;
-}
-
 int Usage()
 {
     std::fprintf(stderr, "usage: game-shot OUTPUT.png [--german] [--moves N] [--open rules|about|fame] [--scale N]\n");
@@ -66,7 +57,7 @@ int main(int argc, char** argv)
         return 1;
     setenv("XDG_CONFIG_HOME", folder, 1);
 
-    GameWnd::SetClock(HeldClock);
+    GameWnd::SetClock(GameWnd::HeldClock);
     HeadlessDisplay* display = HeadlessDisplay::InstallNew();
     display->SetScale(scale);
     TApp* app = new TApp;
