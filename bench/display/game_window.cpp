@@ -5,10 +5,12 @@
 // a group falls, or the status line says the press was refused.
 // Reports like bare_window.cpp (report.h). --scale=N draws at N pixels per unit
 // whatever the desktop asks for, so both scales can run side by side.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
+#include <ftw.h>
+#include <unistd.h>
 #include <string>
 
 #include "app/Message.h"
@@ -19,6 +21,19 @@
 #include "report.h"
 
 namespace {
+
+// Not std::filesystem: it would link the C++ library's locale machinery into the
+// program measured, hundreds of kilobytes the game itself does not carry.
+void RemoveTree(const char* folder)
+{
+    nftw(
+        folder,
+        [](const char* path, const struct stat*, int, FTW*) {
+            std::remove(path);
+            return 0;  // on with the rest
+        },
+        8, FTW_DEPTH | FTW_PHYS);
+}
 
 class BenchGameWnd : public GameWnd {
 public:
@@ -76,7 +91,6 @@ int main(int argc, char** argv)
     delete be_app;
     Display::Install(nullptr);
     report.Line("peak-kb", PeakKilobytes());
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
+    RemoveTree(folder);
     return 0;
 }
