@@ -132,6 +132,24 @@ window)
   done
   [ "$differing" = "0" ] || fail "screen and surface differ in $differing pixels"
 
+  # Sized from outside (no window manager stops it here), the native window
+  # gets a new framebuffer: the window, which painted straight into the old
+  # one, must go on showing its pixels.
+  xdotool windowsize --sync "$id" 320 220 || fail "xdotool could not resize the window"
+  xdotool key ctrl+s
+  for _ in $(seq 500); do
+    [ "$(grep -c '^snapshot$' "$work/log")" -ge 2 ] && break
+    sleep 0.02
+  done
+  [ "$(grep -c '^snapshot$' "$work/log")" -ge 2 ] || fail "no second snapshot"
+  for _ in 1 2 3 4 5; do
+    import -window root -crop "300x200+137+91" +repage "$work/screen.png" || fail "import failed"
+    differing=$(compare -metric AE -alpha off "$work/screen.png" "$work/surface.png" null: 2>&1)
+    [ "$differing" = "0" ] && break
+    sleep 0.1
+  done
+  [ "$differing" = "0" ] || fail "after the resize, screen and surface differ in $differing pixels"
+
   xdotool key ctrl+j
   wait_line '^moved 152 116$'
   for _ in $(seq 100); do

@@ -54,6 +54,46 @@ TEST(Surface, ResizeKeepsTheSharedArea)
     EXPECT_EQ(huge.Width(), Surface::kMaxSide);
 }
 
+// A framebuffer lent by a display: painting lands there; giving it back keeps
+// the pixels or, when the memory is already going, starts blank; a resize leaves
+// the lent memory, which has the old size, alone from then on.
+TEST(Surface, PaintsIntoBorrowedPixelsUntilGivenBack)
+{
+    const rgb_color red{255, 0, 0, 255}, blue{0, 0, 255, 255};
+    std::vector<uint32> framebuffer(3 * 2, 0xdeadbeef);
+
+    Surface surface(3, 2);
+    surface.SetPixel(0, 0, red);
+    surface.Borrow(framebuffer.data());
+    EXPECT_TRUE(surface.Borrows(framebuffer.data()));
+    EXPECT_EQ(framebuffer[0], PackColor(red)) << "the pixels so far move with it";
+    EXPECT_EQ(framebuffer[5], 0u);
+    surface.SetPixel(2, 1, blue);
+    EXPECT_EQ(framebuffer[5], PackColor(blue));
+
+    Surface copy(surface);
+    EXPECT_FALSE(copy.Borrows(framebuffer.data()));
+    EXPECT_TRUE(copy.Equals(surface));
+
+    surface.Reclaim();
+    EXPECT_FALSE(surface.Borrows(framebuffer.data()));
+    surface.SetPixel(1, 0, blue);
+    EXPECT_EQ(framebuffer[1], 0u) << "a surface given back no longer writes there";
+    EXPECT_EQ(surface.PixelAt(2, 1), blue);
+
+    surface.Borrow(framebuffer.data());
+    surface.ReclaimBlank();
+    EXPECT_EQ(surface.PixelAt(2, 1), (rgb_color{0, 0, 0, 0}));
+
+    surface.SetPixel(0, 1, red);
+    surface.Borrow(framebuffer.data());
+    surface.Resize(4, 2);
+    EXPECT_FALSE(surface.Borrows(framebuffer.data()));
+    EXPECT_EQ(surface.PixelAt(0, 1), red);
+    surface.SetPixel(0, 0, blue);
+    EXPECT_EQ(framebuffer[0], 0u);
+}
+
 TEST(Surface, RegionCompareSeesOnlyTheRegion)
 {
     Surface a(10, 10), b(10, 10);

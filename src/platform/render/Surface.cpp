@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <new>
+#include <vector>
 
 #include <png.h>
 
@@ -30,23 +33,38 @@ void CutRect(BRect rect, int32 width, int32 height, int32& left, int32& top, int
 
 }  // namespace
 
+std::unique_ptr<uint32[], Surface::Free> Surface::Allocate(int32 width, int32 height)
+{
+    size_t count = size_t(width) * size_t(height);
+    // One pixel at least, so Bits() is never null.
+    auto* pixels = static_cast<uint32*>(std::calloc(std::max<size_t>(count, 1), sizeof(uint32)));
+    if (pixels == nullptr)
+        throw std::bad_alloc();
+    return std::unique_ptr<uint32[], Free>(pixels);
+}
+
 Surface::Surface(int32 width, int32 height)
-    : fWidth(ClampSide(width)), fHeight(ClampSide(height)),
-      fPixels(size_t(fWidth) * size_t(fHeight), 0)
+    : fWidth(ClampSide(width)), fHeight(ClampSide(height)), fOwn(Allocate(fWidth, fHeight)),
+      fBits(fOwn.get())
 {
 }
 
 Surface::Surface(const Surface& other)
-    : fWidth(other.fWidth), fHeight(other.fHeight), fPixels(other.fPixels)
+    : fWidth(other.fWidth), fHeight(other.fHeight), fOwn(Allocate(fWidth, fHeight)), fBits(fOwn.get())
 {
+    std::memcpy(fBits, other.fBits, Count() * sizeof(uint32));
 }
 
 Surface& Surface::operator=(const Surface& other)
 {
     if (this != &other) {
+        std::unique_ptr<uint32[], Free> pixels = Allocate(other.fWidth, other.fHeight);
+        std::memcpy(pixels.get(), other.fBits, other.Count() * sizeof(uint32));
         fWidth = other.fWidth;
         fHeight = other.fHeight;
-        fPixels = other.fPixels;
+        fOwn = std::move(pixels);
+        fBits = fOwn.get();
+        fBorrowed = false;
     }
     return *this;
 }
@@ -57,33 +75,66 @@ void Surface::Resize(int32 width, int32 height)
     height = ClampSide(height);
     if (width == fWidth && height == fHeight)
         return;
-    std::vector<uint32> pixels(size_t(width) * size_t(height), 0);
+    std::unique_ptr<uint32[], Free> pixels = Allocate(width, height);
     int32 copyWidth = std::min(width, fWidth);
     int32 copyHeight = std::min(height, fHeight);
     for (int32 y = 0; y < copyHeight; y++)
-        std::copy_n(fPixels.data() + size_t(y) * fWidth, copyWidth, pixels.data() + size_t(y) * width);
-    fPixels.swap(pixels);
+        std::copy_n(fBits + size_t(y) * fWidth, copyWidth, pixels.get() + size_t(y) * width);
+    // Borrowed memory has the old size: the surface is on its own again.
+    fOwn = std::move(pixels);
+    fBits = fOwn.get();
+    fBorrowed = false;
     fWidth = width;
     fHeight = height;
+}
+
+void Surface::Borrow(uint32* pixels)
+{
+    if (pixels == nullptr || pixels == fBits)
+        return;
+    std::memcpy(pixels, fBits, Count() * sizeof(uint32));
+    fOwn.reset();
+    fBits = pixels;
+    fBorrowed = true;
+}
+
+void Surface::Reclaim()
+{
+    if (!fBorrowed)
+        return;
+    std::unique_ptr<uint32[], Free> pixels = Allocate(fWidth, fHeight);
+    std::memcpy(pixels.get(), fBits, Count() * sizeof(uint32));
+    fOwn = std::move(pixels);
+    fBits = fOwn.get();
+    fBorrowed = false;
+}
+
+void Surface::ReclaimBlank()
+{
+    if (!fBorrowed)
+        return;
+    fOwn = Allocate(fWidth, fHeight);
+    fBits = fOwn.get();
+    fBorrowed = false;
 }
 
 rgb_color Surface::PixelAt(int32 x, int32 y) const
 {
     if (x < 0 || y < 0 || x >= fWidth || y >= fHeight)
         return rgb_color{0, 0, 0, 0};
-    return UnpackColor(fPixels[size_t(y) * fWidth + x]);
+    return UnpackColor(fBits[size_t(y) * fWidth + x]);
 }
 
 void Surface::SetPixel(int32 x, int32 y, rgb_color color)
 {
     if (x < 0 || y < 0 || x >= fWidth || y >= fHeight)
         return;
-    fPixels[size_t(y) * fWidth + x] = PackColor(color);
+    fBits[size_t(y) * fWidth + x] = PackColor(color);
 }
 
 void Surface::Fill(rgb_color color)
 {
-    std::fill(fPixels.begin(), fPixels.end(), PackColor(color));
+    std::fill_n(fBits, Count(), PackColor(color));
 }
 
 status_t Surface::WritePng(const char* path) const
@@ -114,7 +165,7 @@ status_t Surface::WritePng(const char* path) const
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int32 y = 0; y < fHeight; y++) {
-        const uint32* source = &fPixels[size_t(y) * fWidth];
+        const uint32* source = fBits + size_t(y) * fWidth;
         for (int32 x = 0; x < fWidth; x++) {
             rgb_color color = UnpackColor(source[x]);
             row[size_t(x) * 4 + 0] = color.red;
@@ -131,7 +182,8 @@ status_t Surface::WritePng(const char* path) const
 
 bool Surface::Equals(const Surface& other) const
 {
-    return fWidth == other.fWidth && fHeight == other.fHeight && fPixels == other.fPixels;
+    return fWidth == other.fWidth && fHeight == other.fHeight
+        && std::memcmp(fBits, other.fBits, Count() * sizeof(uint32)) == 0;
 }
 
 bool Surface::RegionEquals(const Surface& other, BRect rect) const
@@ -141,7 +193,7 @@ bool Surface::RegionEquals(const Surface& other, BRect rect) const
             right, bottom);
     for (int32 y = top; y <= bottom; y++) {
         for (int32 x = left; x <= right; x++) {
-            if (fPixels[size_t(y) * fWidth + x] != other.fPixels[size_t(y) * other.fWidth + x])
+            if (fBits[size_t(y) * fWidth + x] != other.fBits[size_t(y) * other.fWidth + x])
                 return false;
         }
     }
@@ -159,7 +211,7 @@ int32 Surface::CountDifferences(const Surface& other, BRect rect) const
             bool here = x < fWidth && y < fHeight;
             bool there = x < other.fWidth && y < other.fHeight;
             if (!here || !there
-                || fPixels[size_t(y) * fWidth + x] != other.fPixels[size_t(y) * other.fWidth + x])
+                || fBits[size_t(y) * fWidth + x] != other.fBits[size_t(y) * other.fWidth + x])
                 count++;
         }
     }

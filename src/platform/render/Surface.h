@@ -1,7 +1,8 @@
 #pragma once
 
+#include <cstdlib>
+#include <memory>
 #include <mutex>
-#include <vector>
 
 #include "support/GraphicsDefs.h"
 #include "support/Rect.h"
@@ -20,7 +21,12 @@ inline constexpr rgb_color UnpackColor(uint32 pixel)
 }
 
 // The pixels of one window: 32-bit 0xAARRGGBB, row-major, stride = width, so the
-// display can copy rows straight. A new surface is transparent black (0).
+// display can copy rows straight. A new surface is transparent black (0); its
+// memory is taken from the system only where it is written.
+//
+// A display may lend the surface the memory of the native window's framebuffer
+// (Borrow): the window then paints straight into what the screen shows, and the
+// surface's own pixels are given back to the system.
 class Surface {
 public:
     // Sizes below 0 count as 0; sizes above kMaxSide are cut to kMaxSide.
@@ -39,8 +45,22 @@ public:
     // Keeps the pixels of the area both sizes share; new pixels are 0.
     void Resize(int32 width, int32 height);
 
-    uint32* Bits() { return fPixels.data(); }
-    const uint32* Bits() const { return fPixels.data(); }
+    uint32* Bits() { return fBits; }
+    const uint32* Bits() const { return fBits; }
+
+    // Paints into pixels from now on: memory of Width() x Height() pixels in the
+    // surface's layout, stride = width, that stays valid until Reclaim,
+    // ReclaimBlank or Resize. The pixels are copied there and the surface's own
+    // memory is released. Hold Mutex().
+    void Borrow(uint32* pixels);
+    // Whether the surface paints into pixels, lent by Borrow.
+    bool Borrows(const void* pixels) const { return fBorrowed && pixels != nullptr && fBits == pixels; }
+    // Back to memory of its own, with the pixels copied from the borrowed memory,
+    // which must still be readable. Hold Mutex().
+    void Reclaim();
+    // Back to memory of its own, transparent black, without reading the borrowed
+    // memory (it is about to go). Hold Mutex().
+    void ReclaimBlank();
 
     // Outside the surface PixelAt gives (0, 0, 0, 0) and SetPixel does nothing.
     rgb_color PixelAt(int32 x, int32 y) const;
@@ -64,8 +84,18 @@ public:
     int32 CountDifferences(const Surface& other, BRect rect) const;
 
 private:
+    struct Free {
+        void operator()(uint32* pixels) const { std::free(pixels); }
+    };
+    // Zeroed pixels, from calloc: large ones are fresh pages that cost nothing
+    // until painted.
+    static std::unique_ptr<uint32[], Free> Allocate(int32 width, int32 height);
+    size_t Count() const { return size_t(fWidth) * size_t(fHeight); }
+
     int32 fWidth = 0;
     int32 fHeight = 0;
-    std::vector<uint32> fPixels;
+    std::unique_ptr<uint32[], Free> fOwn;  // nullptr while borrowing
+    uint32* fBits = nullptr;              // fOwn, or the borrowed pixels
+    bool fBorrowed = false;
     mutable std::mutex fMutex;
 };

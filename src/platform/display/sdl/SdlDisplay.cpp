@@ -183,6 +183,9 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(BString* error, int32_t scale)
 
 SdlDisplay::~SdlDisplay()
 {
+    // No surface keeps painting into a framebuffer that goes now.
+    for (auto& native : fNatives)
+        DetachFramebuffer(*native);
     if (ConnectionLost()) {
         // SDL's teardown would talk to the dead server; the process ends anyway.
         fNatives.clear();
@@ -288,6 +291,7 @@ void SdlDisplay::WaitAndDispatch()
         if (setjmp(point) == 0)
             DispatchOnce();
         ArmLostConnectionJump(previous);
+        ReleaseHeldSurface();
         if (!ConnectionLost())
             return;
     }

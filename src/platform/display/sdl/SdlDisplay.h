@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "display/Display.h"
@@ -104,6 +105,30 @@ private:
     void MoveNow(Native& native, BPoint leftTop);
     void RunPresents();
     void PresentNow(Native& native, const std::vector<BRect>& rects);
+    bool PresentBorrowed(Native& native, const std::vector<BRect>& rects);
+    void NotePresented(Native& native);
+    void AttachFramebuffer(Native& native);
+    void DetachFramebuffer(Native& native);
+    void ShowFramebuffer(Native& native);
+    void AddPresentLocked(WindowId id, BRect changed);
+    // Runs work that calls SDL outside WaitAndDispatch, where a lost connection
+    // lands the same way.
+    template <typename Work>
+    void RunGuarded(Work&& work);
+    // A surface's mutex held across SDL calls that show its pixels. A lost
+    // connection jumps out of those past every destructor; the landing then
+    // releases it (ReleaseHeldSurface), so the window's thread can still end.
+    class HeldSurface {
+    public:
+        HeldSurface(SdlDisplay& display, Surface& surface);
+        ~HeldSurface();
+        HeldSurface(const HeldSurface&) = delete;
+        HeldSurface& operator=(const HeldSurface&) = delete;
+
+    private:
+        SdlDisplay& fDisplay;
+    };
+    void ReleaseHeldSurface();
     void MapNow(Native& native);
     void RaiseModal();
     Native* FindNative(WindowId id);
@@ -122,6 +147,8 @@ private:
     void FetchClipboard();
 
     const uint32_t fWakeEvent;
+    // The thread that opened the display, the only one that calls SDL.
+    const std::thread::id fMainThread = std::this_thread::get_id();
     // SDL's coordinates per unit; Scale() on X11, 1 where SDL scales itself.
     int32_t fNativeScale = 1;
     std::atomic<bool> fWakeQueued{false};
@@ -150,6 +177,7 @@ private:
     std::vector<std::unique_ptr<Native>> fNatives;
     SDL_Window* fWakeTarget = nullptr;
     SDL_Surface* fIcon = nullptr;
+    std::mutex* fHeldSurface = nullptr;
     std::function<void(const PresentNote&)> fObserver;
     uint32_t fButtons = 0;
     WindowId fLastDownWindow = 0;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include <SDL.h>
 
@@ -32,6 +33,10 @@ struct SdlDisplay::Native {
     bool movePending = false;
     BPoint movedFrom;
     int64_t pressNs = -1;
+    // The surface paints straight into SDL's window surface (its pixels here)
+    // while it borrows them; null when the pixels are copied there instead.
+    void* framebuffer = nullptr;
+    std::shared_ptr<Surface> lent;
 };
 
 struct SdlDisplay::Request {

@@ -1,14 +1,17 @@
 // Native windows and presentation. Window threads queue their requests and
 // frames; the main thread carries them out, maps each window with its first
-// frame and copies changed rectangles onto SDL's window surfaces.
+// frame and shows the changed rectangles. Where SDL's window surface has the
+// layout of ours, the window paints straight into it and nothing is copied.
 
 #include <algorithm>
 #include <cmath>
+#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 
 #include "app/Message.h"
 #include "display/sdl/SdlNative.h"
+#include "display/sdl/X11Errors.h"
 #include "display/sdl/X11WindowHints.h"
 #include "render/Surface.h"
 
@@ -30,6 +33,19 @@ SDL_Rect PixelRect(BRect rect, int scale, int width, int height)
 
 }  // namespace
 
+template <typename Work>
+void SdlDisplay::RunGuarded(Work&& work)
+{
+    if (ConnectionLost())
+        return;
+    std::jmp_buf point;
+    std::jmp_buf* previous = ArmLostConnectionJump(&point);
+    if (setjmp(point) == 0)
+        work();
+    ArmLostConnectionJump(previous);
+    ReleaseHeldSurface();
+}
+
 // Window side: queue, then wake the main thread.
 
 void SdlDisplay::Queue(Request request)
@@ -45,6 +61,16 @@ void SdlDisplay::NativeCreate(WindowId id, const WindowLook& look)
 {
     Request request(Request::kCreate, id);
     request.look = look;
+    if (std::this_thread::get_id() == fMainThread) {
+        // Made in the main thread, the window gets its native twin and the
+        // framebuffer it paints into before it paints anything; what was queued
+        // before goes first.
+        RunGuarded([&] {
+            RunRequests();
+            CreateNow(request);
+        });
+        return;
+    }
     Queue(std::move(request));
 }
 
@@ -89,21 +115,26 @@ void SdlDisplay::NativePresent(WindowId id, BRect changed)
 {
     {
         std::lock_guard<std::mutex> guard(fRequestMutex);
-        auto found = std::find_if(fPresents.begin(), fPresents.end(),
-                                  [id](const PendingPresent& pending) { return pending.id == id; });
-        if (found == fPresents.end()) {
-            fPresents.push_back(PendingPresent{id, {changed}});
-        } else if (found->rects.size() < 8) {
-            found->rects.push_back(changed);
-        } else {
-            // A window far ahead of the screen: one covering rectangle will do.
-            BRect all = changed;
-            for (const BRect& rect : found->rects)
-                all = all | rect;
-            found->rects.assign(1, all);
-        }
+        AddPresentLocked(id, changed);
     }
     Wake();
+}
+
+void SdlDisplay::AddPresentLocked(WindowId id, BRect changed)
+{
+    auto found = std::find_if(fPresents.begin(), fPresents.end(),
+                              [id](const PendingPresent& pending) { return pending.id == id; });
+    if (found == fPresents.end()) {
+        fPresents.push_back(PendingPresent{id, {changed}});
+    } else if (found->rects.size() < 8) {
+        found->rects.push_back(changed);
+    } else {
+        // A window far ahead of the screen: one covering rectangle will do.
+        BRect all = changed;
+        for (const BRect& rect : found->rects)
+            all = all | rect;
+        found->rects.assign(1, all);
+    }
 }
 
 void SdlDisplay::SetWindowIcon(const uint32_t* pixels, int32_t width, int32_t height)
@@ -212,6 +243,7 @@ void SdlDisplay::RunRequest(const Request& request)
             break;
         case Request::kDestroy:
             if (native != nullptr) {
+                DetachFramebuffer(*native);
                 if (native->window != nullptr)
                     SDL_DestroyWindow(native->window);
                 fNatives.erase(std::find_if(fNatives.begin(), fNatives.end(),
@@ -278,7 +310,74 @@ void SdlDisplay::CreateNow(const Request& request)
         OfferNoCloseBox(created->window, request.look.resizable, request.look.zoomable,
                         !request.look.modal);
     ApplyIcon(created->window);
+    Native& native = *created;
     fNatives.push_back(std::move(created));
+    // SDL's X11 framebuffer exists before the window is mapped, so the first
+    // paint already goes there; Wayland's needs the shown window.
+    if (!sdl::OnWayland())
+        AttachFramebuffer(native);
+}
+
+void SdlDisplay::AttachFramebuffer(Native& native)
+{
+    if (native.window == nullptr || native.framebuffer != nullptr)
+        return;
+    std::shared_ptr<Surface> surface = SurfaceOf(native.id);
+    SDL_Surface* target = SDL_GetWindowSurface(native.window);
+    if (surface == nullptr || target == nullptr || target->pixels == nullptr || SDL_MUSTLOCK(target))
+        return;
+    // 0xAARRGGBB (the alpha byte is ignored), rows without padding, our size.
+    const bool sameLayout = target->format->format == SDL_PIXELFORMAT_ARGB8888
+        || target->format->format == SDL_PIXELFORMAT_RGB888;
+    {
+        std::lock_guard<std::mutex> guard(surface->Mutex());
+        if (!sameLayout || target->w != surface->Width() || target->h != surface->Height()
+            || target->pitch != target->w * 4)
+            return;
+        surface->Borrow(static_cast<uint32*>(target->pixels));
+    }
+    native.framebuffer = target->pixels;
+    native.lent = std::move(surface);
+}
+
+SdlDisplay::HeldSurface::HeldSurface(SdlDisplay& display, Surface& surface) : fDisplay(display)
+{
+    surface.Mutex().lock();
+    fDisplay.fHeldSurface = &surface.Mutex();
+}
+
+SdlDisplay::HeldSurface::~HeldSurface()
+{
+    fDisplay.ReleaseHeldSurface();
+}
+
+void SdlDisplay::ReleaseHeldSurface()
+{
+    if (fHeldSurface != nullptr)
+        fHeldSurface->unlock();
+    fHeldSurface = nullptr;
+}
+
+void SdlDisplay::DetachFramebuffer(Native& native)
+{
+    if (native.lent != nullptr) {
+        std::lock_guard<std::mutex> guard(native.lent->Mutex());
+        // Nothing shows the surface once its native window is gone.
+        if (native.lent->Borrows(native.framebuffer))
+            native.lent->ReclaimBlank();
+    }
+    native.lent.reset();
+    native.framebuffer = nullptr;
+}
+
+void SdlDisplay::ShowFramebuffer(Native& native)
+{
+    if (native.lent == nullptr) {
+        SDL_UpdateWindowSurface(native.window);
+        return;
+    }
+    HeldSurface held(*this, *native.lent);
+    SDL_UpdateWindowSurface(native.window);
 }
 
 void SdlDisplay::MoveNow(Native& native, BPoint leftTop)
@@ -300,9 +399,18 @@ void SdlDisplay::RunPresents()
         std::lock_guard<std::mutex> guard(fRequestMutex);
         presents.swap(fPresents);
     }
+    std::vector<PendingPresent> waiting;
     for (const PendingPresent& pending : presents) {
         Native* native = FindNative(pending.id);
-        if (native == nullptr || native->window == nullptr || !native->wantShown)
+        if (native == nullptr || !native->wantShown) {
+            // A frame may overtake the window's create or show request, which
+            // then finds nothing to map it with: it waits for them. A window
+            // that is gone takes its frames along.
+            if (SurfaceOf(pending.id) != nullptr)
+                waiting.push_back(pending);
+            continue;
+        }
+        if (native->window == nullptr)
             continue;
         if (!native->mapped) {
             // The first frame after Show always covers the whole window.
@@ -310,6 +418,13 @@ void SdlDisplay::RunPresents()
             continue;
         }
         PresentNow(*native, pending.rects);
+    }
+    if (!waiting.empty()) {
+        std::lock_guard<std::mutex> guard(fRequestMutex);
+        for (const PendingPresent& pending : waiting) {
+            for (const BRect& rect : pending.rects)
+                AddPresentLocked(pending.id, rect);
+        }
     }
 }
 
@@ -344,13 +459,53 @@ void SdlDisplay::MapNow(Native& native)
     if (native.modal)
         SDL_RaiseWindow(native.window);
     UpdateScreenFrame(&native);
+    AttachFramebuffer(native);
     std::shared_ptr<Surface> surface = SurfaceOf(native.id);
     if (surface != nullptr)
         PresentNow(native, {UnitBounds(*surface)});
 }
 
+bool SdlDisplay::PresentBorrowed(Native& native, const std::vector<BRect>& rects)
+{
+    Surface& surface = *native.lent;
+    bool shown = false;
+    {
+        // Held while SDL shows the pixels: without shared memory it reads them
+        // itself, and a frame is shown whole or not at all.
+        HeldSurface held(*this, surface);
+        if (surface.Borrows(native.framebuffer)) {
+            SDL_Rect out[8];
+            int count = 0;
+            for (const BRect& rect : rects) {
+                if (count == 8)
+                    break;
+                SDL_Rect area = PixelRect(rect, Scale(), surface.Width(), surface.Height());
+                if (area.w != 0)
+                    out[count++] = area;
+            }
+            if (count == 0)
+                return true;
+            shown = SDL_UpdateWindowSurfaceRects(native.window, out, count) == 0;
+            // SDL dropped its framebuffer (the window's size changed); it stays
+            // readable until the next SDL_GetWindowSurface.
+            if (!shown)
+                surface.Reclaim();
+        }
+    }
+    if (shown) {
+        NotePresented(native);
+        return true;
+    }
+    // The surface paints into memory of its own again: copy from there.
+    native.lent.reset();
+    native.framebuffer = nullptr;
+    return false;
+}
+
 void SdlDisplay::PresentNow(Native& native, const std::vector<BRect>& rects)
 {
+    if (native.framebuffer != nullptr && PresentBorrowed(native, rects))
+        return;
     std::shared_ptr<Surface> source = SurfaceOf(native.id);
     SDL_Surface* target = SDL_GetWindowSurface(native.window);
     if (source == nullptr || target == nullptr)
@@ -392,6 +547,11 @@ void SdlDisplay::PresentNow(Native& native, const std::vector<BRect>& rects)
     if (count == 0)
         return;
     SDL_UpdateWindowSurfaceRects(native.window, out, count);
+    NotePresented(native);
+}
+
+void SdlDisplay::NotePresented(Native& native)
+{
     if (fObserver) {
         PresentNote note;
         note.window = native.id;
@@ -433,7 +593,7 @@ void SdlDisplay::HandleWindowEvent(const SDL_WindowEvent& event)
             break;
         case SDL_WINDOWEVENT_EXPOSED:
             if (native->mapped)
-                SDL_UpdateWindowSurface(native->window);
+                ShowFramebuffer(*native);
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             // The window surface is made anew; fill it whole.
