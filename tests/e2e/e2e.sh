@@ -205,10 +205,11 @@ modal)
   # The modal window lies above the other (xwininfo lists the topmost first).
   order=$(xwininfo -root -children | grep -oE '"e2e (probe|modal)"' | tr '\n' ' ')
   [ "$order" = '"e2e modal" "e2e probe" ' ] || fail "stacking order, top first: $order"
-  # The modal window asks for no close box (Motif hints: functions given, move
-  # only); the other window leaves the choice to the window manager.
+  # The modal window asks for no close box (Motif hints: functions and
+  # decorations given, move only, a border without a title bar); the other
+  # window leaves the choice to the window manager.
   hints=$(xprop -id "$modal" _MOTIF_WM_HINTS)
-  [ "$hints" = '_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x1, 0x4, 0x0, 0x0, 0x0' ] ||
+  [ "$hints" = '_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x3, 0x4, 0x2, 0x0, 0x0' ] ||
     fail "the modal window's Motif hints: $hints"
   xprop -id "$main" _MOTIF_WM_HINTS | grep -q 'not found' || fail "the main window has Motif hints"
   # A close request that comes all the same is ignored: the modal window stays

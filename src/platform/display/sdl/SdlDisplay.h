@@ -131,6 +131,8 @@ private:
     void ReleaseHeldSurface();
     void MapNow(Native& native);
     void RaiseModal();
+    bool HoldsFocus(const Native& native) const;
+    void ActivateAfterModal(const Native& gone);
     Native* FindNative(WindowId id);
     Native* FindNativeBySdlId(uint32_t sdlId);
     void EnsureWakeTarget();

@@ -19,6 +19,8 @@ struct SdlDisplay::Native {
     SDL_Window* window = nullptr;
     Uint32 sdlId = 0;
     bool modal = false;
+    // The window a modal one was mapped for; it gets the focus back after it.
+    WindowId owner = 0;
     BPoint position;
     // Shown by the toolkit, but mapped only with its first frame, so that no empty
     // window flashes up.

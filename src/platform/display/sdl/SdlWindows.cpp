@@ -244,8 +244,13 @@ void SdlDisplay::RunRequest(const Request& request)
         case Request::kDestroy:
             if (native != nullptr) {
                 DetachFramebuffer(*native);
-                if (native->window != nullptr)
+                if (native->window != nullptr) {
+                    bool focused = HoldsFocus(*native);
                     SDL_DestroyWindow(native->window);
+                    native->window = nullptr;
+                    if (focused)
+                        ActivateAfterModal(*native);
+                }
                 fNatives.erase(std::find_if(fNatives.begin(), fNatives.end(),
                                             [native](const auto& n) { return n.get() == native; }));
             }
@@ -257,8 +262,12 @@ void SdlDisplay::RunRequest(const Request& request)
         case Request::kHide:
             if (native != nullptr) {
                 native->wantShown = false;
-                if (native->mapped && native->window != nullptr)
+                if (native->mapped && native->window != nullptr) {
+                    bool focused = HoldsFocus(*native);
                     SDL_HideWindow(native->window);
+                    if (focused)
+                        ActivateAfterModal(*native);
+                }
                 native->mapped = false;
             }
             break;
@@ -304,11 +313,17 @@ void SdlDisplay::CreateNow(const Request& request)
         std::fprintf(stderr, "SdlDisplay: cannot create a window: %s\n", SDL_GetError());
     else
         created->sdlId = SDL_GetWindowID(created->window);
-    // A modal window closes through its buttons; minimised, it would
+    // A modal window closes through its buttons, so it takes the platform's
+    // modal look, a plain border without a title bar; minimised, it would
     // leave the window under it blocked out of sight.
-    if (!request.look.closable)
-        OfferNoCloseBox(created->window, request.look.resizable, request.look.zoomable,
-                        !request.look.modal);
+    if (!request.look.closable || request.look.modal) {
+        FrameRequest frame;
+        frame.resizable = request.look.resizable;
+        frame.zoomable = request.look.zoomable;
+        frame.minimizable = !request.look.modal;
+        frame.decoration = request.look.modal ? FrameDecoration::kBorderOnly : FrameDecoration::kManagers;
+        OfferNoCloseBox(created->window, frame);
+    }
     ApplyIcon(created->window);
     Native& native = *created;
     fNatives.push_back(std::move(created));
@@ -438,6 +453,7 @@ void SdlDisplay::MapNow(Native& native)
             if (info.shown && !info.modal && info.id != native.id)
                 parent = info.id;
         }
+        native.owner = parent;
         if (Native* owner = FindNative(parent); owner != nullptr && owner->window != nullptr)
             SDL_SetWindowModalFor(native.window, owner->window);
     }
@@ -570,6 +586,25 @@ void SdlDisplay::RaiseModal()
     Native* modal = FindNative(ActiveWindow());
     if (modal != nullptr && modal->modal && modal->mapped)
         SDL_RaiseWindow(modal->window);
+}
+
+bool SdlDisplay::HoldsFocus(const Native& native) const
+{
+    return native.modal && native.mapped && native.window != nullptr
+        && (SDL_GetWindowFlags(native.window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
+void SdlDisplay::ActivateAfterModal(const Native& gone)
+{
+    // Not every window manager hands the focus back to the window a dialog
+    // belonged to; without it the next key would go nowhere. The window that
+    // holds the toolkit's input now is the one to activate: the owner, or
+    // another modal window still open above it.
+    Native* next = FindNative(ActiveWindow());
+    if (next == nullptr || next == &gone || !next->mapped || next->window == nullptr)
+        next = FindNative(gone.owner);
+    if (next != nullptr && next != &gone && next->mapped && next->window != nullptr)
+        SDL_RaiseWindow(next->window);
 }
 
 // What the window manager and the user do to a native window.
