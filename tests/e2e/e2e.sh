@@ -542,10 +542,13 @@ session-end)
 
 wm-game)
   # Under a window manager that decorates (openbox): the client area lands at
-  # the saved place with the frame outside it; the hall of fame opens beside
-  # the game window's client area, above it, and stays on a close request; the first press on a window without focus counts; a move by the
-  # window manager is saved in client-area coordinates, through the close box,
-  # which ends the game with 0, and the next start comes back there.
+  # the saved place with the frame outside it; the hall of fame and the about
+  # window open beside the game window's client area, above it, framed by a
+  # border without a title bar, and stay on a close request; when they close,
+  # the game has the focus back and takes the next shortcut; the first press on
+  # a window without focus counts; a move by the window manager is saved in
+  # client-area coordinates, through the close box, which ends the game with 0,
+  # and the next start comes back there.
   export XDG_CONFIG_HOME="$work/config"
   probe_program=$probe
   probe=$game
@@ -568,9 +571,10 @@ wm-game)
     done
     fail "window $1 took no focus"
   }
-  above() {  # TITLE EXPECTED_X EXPECTED_Y: the modal window is there, above the game, without close
-    local other ox oy ow oh
+  border=$(xprop -id "$id" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,.*//')  # the left one
+  above() {  # TITLE EXPECTED_X EXPECTED_Y: the modal window is there, above the game, without a title bar
     other=$(window_id "$1")
+    local ox oy ow oh
     for _ in $(seq 50); do  # moved again once the frame's extents are known
       read -r ox oy ow oh < <(geometry "$other")
       [ "$ox $oy" = "$2 $3" ] && break
@@ -583,22 +587,51 @@ wm-game)
       *" $id "*"$other "*) ;;
       *) fail "$1 ($other) is not above the game ($id): $stacking" ;;
     esac
-    # It asks for no close box, but openbox offers one all the same: its
-    # request is ignored, and the window stays.
-    xprop -id "$other" _MOTIF_WM_HINTS | grep -q '= 0x1, 0x4, ' || fail "$1 asks for a close box"
+    # The platform's modal look: a border as wide on top as at the sides, so no
+    # title bar and no close box in it.
+    extents=$(xprop -id "$other" _NET_FRAME_EXTENTS)
+    [ "$extents" = "_NET_FRAME_EXTENTS(CARDINAL) = $border, $border, $border, $border" ] ||
+      fail "$1 has a title bar: $extents"
+    xprop -id "$other" _MOTIF_WM_HINTS | grep -q '= 0x3, 0x4, 0x2, ' || fail "$1 asks for a close box or a title"
+    # A close request that comes all the same (Alt+F4) is ignored. Tab, sent
+    # after it, moves the focus to a button: once that shows, the window has
+    # had the request and is still there.
+    focus "$other"
+    import -window "$other" "$work/modal.png" || fail "import failed"
     "$x11helper" close "$other" || fail "e2e-x11 close failed"
-    sleep 0.1
-    xwininfo -id "$other" | grep -q 'Map State: IsViewable' || fail "$1 went on a close request"
-    xdotool key Return   # its default button, OK
-    for _ in $(seq 100); do  # gone, and with it the modal rule
-      xwininfo -id "$other" >/dev/null 2>&1 || return 0
+    xdotool key Tab
+    for _ in $(seq 100); do
+      import -window "$other" "$work/modal-now.png" 2>/dev/null &&
+        [ "$(compare -metric AE "$work/modal.png" "$work/modal-now.png" null: 2>&1)" != 0 ] && break
       sleep 0.02
     done
-    fail "$1 did not close on Return"
+    xwininfo -id "$other" 2>/dev/null | grep -q 'Map State: IsViewable' || fail "$1 went on a close request"
+    [ "$(compare -metric AE "$work/modal.png" "$work/modal-now.png" null: 2>&1)" != 0 ] ||
+      fail "$1 did not take Tab after the close request"
+  }
+  gone() {  # TITLE: the modal window closed, and its owner has the focus back
+    for _ in $(seq 100); do
+      xwininfo -id "$other" >/dev/null 2>&1 || break
+      sleep 0.02
+    done
+    xwininfo -id "$other" >/dev/null 2>&1 && fail "$1 did not close"
+    for _ in $(seq 100); do
+      [ "$(xdotool getwindowfocus)" = "$(printf '%d' "$id")" ] && return 0
+      sleep 0.02
+    done
+    fail "the game window has no focus after $1 closed: $(xdotool getwindowfocus)"
   }
   focus "$id"
   xdotool key ctrl+l
   above "Ruxel-Fame" 50 130
+  xdotool key Return   # its default button, OK, whichever button has the focus
+  gone "Ruxel-Fame"
+  # The next shortcut reaches the game: no retry, a key lost is a failure.
+  xdotool key ctrl+b
+  above "About" 130 130
+  # Its OK button, bottom right of the 311 x 201 window.
+  press $((130 + 270)) $((130 + 177))
+  gone "About"
 
   # Another program's window takes the focus; then one press on a group of the
   # game changes the board.
