@@ -57,7 +57,8 @@ wait_line() {
   fail "no line '$pattern'"
 }
 
-# Prints the id of the mapped window with the title, waiting up to 10 s.
+# Prints the id of the mapped window with the title, waiting up to 10 s. Its
+# fail ends only the $(...) it runs in; "|| exit 1" after it ends the case.
 window_id() {
   local name=$1 id
   for _ in $(seq 500); do
@@ -553,7 +554,7 @@ wm-game)
   probe_program=$probe
   probe=$game
   start_probe
-  id=$(window_id "Ruxel-Ti-Bopp")
+  id=$(window_id "Ruxel-Ti-Bopp") || exit 1
   xprop -id "$id" _NET_FRAME_EXTENTS | grep -q '= 1, 1, 20, 1' || fail "no openbox frame: $(xprop -id "$id" _NET_FRAME_EXTENTS)"
   for _ in $(seq 50); do  # the frame's extents are known only after mapping
     read -r x y w h < <(geometry "$id")
@@ -573,7 +574,7 @@ wm-game)
   }
   border=$(xprop -id "$id" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,.*//')  # the left one
   above() {  # TITLE EXPECTED_X EXPECTED_Y: the modal window is there, above the game, without a title bar
-    other=$(window_id "$1")
+    other=$(window_id "$1") || exit 1
     local ox oy ow oh
     for _ in $(seq 50); do  # moved again once the frame's extents are known
       read -r ox oy ow oh < <(geometry "$other")
@@ -637,7 +638,7 @@ wm-game)
   # game changes the board.
   "$probe_program" --at=500,100 >/dev/null 2>&1 &
   owner_pid=$!
-  other=$(window_id "e2e probe")
+  other=$(window_id "e2e probe") || exit 1
   focus "$other"
   import -window root -depth 8 ppm:"$work/shot.ppm" || fail "import failed"
   start=$("$board" read "$work/shot.ppm" "$x" "$y") || fail "cannot read the board off the screen"
@@ -668,7 +669,7 @@ wm-game)
   saved=$("$board" settings "$work/config/Ruxel-Ti-Bopp_prefs") || fail "no settings file"
   [ "$saved" = "$x $y 1" ] || fail "saved '$saved', expected the client area's '$x $y 1'"
   start_probe
-  id=$(window_id "Ruxel-Ti-Bopp")
+  id=$(window_id "Ruxel-Ti-Bopp") || exit 1
   for _ in $(seq 50); do
     read -r nx ny w h < <(geometry "$id")
     [ "$nx $ny" = "$x $y" ] && break
