@@ -3,7 +3,10 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +20,53 @@
 #include FT_OUTLINE_H
 
 #include "support/Utf8.h"
+
+// Where the two faces come from. Sent from a search process as the fields in
+// this order, each ended by a zero byte; index and embolden in decimal.
+struct FontEngine::FontFiles {
+    std::string plain;
+    int plainIndex = 0;
+    std::string bold;  // the plain file again when the system has no bold face
+    int boldIndex = 0;
+    bool embolden = false;
+
+    std::string Encode() const
+    {
+        std::string out;
+        for (const std::string& field : {plain, std::to_string(plainIndex), bold, std::to_string(boldIndex),
+                                         std::string(embolden ? "1" : "0")}) {
+            out += field;
+            out += '\0';
+        }
+        return out;
+    }
+
+    bool Decode(const std::string& in)
+    {
+        std::vector<std::string> fields;
+        size_t start = 0;
+        for (size_t end; (end = in.find('\0', start)) != std::string::npos; start = end + 1)
+            fields.push_back(in.substr(start, end - start));
+        if (fields.size() != 5 || start != in.size() || fields[0].empty() || fields[2].empty())
+            return false;
+        auto number = [](const std::string& text, int& value) {
+            char* end = nullptr;
+            errno = 0;
+            long parsed = std::strtol(text.c_str(), &end, 10);
+            if (text.empty() || *end != '\0' || errno != 0 || parsed < 0 || parsed > 0xffff)
+                return false;
+            value = int(parsed);
+            return true;
+        };
+        if (!number(fields[1], plainIndex) || !number(fields[3], boldIndex)
+            || (fields[4] != "0" && fields[4] != "1"))
+            return false;
+        plain = fields[0];
+        bold = fields[2];
+        embolden = fields[4] == "1";
+        return true;
+    }
+};
 
 struct FontEngine::Face {
     FT_Face face = nullptr;  // opened when first used
@@ -191,16 +241,40 @@ bool FontEngine::Open(Face& face)
     return true;
 }
 
+bool FontEngine::FindFontFiles(FontFiles& files, std::string& reason)
+{
+    FontFound plain, bold;
+    if (!FindFonts(plain, bold, reason))
+        return false;
+    files.plain = plain.file;
+    files.plainIndex = plain.index;
+    if (bold.file.empty()) {
+        files.bold = plain.file;
+        files.boldIndex = plain.index;
+        files.embolden = true;
+    } else {
+        files.bold = bold.file;
+        files.boldIndex = bold.index;
+        files.embolden = bold.weight < FC_WEIGHT_DEMIBOLD;
+    }
+    return true;
+}
+
 void FontEngine::Find(std::unique_lock<std::mutex>& lock)
 {
     if (fFaces[0])
         return;
-    FontFound plain, bold;
+    FontFiles files;
     std::string reason;
-    if (!FindFonts(plain, bold, reason)) {
+    if (!FindFontFiles(files, reason)) {
         lock.unlock();
         NoUsableFont(reason);
     }
+    Adopt(files, lock);
+}
+
+void FontEngine::Adopt(const FontFiles& files, std::unique_lock<std::mutex>& lock)
+{
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) != 0) {
         lock.unlock();
@@ -208,25 +282,84 @@ void FontEngine::Find(std::unique_lock<std::mutex>& lock)
     }
     fLibrary = library;
     auto regular = std::make_unique<Face>();
-    regular->file = plain.file;
-    regular->index = plain.index;
+    regular->file = files.plain;
+    regular->index = files.plainIndex;
     if (!Open(*regular)) {
         lock.unlock();
-        NoUsableFont("FreeType cannot load " + plain.file + " as a scalable Unicode font");
+        NoUsableFont("FreeType cannot load " + files.plain + " as a scalable Unicode font");
     }
     // The bold face opens when something first draws bold.
     auto heavy = std::make_unique<Face>();
-    if (bold.file.empty()) {
-        heavy->file = plain.file;
-        heavy->index = plain.index;
-        heavy->embolden = true;
-    } else {
-        heavy->file = bold.file;
-        heavy->index = bold.index;
-        heavy->embolden = bold.weight < FC_WEIGHT_DEMIBOLD;
-    }
+    heavy->file = files.bold;
+    heavy->index = files.boldIndex;
+    heavy->embolden = files.embolden;
     fFaces[0] = std::move(regular);
     fFaces[1] = std::move(heavy);
+}
+
+void FontEngine::BeginRequireFonts()
+{
+    std::lock_guard lock(fMutex);
+    if (fFaces[0] || fSearchChild >= 0)
+        return;
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        return;
+    pid_t child = fork();
+    if (child < 0) {
+        close(ends[0]);
+        close(ends[1]);
+        return;
+    }
+    if (child == 0) {
+        // The child of a process with one thread may do anything; it leaves
+        // without running the parent's exit handlers.
+        close(ends[0]);
+        FontFiles files;
+        std::string reason;
+        std::string answer = FindFontFiles(files, reason) ? files.Encode() : std::string();
+        for (size_t done = 0; done < answer.size();) {
+            ssize_t wrote = write(ends[1], answer.data() + done, answer.size() - done);
+            if (wrote < 0 && errno == EINTR)
+                continue;
+            if (wrote <= 0)
+                break;
+            done += size_t(wrote);
+        }
+        _exit(0);
+    }
+    close(ends[1]);
+    fSearchPipe = ends[0];
+    fSearchChild = child;
+}
+
+void FontEngine::EndRequireFonts()
+{
+    std::unique_lock lock(fMutex);
+    if (fSearchChild >= 0) {
+        std::string answer;
+        char buffer[1024];
+        for (;;) {
+            ssize_t got = read(fSearchPipe, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0 || answer.size() > 65536)
+                break;
+            answer.append(buffer, size_t(got));
+        }
+        close(fSearchPipe);
+        int status = 0;
+        while (waitpid(fSearchChild, &status, 0) < 0 && errno == EINTR) {
+        }
+        fSearchPipe = -1;
+        fSearchChild = -1;
+        FontFiles files;
+        // No answer (the child failed or found nothing): the search below
+        // says why, or finds what the child could not.
+        if (!fFaces[0] && files.Decode(answer))
+            Adopt(files, lock);
+    }
+    Find(lock);
 }
 
 FontEngine::Face& FontEngine::Load(FontStyle style, std::unique_lock<std::mutex>& lock)

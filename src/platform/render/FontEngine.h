@@ -48,6 +48,14 @@ public:
     // program at start-up rather than in a window thread.
     void RequireFonts();
 
+    // RequireFonts in two halves, with the search for the files in a child
+    // process, so the caller's process stays single-threaded in between (glibc
+    // locks every stdio call once a process has had a second thread). Begin
+    // before anything else starts a thread; End waits for the answer and, if
+    // no child could be started or it gave none, searches itself.
+    void BeginRequireFonts();
+    void EndRequireFonts();
+
     FontMetrics Metrics(FontStyle style, float size);
     // The pen's advance over text; equals what DrawString moves.
     int32 StringWidth(FontStyle style, float size, std::string_view text);
@@ -65,6 +73,10 @@ public:
 
 private:
     struct Face;
+    struct FontFiles;
+
+    static bool FindFontFiles(FontFiles& files, std::string& reason);
+    void Adopt(const FontFiles& files, std::unique_lock<std::mutex>& lock);
 
     FontEngine();
     // Finds both faces' files and opens the plain one, once.
@@ -75,6 +87,8 @@ private:
     void SetSize(Face& face, int32 size64);
 
     std::mutex fMutex;
+    int fSearchPipe = -1;  // the child's answer, between Begin and EndRequireFonts
+    int fSearchChild = -1;
     void* fLibrary = nullptr;  // FT_Library, kept out of this header
     std::unique_ptr<Face> fFaces[2];
     std::unordered_map<uint64, std::unique_ptr<GlyphBitmap>> fGlyphs;

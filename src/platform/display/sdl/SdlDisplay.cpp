@@ -12,7 +12,6 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "app/Application.h"
 #include "display/sdl/DesktopScale.h"
@@ -374,12 +373,14 @@ void SdlDisplay::HandleEvent(const void* raw)
 
 std::unique_ptr<SdlDisplay> CreateSdlDisplay(const char* program, int32_t scale)
 {
-    // Every window draws text, and finding and loading the fonts takes about as
-    // long as SDL needs to start: let the two overlap.
-    std::thread fonts([] { FontEngine::Default().RequireFonts(); });
+    // Every window draws text, and finding the fonts takes half as long as SDL
+    // needs to start: the two overlap. Not in a second thread: after one, glibc
+    // locks every stdio call, and Xlib reads its compose table through getc, a
+    // character at a time, which makes SDL's start 4 ms slower.
+    FontEngine::Default().BeginRequireFonts();
     BString error;
     std::unique_ptr<SdlDisplay> display = SdlDisplay::Open(&error, scale);
-    fonts.join();
+    FontEngine::Default().EndRequireFonts();
     if (display == nullptr) {
         std::fprintf(stderr, "%s: cannot open a display: %s\n", program != nullptr ? program : "",
                      error.String());
