@@ -261,3 +261,75 @@ TEST_F(UpdatePass, HiddenWindowPaintsWhenShownAgain)
     window->Lock();
     window->Quit();
 }
+
+TEST_F(UpdatePass, ViewColourReachesEveryPixelNoOpaqueChildCovers)
+{
+    // The parent is painted green, then red: a pixel left green is one its fill
+    // skipped though no child painted it. At scale 2, so that a unit's second
+    // pixel row and column count too. The left parent holds children of every
+    // kind beside gaps of one unit; the right one more children than the fill
+    // subtracts one by one.
+    Display().SetScale(2);
+    BWindow* window = new BWindow(BRect(0, 0, 119, 39), "cover", B_TITLED_WINDOW, 0);
+    BView* mixed = new BView(BRect(0, 0, 59, 39), "mixed", B_FOLLOW_NONE, 0);
+    BView* grid = new BView(BRect(60, 0, 119, 39), "grid", B_FOLLOW_NONE, 0);
+    auto child = [&](BView* parent, BRect frame, rgb_color color) {
+        BView* view = new BView(frame, "", B_FOLLOW_NONE, 0);
+        view->SetViewColor(color);
+        parent->AddChild(view);
+        return view;
+    };
+    child(mixed, BRect(0, 0, 9, 9), kWhite);
+    child(mixed, BRect(11, 0, 20, 9), kWhite);
+    child(mixed, BRect(22, 0, 31, 9), B_TRANSPARENT_COLOR);
+    child(mixed, BRect(33, 0, 42, 9.5f), kWhite);
+    child(mixed, BRect(44, 0, 53, 9), kWhite)->Hide();
+    child(mixed, BRect(-5, 30, 70, 34), kBlue);  // wider than its parent
+    for (int x = 0; x < 15; x++) {
+        for (int y = 0; y < 10; y++)
+            child(grid, BRect(4 * x, 4 * y, 4 * x + 2, 4 * y + 2), kWhite);
+    }
+    window->AddChild(mixed);
+    window->AddChild(grid);
+    for (BView* parent : {mixed, grid})
+        parent->SetViewColor(kGreen);
+    window->Show();
+    ASSERT_TRUE(Idle());
+    window->Lock();
+    for (BView* parent : {mixed, grid}) {
+        parent->SetViewColor(kRed);
+        parent->Invalidate();
+    }
+    window->Unlock();
+    ASSERT_TRUE(Idle());
+
+    struct Probe {
+        const char* name;
+        int32 x, y;  // units
+        rgb_color expected;
+    };
+    const Probe kProbes[] = {
+        {"child", 5, 5, kWhite},
+        {"gap of one unit between children", 10, 5, kRed},
+        {"transparent child shows its parent", 25, 5, kRed},
+        {"child of a fractional frame", 37, 5, kWhite},
+        {"under the fractional frame", 37, 11, kRed},
+        {"hidden child", 48, 5, kRed},
+        {"beside the children", 56, 5, kRed},
+        {"below the children", 5, 20, kRed},
+        {"child wider than its parent", 0, 32, kBlue},
+        {"grid child", 61, 1, kWhite},
+        {"grid gap, first", 63, 1, kRed},
+        {"grid gap, last row", 119, 39, kRed},
+        {"grid gap, between the last children", 115, 37, kRed},
+    };
+    for (const Probe& p : kProbes) {
+        SCOPED_TRACE(p.name);
+        for (int32 dx = 0; dx < 2; dx++) {
+            for (int32 dy = 0; dy < 2; dy++)
+                EXPECT_EQ(Display().PixelAt(window->DisplayId(), 2 * p.x + dx, 2 * p.y + dy), p.expected);
+        }
+    }
+    window->Lock();
+    window->Quit();
+}

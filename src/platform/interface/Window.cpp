@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 
 #include "app/Application.h"
@@ -470,6 +471,59 @@ bool Touch(const BRect& a, const BRect& b)
 
 constexpr size_t kMaxDirtyRects = 16;
 
+bool Integral(const BRect& rect)
+{
+    return rect.left == std::floor(rect.left) && rect.top == std::floor(rect.top)
+        && rect.right == std::floor(rect.right) && rect.bottom == std::floor(rect.bottom);
+}
+
+// Fills area with the painter's colour, except where an opaque child, which fills
+// its own frame next, covers it: at scale 2 a board of tiles would otherwise be
+// filled twice over. Only whole units are subtracted, so the parts left map to
+// exactly the pixels no child paints; when they grow many, they are filled as
+// they stand.
+void FillUncovered(Painter& painter, BRect area, const std::vector<BView*>& children)
+{
+    // Each subtraction leaves at most four parts of each; painting runs often
+    // enough that the parts live on the stack.
+    constexpr size_t kMaxParts = 16;
+    BRect buffers[2][kMaxParts * 4];
+    BRect* parts = buffers[0];
+    size_t count = 0;
+    parts[count++] = area;
+    if (Integral(area)) {
+        for (const BView* child : children) {
+            if (child->IsHidden() || child->ViewColor() == B_TRANSPARENT_COLOR || !Integral(child->Frame()))
+                continue;
+            const BRect cover = child->Frame();
+            BRect* left = parts == buffers[0] ? buffers[1] : buffers[0];
+            size_t leftCount = 0;
+            for (size_t i = 0; i < count; i++) {
+                const BRect& part = parts[i];
+                BRect inside = part & cover;
+                if (!inside.IsValid()) {
+                    left[leftCount++] = part;
+                    continue;
+                }
+                if (part.top < inside.top)
+                    left[leftCount++] = BRect(part.left, part.top, part.right, inside.top - 1);
+                if (part.bottom > inside.bottom)
+                    left[leftCount++] = BRect(part.left, inside.bottom + 1, part.right, part.bottom);
+                if (part.left < inside.left)
+                    left[leftCount++] = BRect(part.left, inside.top, inside.left - 1, inside.bottom);
+                if (part.right > inside.right)
+                    left[leftCount++] = BRect(inside.right + 1, inside.top, part.right, inside.bottom);
+            }
+            parts = left;
+            count = leftCount;
+            if (count == 0 || count > kMaxParts)
+                break;
+        }
+    }
+    for (size_t i = 0; i < count; i++)
+        painter.FillRect(parts[i]);
+}
+
 }  // namespace
 
 void BWindow::AddDirty(BRect rect)
@@ -528,18 +582,9 @@ void BWindow::PaintRect(BRect dirty)
     painter.ClipTo(dirty);
     // The window's own background shows only where no opaque top view covers the
     // dirty area.
-    bool covered = false;
-    for (const BView* child : fChildren) {
-        if (!child->fHidden && child->fViewColor != B_TRANSPARENT_COLOR && child->fFrame.Contains(dirty)) {
-            covered = true;
-            break;
-        }
-    }
-    if (!covered) {
-        painter.SetDrawingMode(B_OP_COPY);
-        painter.SetHighColor(ui_color(B_PANEL_BACKGROUND_COLOR));
-        painter.FillRect(dirty);
-    }
+    painter.SetDrawingMode(B_OP_COPY);
+    painter.SetHighColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+    FillUncovered(painter, dirty, fChildren);
     for (BView* child : fChildren)
         PaintView(child, painter, dirty);
 }
@@ -559,7 +604,7 @@ void BWindow::PaintView(BView* view, Painter& painter, BRect dirtyInParent)
     if (view->fViewColor != B_TRANSPARENT_COLOR) {
         painter.SetDrawingMode(B_OP_COPY);
         painter.SetHighColor(view->fViewColor);
-        painter.FillRect(local);
+        FillUncovered(painter, local, view->fChildren);
     }
     if ((view->fFlags & B_WILL_DRAW) != 0) {
         view->fPainter = &painter;

@@ -3,10 +3,15 @@
 
 #include "display/sdl/SdlDisplay.h"
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +21,7 @@
 #include "app/Application.h"
 #include "display/sdl/DesktopScale.h"
 #include "display/sdl/SdlNative.h"
+#include "display/sdl/X11Connection.h"
 #include "display/sdl/X11Errors.h"
 #include "render/FontEngine.h"
 #include "render/Surface.h"
@@ -62,27 +68,73 @@ bool WaylandPossible()
     return stat(socket.c_str(), &info) == 0;
 }
 
+// SDL's handlers for SIGTERM and SIGINT, and the one put in their place.
 struct sigaction sTermAction;
+struct sigaction sInterruptAction;
+struct sigaction sQuitAction;
+bool sTermRouted = false;
+bool sInterruptRouted = false;
+bool sHangUpRouted = false;
+// The display's own wake-up, -1 when it has none.
+std::atomic<int> sWakeDescriptor{-1};
 
-void HangUp(int)
+bool IsPlainHandler(const struct sigaction& action)
 {
-    sTermAction.sa_handler(SIGTERM);
+    return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN;
 }
 
-// The terminal or the session that started the program hangs up: the same
-// request to quit as SIGTERM, through SDL's own handler for that.
-void QuitOnHangUp()
+// SDL's handler only notes the request for its next pump, and the main thread
+// may be just about to sleep; the own wake-up makes that sleep end at once.
+void QuitSignal(int signal)
+{
+    int saved = errno;
+    int sdlSignal = signal == SIGINT && sInterruptRouted ? SIGINT : SIGTERM;
+    const struct sigaction& sdl = sdlSignal == SIGINT ? sInterruptAction : sTermAction;
+    sdl.sa_handler(sdlSignal);
+    // SDL's handler puts itself back in place; this one goes back over it.
+    sigaction(sdlSignal, &sQuitAction, nullptr);
+    if (int wake = sWakeDescriptor.load(); wake >= 0) {
+        uint64_t one = 1;
+        if (write(wake, &one, sizeof one) < 0) {
+            // Already signalled to the brim; the main thread wakes anyway.
+        }
+    }
+    errno = saved;
+}
+
+// SIGTERM and SIGINT go through SDL's handlers and then wake the main thread.
+// The terminal or the session that started the program hanging up is the same
+// request to quit as SIGTERM.
+void RouteQuitSignals()
 {
     struct sigaction current;
-    if (sigaction(SIGHUP, nullptr, &current) != 0 || current.sa_handler != SIG_DFL
-        || (current.sa_flags & SA_SIGINFO) != 0)
-        return;  // ignored (nohup) or taken by someone else
-    if (sigaction(SIGTERM, nullptr, &sTermAction) != 0 || (sTermAction.sa_flags & SA_SIGINFO) != 0
-        || sTermAction.sa_handler == SIG_DFL || sTermAction.sa_handler == SIG_IGN)
+    if (sigaction(SIGTERM, nullptr, &sTermAction) != 0 || !IsPlainHandler(sTermAction))
         return;  // SDL installed no handler of its own
-    struct sigaction hangUp = sTermAction;
-    hangUp.sa_handler = HangUp;
-    sigaction(SIGHUP, &hangUp, nullptr);
+    sQuitAction = sTermAction;
+    sQuitAction.sa_handler = QuitSignal;
+    sTermRouted = sigaction(SIGTERM, &sQuitAction, nullptr) == 0;
+    if (sigaction(SIGINT, nullptr, &sInterruptAction) == 0 && IsPlainHandler(sInterruptAction))
+        sInterruptRouted = sigaction(SIGINT, &sQuitAction, nullptr) == 0;
+    // Unless ignored (nohup) or taken by someone else.
+    if (sigaction(SIGHUP, nullptr, &current) == 0 && current.sa_handler == SIG_DFL
+        && (current.sa_flags & SA_SIGINFO) == 0)
+        sHangUpRouted = sigaction(SIGHUP, &sQuitAction, nullptr) == 0;
+}
+
+// SDL's handlers back in place, so that SDL_Quit takes them away again.
+void UnrouteQuitSignals()
+{
+    struct sigaction none;
+    sigemptyset(&none.sa_mask);
+    none.sa_flags = 0;
+    none.sa_handler = SIG_DFL;
+    if (sHangUpRouted)
+        sigaction(SIGHUP, &none, nullptr);
+    if (sInterruptRouted)
+        sigaction(SIGINT, &sInterruptAction, nullptr);
+    if (sTermRouted)
+        sigaction(SIGTERM, &sTermAction, nullptr);
+    sTermRouted = sInterruptRouted = sHangUpRouted = false;
 }
 
 }  // namespace
@@ -166,7 +218,7 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(BString* error, int32_t scale)
         return nullptr;
     }
     SDL_StartTextInput();
-    QuitOnHangUp();
+    RouteQuitSignals();
     std::unique_ptr<SdlDisplay> display(new SdlDisplay(wake));
     // A hidden window tells the desktop's scale before the first real window is
     // made at it; it then stays as the wake target.
@@ -177,11 +229,24 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(BString* error, int32_t scale)
     // coordinates are pixels.
     display->fNativeScale = std::strcmp(display->DriverName(), "wayland") == 0 ? 1 : display->Scale();
     display->UpdateScreenFrame(nullptr);
+    if (int connection = X11ConnectionDescriptor(display->fWakeTarget); connection >= 0) {
+        int own = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (own >= 0) {
+            display->fWakeFd = own;
+            display->fConnectionFd = connection;
+            sWakeDescriptor.store(own);
+        }
+    }
     return display;
 }
 
 SdlDisplay::~SdlDisplay()
 {
+    UnrouteQuitSignals();
+    if (fWakeFd >= 0) {
+        sWakeDescriptor.store(-1);
+        close(fWakeFd);
+    }
     // No surface keeps painting into a framebuffer that goes now.
     for (auto& native : fNatives)
         DetachFramebuffer(*native);
@@ -248,17 +313,25 @@ BRect SdlDisplay::UnitBounds(const Surface& surface) const
 void SdlDisplay::Wake()
 {
     if (!ConnectionLost()) {
-        // One wake event in SDL's queue is enough; the flag clears when it is taken.
+        // One wake-up on its way is enough; the flag clears when it is taken.
         if (fWakeQueued.exchange(true))
             return;
-        // Serialised, so that a thread whose send meets the dead connection
-        // leaves SDL before the next one checks.
-        std::lock_guard<std::mutex> guard(fWakeMutex);
-        if (!ConnectionLost() && PushWake())
-            return;
-        fWakeQueued.store(false);
-        if (!ConnectionLost())
-            return;
+        if (fWakeFd >= 0) {
+            SignalWake();
+            // Unless the main thread met the lost connection meanwhile and waits
+            // for the signal below instead.
+            if (!ConnectionLost())
+                return;
+        } else {
+            // Serialised, so that a thread whose send meets the dead connection
+            // leaves SDL before the next one checks.
+            std::lock_guard<std::mutex> guard(fWakeMutex);
+            if (!ConnectionLost() && PushWake())
+                return;
+            fWakeQueued.store(false);
+            if (!ConnectionLost())
+                return;
+        }
     }
     std::lock_guard<std::mutex> guard(fLostMutex);
     fLostWake = true;
@@ -282,6 +355,14 @@ bool SdlDisplay::PushWake()
     return pushed && !ConnectionLost();
 }
 
+void SdlDisplay::SignalWake()
+{
+    uint64_t one = 1;
+    if (write(fWakeFd, &one, sizeof one) < 0) {
+        // EAGAIN: the counter is full, so the main thread wakes anyway.
+    }
+}
+
 void SdlDisplay::WaitAndDispatch()
 {
     if (!ConnectionLost()) {
@@ -303,14 +384,63 @@ void SdlDisplay::DispatchOnce()
     RunRequests();
     RunPresents();
     EnsureWakeTarget();
-    SDL_Event event;
-    if (SDL_WaitEvent(&event)) {
-        HandleEvent(&event);
-        while (SDL_PollEvent(&event))
+    if (fWakeFd >= 0) {
+        // SDL's last pump in DrainEvents leaves Xlib's queue empty and its
+        // requests sent, so whatever the server sends next shows on the
+        // connection; no SDL call may come between it and the wait.
+        if (!DrainEvents()) {
+            if (WaitForWake()) {
+                // A window's frame is waiting: it goes out before the server's events are read.
+                RunRequests();
+                RunPresents();
+            }
+            DrainEvents();
+        }
+    } else {
+        SDL_Event event;
+        if (SDL_WaitEvent(&event)) {
             HandleEvent(&event);
+            DrainEvents();
+        }
     }
     RunRequests();
     RunPresents();
+}
+
+// Handles what SDL has queued or can read without waiting; false when that was nothing.
+bool SdlDisplay::DrainEvents()
+{
+    SDL_Event event;
+    bool any = false;
+    while (SDL_PollEvent(&event)) {
+        HandleEvent(&event);
+        any = true;
+        // SDL's handling of the next event may wait for the server (a press
+        // grabs the pointer): a frame that came meanwhile goes out first.
+        if (fWakeFd >= 0 && fWakeQueued.load()) {
+            RunRequests();
+            RunPresents();
+        }
+    }
+    return any;
+}
+
+// True when woken by the own wake-up.
+bool SdlDisplay::WaitForWake()
+{
+    pollfd waiting[2] = {{fWakeFd, POLLIN, 0}, {fConnectionFd, POLLIN, 0}};
+    // Interrupted: a signal, whose request to quit SDL's next pump delivers.
+    if (poll(waiting, 2, -1) <= 0)
+        return false;
+    if ((waiting[0].revents & POLLIN) == 0)
+        return false;
+    // Cleared before the requests are taken, so a request queued after that wakes again.
+    fWakeQueued.store(false);
+    uint64_t count = 0;
+    if (read(fWakeFd, &count, sizeof count) < 0) {
+        // EAGAIN: nothing more to take.
+    }
+    return true;
 }
 
 // The server went away under an SDL call. The application quits as it would
@@ -329,6 +459,10 @@ void SdlDisplay::WaitWithoutConnection()
         fRequests.clear();
         fPresents.clear();
     }
+    // A wake-up sent before the loss went where nothing reads any more; it
+    // counts as received.
+    if (fWakeQueued.exchange(false))
+        return;
     std::unique_lock<std::mutex> lock(fLostMutex);
     fLostCondition.wait(lock, [this] { return fLostWake; });
     fLostWake = false;

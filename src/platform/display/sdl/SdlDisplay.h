@@ -26,8 +26,12 @@ class Surface;
 //
 // Threads: SDL is called from the main thread only, inside WaitAndDispatch. Window
 // threads queue their requests (create, show, move, present, ...) and wake the main
-// thread through SDL's own event queue, so the main thread sleeps in SDL_WaitEvent
-// until a native event or a request arrives; nothing polls and nothing ticks.
+// thread, which sleeps until a native event or a request arrives; nothing polls and
+// nothing ticks. On X11 the main thread sleeps in poll on the X connection and an
+// eventfd of its own, which the window threads signal: a wake-up through SDL's
+// queue would travel through the X server and back. Elsewhere (Wayland, where SDL
+// repeats keys inside its own wait) it sleeps in SDL_WaitEvent and is woken
+// through SDL's queue.
 //
 // Input is posted to the windows in the same form as the headless display posts it
 // (see Display.h); Ctrl is the command key, typed text comes from SDL's text input,
@@ -88,8 +92,11 @@ private:
 
     // SdlDisplay.cpp: opening, the screen, the loop.
     void DispatchOnce();
+    bool DrainEvents();
+    bool WaitForWake();
     void WaitWithoutConnection();
     bool PushWake();
+    void SignalWake();
     void HandleEvent(const void* event);
     void UpdateScreenFrame(const Native* native);
     // Between units and SDL's coordinates (pixels on X11, points on Wayland).
@@ -153,8 +160,14 @@ private:
     const std::thread::id fMainThread = std::this_thread::get_id();
     // SDL's coordinates per unit; Scale() on X11, 1 where SDL scales itself.
     int32_t fNativeScale = 1;
+    // A wake-up is on its way and not yet taken; one is enough.
     std::atomic<bool> fWakeQueued{false};
     std::mutex fWakeMutex;
+    // The own wake-up on X11 (an eventfd) and the X connection the main thread
+    // waits on beside it; -1 where SDL_WaitEvent and SDL's queue serve instead.
+    // Set once while opening.
+    int fWakeFd = -1;
+    int fConnectionFd = -1;
 
     // Once the connection is lost, Wake signals here instead of through SDL.
     std::mutex fLostMutex;
