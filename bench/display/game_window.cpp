@@ -5,6 +5,9 @@
 // a group falls, or the status line says the press was refused.
 // Reports like bare_window.cpp (report.h). --scale=N draws at N pixels per unit
 // whatever the desktop asks for, so both scales can run side by side.
+// --settings=DIR keeps the settings in DIR, which the runner keeps across
+// starts as a player's home does; without it each start is a first start in a
+// folder of its own.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -62,17 +65,20 @@ public:
 int main(int argc, char** argv)
 {
     Report report(argc, argv);
-    char folder[] = "/tmp/bench-game-window-XXXXXX";
-    if (mkdtemp(folder) == nullptr)
-        return 1;
-    setenv("XDG_CONFIG_HOME", folder, 1);
-    GameWnd::SetClock(GameWnd::HeldClock);
-
     int scale = 0;
+    const char* settings = nullptr;
     for (int i = 1; i < argc; i++) {
         if (std::strncmp(argv[i], "--scale=", 8) == 0)
             scale = std::atoi(argv[i] + 8);
+        else if (std::strncmp(argv[i], "--settings=", 11) == 0 && argv[i][11] != '\0')
+            settings = argv[i] + 11;
     }
+    char folder[] = "/tmp/bench-game-window-XXXXXX";
+    if (settings == nullptr && mkdtemp(folder) == nullptr)
+        return 1;
+    setenv("XDG_CONFIG_HOME", settings != nullptr ? settings : folder, 1);
+    GameWnd::SetClock(GameWnd::HeldClock);
+
     std::unique_ptr<SdlDisplay> display = CreateSdlDisplay("game-window", scale);
     if (display == nullptr)
         return 1;
@@ -91,6 +97,7 @@ int main(int argc, char** argv)
     delete be_app;
     Display::Install(nullptr);
     report.Line("peak-kb", PeakKilobytes());
-    RemoveTree(folder);
+    if (settings == nullptr)
+        RemoveTree(folder);
     return 0;
 }

@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -99,6 +101,36 @@ TEST_F(Storage, AtomicReplaceCreatesTheFolderAndLeavesNoTemporaryFile)
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     ASSERT_EQ(replace_file_atomically(path.c_str(), nullptr, 0), B_OK);
     EXPECT_EQ(Contents(path), "");
+}
+
+// Bytes the file holds already leave it alone (same inode, no flush); any
+// difference, a longer or shorter file included, replaces it.
+TEST_F(Storage, AtomicReplaceLeavesAFileThatHoldsTheBytesAlready)
+{
+    struct Case {
+        const char* before;
+        const char* after;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"same bytes", "same bytes", true},
+        {"same bytes", "same bytez", false},
+        {"same bytes and a tail", "same bytes", false},
+        {"same", "same bytes", false},
+        {"", "", true},
+    };
+    std::string path = fFolder / "prefs";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.before) + " -> " + c.after);
+        ASSERT_EQ(replace_file_atomically(path.c_str(), c.before, std::strlen(c.before)), B_OK);
+        struct stat before, after;
+        ASSERT_EQ(stat(path.c_str(), &before), 0);
+        ASSERT_EQ(replace_file_atomically(path.c_str(), c.after, std::strlen(c.after)), B_OK);
+        ASSERT_EQ(stat(path.c_str(), &after), 0);
+        EXPECT_EQ(Contents(path), c.after);
+        EXPECT_EQ(before.st_ino == after.st_ino, c.kept);
+        EXPECT_EQ(CountEntries(fFolder.Path()), 1);
+    }
 }
 
 TEST_F(Storage, FailedAtomicReplaceKeepsTheOldFile)

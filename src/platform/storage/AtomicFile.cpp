@@ -6,7 +6,9 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -102,10 +104,32 @@ status_t EnsureFolder(const char* folder)
     return create_directory(folder);
 }
 
+// Whether the regular file at path holds exactly size bytes, these.
+bool HoldsExactly(const char* path, const char* bytes, size_t size)
+{
+    int descriptor = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (descriptor < 0)
+        return false;
+    struct stat info;
+    bool same = fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) && size_t(info.st_size) == size;
+    char buffer[4096];
+    for (size_t done = 0; same && done < size;) {
+        ssize_t got = read(descriptor, buffer, std::min(sizeof buffer, size - done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        same = got > 0 && std::memcmp(buffer, bytes + done, size_t(got)) == 0;
+        done += got > 0 ? size_t(got) : 0;
+    }
+    close(descriptor);
+    return same;
+}
+
 // Writes a temporary file beside target with fill, flushes it and renames it
-// over target.
+// over target. With unchanged set, a target that holds those bytes already is
+// left alone.
 template <typename Fill>
-status_t ReplaceWith(const char* path, StaleTemporaries stale, Fill fill)
+status_t ReplaceWith(const char* path, StaleTemporaries stale, Fill fill,
+                     const std::string_view* unchanged = nullptr)
 {
     if (path == nullptr || path[0] == '\0')
         return B_BAD_VALUE;
@@ -129,6 +153,11 @@ status_t ReplaceWith(const char* path, StaleTemporaries stale, Fill fill)
     std::string prefix = TemporaryPrefix(target);
     if (folderDescriptor >= 0 && stale == StaleTemporaries::kRemoveStale)
         RemoveTemporaries(folderDescriptor, prefix);
+    if (unchanged != nullptr && HoldsExactly(target.Path(), unchanged->data(), unchanged->size())) {
+        if (folderDescriptor >= 0)
+            close(folderDescriptor);
+        return B_OK;
+    }
 
     // A unique name per save, so two programs saving at once never write
     // into one temporary file. It starts with a dot to stay out of sight.
@@ -197,7 +226,10 @@ status_t replace_file_atomically(const char* path, const void* data, size_t size
     if (data == nullptr && size > 0)
         return B_BAD_VALUE;
     const char* bytes = static_cast<const char*>(data);
-    return ReplaceWith(path, stale, [&](int descriptor) { return WriteAll(descriptor, bytes, size); });
+    // Rewriting the very bytes would change nothing but cost two flushes to
+    // the disk, and the settings are written back unchanged on every start.
+    const std::string_view same(bytes != nullptr ? bytes : "", size);
+    return ReplaceWith(path, stale, [&](int descriptor) { return WriteAll(descriptor, bytes, size); }, &same);
 }
 
 status_t copy_file_atomically(const char* from, const char* to)

@@ -13,6 +13,9 @@
 // temporary file removed. When path is a symbolic link, the file it points
 // to is replaced in that file's folder and the link stays.
 //
+// A file that holds exactly these bytes already is left as it is (its mode
+// and times included).
+//
 // With kRemoveStale the save also removes the temporary files that saves of
 // this file killed mid-way left in that folder. Only a caller that knows no
 // other save of the file runs (it holds the file's lock) may ask for it.
