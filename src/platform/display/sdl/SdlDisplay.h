@@ -22,7 +22,10 @@ struct SDL_WindowEvent;
 class Surface;
 
 // The display on the Linux desktop, through SDL2: one native window per shown
-// BWindow, presented through SDL's window surface.
+// BWindow, presented through SDL's window surface. Where that surface has the
+// layout of ours, the window's surface borrows its pixels (Surface::Borrow), so
+// a window paints straight into what the screen shows; a window made in the
+// main thread gets its native twin at once, before it first paints.
 //
 // Threads: SDL is called from the main thread only, inside WaitAndDispatch. Window
 // threads queue their requests (create, show, move, present, ...) and wake the main
@@ -208,6 +211,6 @@ private:
 // The program's way in: the SDL display, or, without a display to open, nullptr
 // after one line on standard error, "<program>: cannot open a display: <SDL's
 // reason>"; the caller then ends with status 1 before touching anything else.
-// The fonts load in a second thread meanwhile (FontEngine::RequireFonts), so a
-// missing font ends the program here too.
+// The fonts are found meanwhile (FontEngine::BeginRequireFonts), so a missing
+// font ends the program here too.
 std::unique_ptr<SdlDisplay> CreateSdlDisplay(const char* program = "Ruxel-Ti-Bopp", int32_t scale = 0);
