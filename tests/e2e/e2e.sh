@@ -611,7 +611,8 @@ wm-game)
       fail "$1 did not take Tab after the close request"
   }
   gone() {  # TITLE: the modal window closed, and its owner has the focus back
-    for _ in $(seq 100); do
+    # A deadline, not a pause: a loaded machine under a sanitizer may take seconds.
+    for _ in $(seq 500); do
       xwininfo -id "$other" >/dev/null 2>&1 || break
       sleep 0.02
     done

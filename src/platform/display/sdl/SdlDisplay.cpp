@@ -247,14 +247,17 @@ SdlDisplay::~SdlDisplay()
         sWakeDescriptor.store(-1);
         close(fWakeFd);
     }
-    // No surface keeps painting into a framebuffer that goes now.
-    for (auto& native : fNatives)
-        DetachFramebuffer(*native);
     if (ConnectionLost()) {
         // SDL's teardown would talk to the dead server; the process ends anyway.
+        // The framebuffers stay mapped until then, so a window still painting
+        // paints into memory that is there; and Xlib may still hold its lock,
+        // left behind by the jump out of it, so no surface's is taken now.
         fNatives.clear();
         return;
     }
+    // No surface keeps painting into a framebuffer that goes now.
+    for (auto& native : fNatives)
+        DetachFramebuffer(*native);
     for (auto& native : fNatives) {
         if (native->window != nullptr)
             SDL_DestroyWindow(native->window);
