@@ -30,6 +30,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# A failure inside $(...) ends only that subshell; it tells the case to end too.
+trap 'exit 1' USR1
 
 fail() {
   echo "FAIL ($case_name): $*" >&2
@@ -37,6 +39,7 @@ fail() {
     echo "-- probe output:" >&2; cat "$work/log" >&2
     echo "-- probe errors:" >&2; cat "$work/err" >&2
   fi
+  [ "$BASHPID" = "$$" ] || kill -USR1 "$$"
   exit 1
 }
 
