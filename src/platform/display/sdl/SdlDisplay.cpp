@@ -5,7 +5,6 @@
 
 #include <poll.h>
 #include <signal.h>
-#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -229,13 +228,10 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(BString* error, int32_t scale)
     // coordinates are pixels.
     display->fNativeScale = std::strcmp(display->DriverName(), "wayland") == 0 ? 1 : display->Scale();
     display->UpdateScreenFrame(nullptr);
-    if (int connection = X11ConnectionDescriptor(display->fWakeTarget); connection >= 0) {
-        int own = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        if (own >= 0) {
-            display->fWakeFd = own;
-            display->fConnectionFd = connection;
-            sWakeDescriptor.store(own);
-        }
+    if (int connection = X11ConnectionDescriptor(display->fWakeTarget);
+        connection >= 0 && display->fWake.Open()) {
+        display->fConnectionFd = connection;
+        sWakeDescriptor.store(display->fWake.Descriptor());
     }
     return display;
 }
@@ -243,10 +239,8 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(BString* error, int32_t scale)
 SdlDisplay::~SdlDisplay()
 {
     UnrouteQuitSignals();
-    if (fWakeFd >= 0) {
+    if (fWake.Descriptor() >= 0)
         sWakeDescriptor.store(-1);
-        close(fWakeFd);
-    }
     if (ConnectionLost()) {
         // SDL's teardown would talk to the dead server; the process ends anyway.
         // The framebuffers stay mapped until then, so a window still painting
@@ -317,10 +311,10 @@ void SdlDisplay::Wake()
 {
     if (!ConnectionLost()) {
         // One wake-up on its way is enough; the flag clears when it is taken.
-        if (fWakeQueued.exchange(true))
+        if (!fWake.Claim())
             return;
-        if (fWakeFd >= 0) {
-            SignalWake();
+        if (fWake.Descriptor() >= 0) {
+            fWake.Send();
             // Unless the main thread met the lost connection meanwhile and waits
             // for the signal below instead.
             if (!ConnectionLost())
@@ -331,7 +325,7 @@ void SdlDisplay::Wake()
             std::lock_guard<std::mutex> guard(fWakeMutex);
             if (!ConnectionLost() && PushWake())
                 return;
-            fWakeQueued.store(false);
+            fWake.Clear();
             if (!ConnectionLost())
                 return;
         }
@@ -358,14 +352,6 @@ bool SdlDisplay::PushWake()
     return pushed && !ConnectionLost();
 }
 
-void SdlDisplay::SignalWake()
-{
-    uint64_t one = 1;
-    if (write(fWakeFd, &one, sizeof one) < 0) {
-        // EAGAIN: the counter is full, so the main thread wakes anyway.
-    }
-}
-
 void SdlDisplay::WaitAndDispatch()
 {
     if (!ConnectionLost()) {
@@ -387,7 +373,7 @@ void SdlDisplay::DispatchOnce()
     RunRequests();
     RunPresents();
     EnsureWakeTarget();
-    if (fWakeFd >= 0) {
+    if (fWake.Descriptor() >= 0) {
         // SDL's last pump in DrainEvents leaves Xlib's queue empty and its
         // requests sent, so whatever the server sends next shows on the
         // connection; no SDL call may come between it and the wait.
@@ -420,7 +406,7 @@ bool SdlDisplay::DrainEvents()
         any = true;
         // SDL's handling of the next event may wait for the server (a press
         // grabs the pointer): a frame that came meanwhile goes out first.
-        if (fWakeFd >= 0 && fWakeQueued.load()) {
+        if (fWake.Descriptor() >= 0 && fWake.Pending()) {
             RunRequests();
             RunPresents();
         }
@@ -431,18 +417,13 @@ bool SdlDisplay::DrainEvents()
 // True when woken by the own wake-up.
 bool SdlDisplay::WaitForWake()
 {
-    pollfd waiting[2] = {{fWakeFd, POLLIN, 0}, {fConnectionFd, POLLIN, 0}};
+    pollfd waiting[2] = {{fWake.Descriptor(), POLLIN, 0}, {fConnectionFd, POLLIN, 0}};
     // Interrupted: a signal, whose request to quit SDL's next pump delivers.
     if (poll(waiting, 2, -1) <= 0)
         return false;
     if ((waiting[0].revents & POLLIN) == 0)
         return false;
-    // Cleared before the requests are taken, so a request queued after that wakes again.
-    fWakeQueued.store(false);
-    uint64_t count = 0;
-    if (read(fWakeFd, &count, sizeof count) < 0) {
-        // EAGAIN: nothing more to take.
-    }
+    fWake.Take();
     return true;
 }
 
@@ -464,7 +445,7 @@ void SdlDisplay::WaitWithoutConnection()
     }
     // A wake-up sent before the loss went where nothing reads any more; it
     // counts as received.
-    if (fWakeQueued.exchange(false))
+    if (fWake.TakePending())
         return;
     std::unique_lock<std::mutex> lock(fLostMutex);
     fLostCondition.wait(lock, [this] { return fLostWake; });
@@ -475,7 +456,7 @@ void SdlDisplay::HandleEvent(const void* raw)
 {
     const SDL_Event& event = *static_cast<const SDL_Event*>(raw);
     if (event.type == fWakeEvent) {
-        fWakeQueued.store(false);
+        fWake.Clear();
         return;
     }
     switch (event.type) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "display/Display.h"
+#include "display/sdl/WakeSignal.h"
 #include "support/String.h"
 
 struct SDL_KeyboardEvent;
@@ -99,7 +100,6 @@ private:
     bool WaitForWake();
     void WaitWithoutConnection();
     bool PushWake();
-    void SignalWake();
     void HandleEvent(const void* event);
     void UpdateScreenFrame(const Native* native);
     // Between units and SDL's coordinates (pixels on X11, points on Wayland).
@@ -163,13 +163,12 @@ private:
     const std::thread::id fMainThread = std::this_thread::get_id();
     // SDL's coordinates per unit; Scale() on X11, 1 where SDL scales itself.
     int32_t fNativeScale = 1;
-    // A wake-up is on its way and not yet taken; one is enough.
-    std::atomic<bool> fWakeQueued{false};
+    // Whether a wake-up is on its way; on X11 also the own wake-up the main
+    // thread polls, opened once while opening (elsewhere SDL_WaitEvent and
+    // SDL's queue serve instead, and its descriptor stays -1).
+    WakeSignal fWake;
     std::mutex fWakeMutex;
-    // The own wake-up on X11 (an eventfd) and the X connection the main thread
-    // waits on beside it; -1 where SDL_WaitEvent and SDL's queue serve instead.
-    // Set once while opening.
-    int fWakeFd = -1;
+    // The X connection the main thread waits on beside the own wake-up.
     int fConnectionFd = -1;
 
     // Once the connection is lost, Wake signals here instead of through SDL.
