@@ -17,14 +17,15 @@ fail() {
 
 app_id=org.example.RuxelTiBopp
 
-# Every file the install puts down, relative to the prefix. Nothing else may
-# appear, so a file that lands in the wrong folder fails here by name.
+# Every file the install puts down, relative to the prefix, with the game in
+# GAMESDIR (games unless given). Nothing else may appear, so a file that lands
+# in the wrong folder fails here by name.
 expected_files() {
-  local size
+  local gamesdir=${1:-games} size
   for size in 16 32 48 64 128 256; do
     echo "share/icons/hicolor/${size}x${size}/apps/$app_id.png"
   done
-  echo "games/ruxel-ti-bopp"
+  echo "$gamesdir/ruxel-ti-bopp"
   echo "share/applications/$app_id.desktop"
   echo "share/metainfo/$app_id.metainfo.xml"
   echo "share/man/man6/ruxel-ti-bopp.6.gz"
@@ -83,29 +84,46 @@ manual)  # FILE
   done
   ;;
 
-layout)  # BUILD_DIR CONFIGURED_PREFIX
+layout)  # BUILD_DIR CONFIGURED_PREFIX SOURCE_DIR
   build=$1
   configured=$2
-  prefix=/opt/ruxel-install-test
-  DESTDIR="$work/root" cmake --install "$build" --prefix "$prefix" >"$work/log" 2>&1 ||
-    fail "cmake --install failed: $(cat "$work/log")"
-  [ -d "$work/root$prefix" ] || fail "nothing was installed under the prefix $prefix"
-  (cd "$work/root$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) >"$work/installed"
-  expected_files | LC_ALL=C sort >"$work/expected"
-  diff -u "$work/expected" "$work/installed" >&2 || fail "the installed files differ from the list above"
-  [ -z "$(cd "$work/root" && find . -path "./${prefix#/}" -prune -o -type f -print)" ] ||
-    fail "files were installed outside the prefix"
-  [ -x "$work/root$prefix/games/ruxel-ti-bopp" ] || fail "the game is not executable"
-  # Nothing installed names the prefix the build was configured with: the tree
-  # moves with --prefix.
-  if grep -rl --exclude=ruxel-ti-bopp -- "$configured" "$work/root" >&2; then
-    fail "installed files name the configured prefix $configured"
-  fi
-  grep -qx "Icon=$app_id" "$work/root$prefix/share/applications/$app_id.desktop" ||
-    fail "the desktop entry does not name the icon $app_id"
-  grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" \
-    "$work/root$prefix/share/metainfo/$app_id.metainfo.xml" || fail "the metainfo launches another desktop entry"
-  check_icons "$work/root$prefix/share/icons/hicolor"
+  source=$3
+  # BUILD GAMESDIR INSTALL_ARGS...: installs BUILD with DESTDIR and checks every file.
+  check_layout() {
+    local tree=$1 gamesdir=$2 prefix=$3 root="$work/root-$2"
+    shift 3
+    DESTDIR="$root" cmake --install "$tree" "$@" >"$work/log" 2>&1 ||
+      fail "cmake --install failed: $(cat "$work/log")"
+    [ -d "$root$prefix" ] || fail "nothing was installed under the prefix $prefix: $(cd "$root" && find . -type f)"
+    (cd "$root$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) >"$work/installed"
+    expected_files "$gamesdir" | LC_ALL=C sort >"$work/expected"
+    diff -u "$work/expected" "$work/installed" >&2 || fail "the installed files differ from the list above"
+    [ -z "$(cd "$root" && find . -path "./${prefix#/}" -prune -o -type f -print)" ] ||
+      fail "files were installed outside the prefix"
+    [ -x "$root$prefix/$gamesdir/ruxel-ti-bopp" ] || fail "the game is not executable"
+    # Nothing installed names the prefix the build was configured with: the tree
+    # moves with --prefix.
+    if [ "$prefix" != "$configured" ] && grep -rl --exclude=ruxel-ti-bopp -- "$configured" "$root" >&2; then
+      fail "installed files name the configured prefix $configured"
+    fi
+    grep -qx "Icon=$app_id" "$root$prefix/share/applications/$app_id.desktop" ||
+      fail "the desktop entry does not name the icon $app_id"
+    grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" \
+      "$root$prefix/share/metainfo/$app_id.metainfo.xml" || fail "the metainfo launches another desktop entry"
+    check_icons "$root$prefix/share/icons/hicolor"
+  }
+  check_layout "$build" games /opt/ruxel-install-test --prefix /opt/ruxel-install-test
+
+  # A distribution that keeps games with the other programs gives the folder
+  # on the command line without a type; it stays relative to the prefix. The
+  # tree is only configured: the built files come from BUILD_DIR.
+  other="$work/gamesdir-bin"
+  cmake -S "$source" -B "$other" -DRUXEL_TESTS=OFF -DRUXEL_INSTALL_GAMESDIR=bin >"$work/log" 2>&1 ||
+    fail "configuring with RUXEL_INSTALL_GAMESDIR=bin failed: $(cat "$work/log")"
+  cp "$build/src/ui/ruxel-ti-bopp" "$other/src/ui/" &&
+    cp -r "$build/resources/desktop/icons" "$build"/resources/desktop/*.gz "$other/resources/desktop/" ||
+    fail "the built files are not where the install expects them"
+  check_layout "$other" bin /usr/local
   ;;
 
 version)  # VERSION SOURCE_DIR BUILD_DIR
