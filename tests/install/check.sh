@@ -126,6 +126,13 @@ layout)  # BUILD_DIR CONFIGURED_PREFIX SOURCE_DIR
   check_layout "$other" bin /usr/local
   ;;
 
+links)  # PROGRAM
+  # Every library the game names is one it uses: a needless one becomes a
+  # needless dependency of the package (dpkg-shlibdeps warns of it).
+  unused=$(ldd -u -r "$1" 2>&1) || true
+  [ -z "$unused" ] || fail "$unused"
+  ;;
+
 version)  # VERSION SOURCE_DIR BUILD_DIR
   # The project's version is spelled once in CMake; these must agree with it.
   version=$1
@@ -158,9 +165,11 @@ package-build)  # BUILD_DIR OUT_DIR VERSION
   [ "$(field Version)" = "$version" ] || fail "version $(field Version), the project $version"
   [ "$(field Section)" = games ] || fail "section $(field Section)"
   depends=$(field Depends)
-  for library in libc6 libsdl2-2.0-0 libfreetype6 libfontconfig1 libpng16-16; do
+  for library in libc6 libsdl2-2.0-0 libfreetype6 libfontconfig1; do
     echo "$depends" | grep -qE "(^|, )$library( |,|$)" || fail "Depends lacks $library: $depends"
   done
+  # Only the tools write PNGs.
+  ! echo "$depends" | grep -qE "(^|, )libpng" || fail "the game depends on libpng: $depends"
   [ "$(field Description | wc -l)" -ge 3 ] || fail "the description has no long part"
   # Owned by root, folders 755, files 644 and the game 755.
   dpkg-deb --contents "$deb" | awk '{print $1, $2, $6}' >"$work/contents"
