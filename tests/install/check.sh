@@ -186,6 +186,36 @@ package-build)  # BUILD_DIR OUT_DIR VERSION
   ln -sf "$(basename "$deb")" "$out/package.deb"
   ;;
 
+package-reproducible)  # BUILD_DIR OUT_DIR SOURCE_DIR
+  # The same tree packed again, a second later, gives the same bytes, and every
+  # time inside is SOURCE_DATE_EPOCH or else the last commit's.
+  build=$1
+  out=$2
+  source=$3
+  first=$(readlink -f "$out/package.deb")
+  sleep 1
+  (cd "$build" && cpack -G DEB -B "$work/again" >"$work/cpack.log" 2>&1) || fail "cpack failed: $(cat "$work/cpack.log")"
+  cmp "$first" "$work/again/$(basename "$first")" || fail "two packages of the same tree differ"
+  expected=${SOURCE_DATE_EPOCH:-}
+  if [ -z "$expected" ] && git -C "$source" rev-parse --git-dir >/dev/null 2>&1; then
+    expected=$(git -C "$source" log -1 --format=%ct)
+  fi
+  if [ -n "$expected" ]; then
+    (cd "$work" && ar x "$first") || fail "ar x failed"
+    # ar shows its members' times to the minute, tar to the second.
+    want_minute=$(date -u -d "@$expected" '+%b %e %H:%M %Y')
+    ar tv "$first" | while read -r _ _ _ month day clock year _; do
+      [ "$(date -u -d "$month $day $clock $year" '+%b %e %H:%M %Y')" = "$want_minute" ] || echo "$month $day $clock $year"
+    done >"$work/wrong"
+    for member in "$work"/control.tar.* "$work"/data.tar.*; do
+      tar --full-time -tvf "$member" | awk '{print $4 " " $5}' | sort -u | while read -r when; do
+        [ "$(date -u -d "$when UTC" +%s)" = "$expected" ] || echo "$when"
+      done
+    done >>"$work/wrong"
+    [ -s "$work/wrong" ] && fail "times in the package are not $(date -u -d "@$expected" '+%F %T'): $(sort -u "$work/wrong")"
+  fi
+  ;;
+
 package-lintian)  # OUT_DIR
   lintian --fail-on error,warning "$1/package.deb" || fail "lintian reports errors or warnings"
   ;;
