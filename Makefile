@@ -31,7 +31,8 @@ build: deps
 run: build
 	build/release/src/ui/ruxel-ti-bopp
 
-# The unit and window tests run three times: plain, ASan + UBSan, TSan. The
+# The unit and window tests run three times: plain, ASan + UBSan, TSan; the
+# sanitizer runs take the tests labelled unit (tests/CMakeLists.txt). The
 # fuzz run goes first so that CTest's summary of the last run ends the output.
 test: deps test-fuzz test-plain test-asan test-tsan
 
@@ -44,12 +45,12 @@ test-asan: deps
 	$(call configure,asan,-DCMAKE_BUILD_TYPE=Debug -DRUXEL_SANITIZE=address)
 	cmake --build build/asan -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  $(call ctest,asan) -E '^(e2e|package)\.'
+	  $(call ctest,asan) -L '^unit$$'
 
 test-tsan: deps
 	$(call configure,tsan,-DCMAKE_BUILD_TYPE=Debug -DRUXEL_SANITIZE=thread)
 	cmake --build build/tsan -j $(JOBS)
-	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 $(call ctest,tsan) -E '^(e2e|package)\.'
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 $(call ctest,tsan) -L '^unit$$'
 
 test-fuzz: deps
 	$(call configure,fuzz,-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DRUXEL_TESTS=OFF -DRUXEL_FUZZ=ON)
