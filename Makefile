@@ -81,10 +81,13 @@ bench: deps
 	@if [ -x bench/run-display-bench ]; then bench/run-display-bench build/bench; fi
 
 # The Debian package, built with Debian's own hardening flags (dpkg-buildflags),
-# lands in build/ as ruxel-ti-bopp_<version>_<arch>.deb.
+# lands in build/ as ruxel-ti-bopp_<version>_<arch>.deb. Those flags choose the
+# optimisation too: the Release type adds only -DNDEBUG, not its -O3, which
+# would come after them and win. The C++ runtime stays shared.
 deb_flags = $$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get $(1))
 package: deps
-	$(call configure,package,-DCMAKE_BUILD_TYPE=Release -DRUXEL_TESTS=OFF \
+	$(call configure,package,-DCMAKE_BUILD_TYPE=Release -DRUXEL_TESTS=OFF -DRUXEL_STATIC_CXX_RUNTIME=OFF \
+	  -DCMAKE_C_FLAGS_RELEASE=-DNDEBUG -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG \
 	  -DCMAKE_C_FLAGS="$(call deb_flags,CFLAGS) $(call deb_flags,CPPFLAGS)" \
 	  -DCMAKE_CXX_FLAGS="$(call deb_flags,CXXFLAGS) $(call deb_flags,CPPFLAGS)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="$(call deb_flags,LDFLAGS)")
