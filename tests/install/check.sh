@@ -79,8 +79,12 @@ manual)  # FILE
   [ -s "$work/warnings" ] && fail "$(cat "$work/warnings")"
   # Headings come out in bold as overstruck characters.
   sed -i 's/.\x08//g' "$work/page"
-  for section in NAME SYNOPSIS DESCRIPTION FILES; do
+  for section in NAME SYNOPSIS DESCRIPTION FILES ENVIRONMENT; do
     grep -q "^$section" "$work/page" || fail "no section $section"
+  done
+  # Every variable the game reads is explained.
+  for variable in XDG_CONFIG_HOME DISPLAY WAYLAND_DISPLAY DESKTOP_STARTUP_ID XDG_ACTIVATION_TOKEN; do
+    sed -n '/^ENVIRONMENT/,/^[A-Z]/p' "$work/page" | grep -qw -- "$variable" || fail "ENVIRONMENT does not name $variable"
   done
   ;;
 
