@@ -316,6 +316,10 @@ game-play)
   id=$(window_id "Ruxel-Ti-Bopp")
   read -r x y w h < <(geometry "$id")
   [ "$x $y $w $h" = "100 100 220 480" ] || fail "first start at $x,$y size ${w}x$h, expected 100,100 220x480"
+  # The desktop picks its size of the icon: every one is offered.
+  icons=$(xprop -id "$id" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
+  [ "$icons" = "Icon (16 x 16) Icon (32 x 32) Icon (48 x 48) Icon (64 x 64) " ] ||
+    fail "the window offers the icons $icons, not 16, 32, 48 and 64"
   board_now() {
     import -window root -depth 8 ppm:"$work/shot.ppm" || fail "import failed"
     "$board" read "$work/shot.ppm" "$x" "$y"

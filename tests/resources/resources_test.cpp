@@ -451,6 +451,35 @@ TEST(AppIcon, LargeIconThroughTheColourMap)
     EXPECT_EQ(pixels[0] >> 24, 0u) << "the top-left corner of the artwork is clear";
 }
 
+// The window icon's sizes come from the two pictures by whole factors, each
+// source pixel a square block, as the desktop's icon files are made.
+TEST(AppIcon, SizesForTheDesktopAreBlocksOfTheirPicture)
+{
+    struct Expected { int32 side; const char* source; int32 sourceSide; };
+    const Expected kSizes[] = {
+        {16, "icon-mini.txt", 16}, {32, "icon-large.txt", 32}, {48, "icon-mini.txt", 16}, {64, "icon-large.txt", 32}};
+    std::vector<IconImage> images = app_icon_sizes();
+    ASSERT_EQ(images.size(), std::size(kSizes));
+    for (size_t n = 0; n < images.size(); n++) {
+        const Expected& expected = kSizes[n];
+        SCOPED_TRACE(expected.side);
+        ASSERT_EQ(images[n].side, expected.side);
+        ASSERT_EQ(images[n].pixels.size(), size_t(expected.side) * size_t(expected.side));
+        Bytes source = IconFromSource(expected.source);
+        std::vector<uint32> argb(source.size());
+        icon_to_argb(source.data(), source.size(), argb.data());
+        const int32 factor = expected.side / expected.sourceSide;
+        int wrong = 0;
+        for (int32 y = 0; y < expected.side; y++) {
+            for (int32 x = 0; x < expected.side; x++) {
+                wrong += images[n].pixels[size_t(y * expected.side + x)]
+                    != argb[size_t((y / factor) * expected.sourceSide + x / factor)];
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 // The packer stops the build on a broken source, naming the file and line.
 TEST(ResourcePacker, RefusesBrokenSources)
 {

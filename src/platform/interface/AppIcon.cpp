@@ -13,6 +13,41 @@ void icon_to_argb(const uint8* indices, size_t count, uint32* argb)
     }
 }
 
+namespace {
+
+// The picture of the given type and side, enlarged factor times.
+bool AddIconImage(BResources& resources, type_code type, int32 side, int32 factor, std::vector<IconImage>& images)
+{
+    size_t size = 0;
+    const void* icon = resources.LoadResource(type, 101, &size);
+    if (icon == nullptr || size != size_t(side) * size_t(side))
+        return false;
+    std::vector<uint32> source(size);
+    icon_to_argb(static_cast<const uint8*>(icon), size, source.data());
+    IconImage image;
+    image.side = side * factor;
+    image.pixels.resize(size_t(image.side) * size_t(image.side));
+    for (int32 y = 0; y < image.side; y++) {
+        for (int32 x = 0; x < image.side; x++)
+            image.pixels[size_t(y) * size_t(image.side) + size_t(x)] = source[size_t(y / factor) * size_t(side) + size_t(x / factor)];
+    }
+    images.push_back(std::move(image));
+    return true;
+}
+
+}  // namespace
+
+std::vector<IconImage> app_icon_sizes()
+{
+    BResources resources;
+    std::vector<IconImage> images;
+    AddIconImage(resources, 'MICN', 16, 1, images);
+    AddIconImage(resources, 'ICON', 32, 1, images);
+    AddIconImage(resources, 'MICN', 16, 3, images);
+    AddIconImage(resources, 'ICON', 32, 2, images);
+    return images;
+}
+
 bool app_icon_argb(std::vector<uint32>& pixels, int32& width, int32& height)
 {
     constexpr int32 kSide = 32;

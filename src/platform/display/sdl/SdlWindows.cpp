@@ -139,12 +139,21 @@ void SdlDisplay::AddPresentLocked(WindowId id, BRect changed)
 
 void SdlDisplay::SetWindowIcon(const uint32_t* pixels, int32_t width, int32_t height)
 {
+    std::vector<IconPicture> pictures;
+    if (pixels != nullptr && width > 0 && width == height && width <= 1024)
+        pictures.push_back(IconPicture{width, std::vector<uint32_t>(pixels, pixels + size_t(width) * size_t(height))});
+    SetWindowIcons(std::move(pictures));
+}
+
+void SdlDisplay::SetWindowIcons(std::vector<IconPicture> pictures)
+{
+    std::erase_if(pictures, [](const IconPicture& picture) {
+        return picture.side < 1 || picture.side > 1024
+            || picture.pixels.size() != size_t(picture.side) * size_t(picture.side);
+    });
     {
         std::lock_guard<std::mutex> guard(fRequestMutex);
-        bool valid = pixels != nullptr && width > 0 && height > 0 && width <= 1024 && height <= 1024;
-        fIconWidth = valid ? width : 0;
-        fIconHeight = valid ? height : 0;
-        fIconPixels.assign(pixels, valid ? pixels + size_t(width) * size_t(height) : pixels);
+        fIconPictures = std::move(pictures);
         fIconChanged = true;
     }
     Wake();
@@ -159,22 +168,37 @@ void SdlDisplay::SetPresentObserver(std::function<void(const PresentNote&)> obse
 
 void SdlDisplay::ApplyIcon(SDL_Window* window)
 {
-    if (window != nullptr && fIcon != nullptr)
-        SDL_SetWindowIcon(window, fIcon);
+    if (window == nullptr || fIcon == nullptr)
+        return;
+    SDL_SetWindowIcon(window, fIcon);
+    // SDL 2.26 gives X11 the one size; the property is set again with them all.
+    if (fIconCardinals.size() > 2 + size_t(fIcon->w) * size_t(fIcon->h))
+        OfferIcons(window, fIconCardinals);
 }
 
-void SdlDisplay::ReplaceIcon(const std::vector<uint32_t>& pixels, int32_t width, int32_t height)
+void SdlDisplay::ReplaceIcon(const std::vector<IconPicture>& pictures)
 {
     if (fIcon != nullptr)
         SDL_FreeSurface(fIcon);
     fIcon = nullptr;
-    if (width > 0) {
+    fIconCardinals.clear();
+    auto chosen = std::find_if(pictures.begin(), pictures.end(),
+                               [](const IconPicture& picture) { return picture.side == 32; });
+    if (chosen == pictures.end())
+        chosen = pictures.begin();
+    if (chosen != pictures.end()) {
+        const int32_t side = chosen->side;
         // SDL copies the pixels when it sets an icon, so the surface may own them.
-        fIcon = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+        fIcon = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_ARGB8888);
         if (fIcon != nullptr) {
-            for (int32_t row = 0; row < height; row++)
+            for (int32_t row = 0; row < side; row++)
                 std::memcpy(static_cast<uint8*>(fIcon->pixels) + size_t(row) * size_t(fIcon->pitch),
-                            pixels.data() + size_t(row) * size_t(width), size_t(width) * 4);
+                            chosen->pixels.data() + size_t(row) * size_t(side), size_t(side) * 4);
+        }
+        for (const IconPicture& picture : pictures) {
+            fIconCardinals.push_back(unsigned(picture.side));
+            fIconCardinals.push_back(unsigned(picture.side));
+            fIconCardinals.insert(fIconCardinals.end(), picture.pixels.begin(), picture.pixels.end());
         }
     }
     for (auto& native : fNatives)
@@ -214,21 +238,18 @@ void SdlDisplay::RunRequests()
 {
     std::vector<Request> requests;
     bool iconChanged = false;
-    std::vector<uint32_t> icon;
-    int32_t iconWidth = 0, iconHeight = 0;
+    std::vector<IconPicture> icon;
     {
         std::lock_guard<std::mutex> guard(fRequestMutex);
         requests.swap(fRequests);
         if (fIconChanged) {
             iconChanged = true;
             fIconChanged = false;
-            icon = fIconPixels;
-            iconWidth = fIconWidth;
-            iconHeight = fIconHeight;
+            icon = fIconPictures;
         }
     }
     if (iconChanged)
-        ReplaceIcon(icon, iconWidth, iconHeight);
+        ReplaceIcon(icon);
     for (const Request& request : requests)
         RunRequest(request);
 }

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 void OfferNoCloseBox(SDL_Window* window, const FrameRequest& request)
@@ -21,4 +22,17 @@ void OfferNoCloseBox(SDL_Window* window, const FrameRequest& request)
     Atom property = XInternAtom(display, "_MOTIF_WM_HINTS", False);
     XChangeProperty(display, info.info.x11.window, property, property, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(fields), 5);
+}
+
+void OfferIcons(SDL_Window* window, const std::vector<unsigned long>& cardinals)
+{
+    if (window == nullptr || cardinals.empty())
+        return;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+    ::Display* display = info.info.x11.display;
+    XChangeProperty(display, info.info.x11.window, XInternAtom(display, "_NET_WM_ICON", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(cardinals.data()), int(cardinals.size()));
 }

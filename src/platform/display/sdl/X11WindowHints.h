@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "display/sdl/MotifHints.h"
 
 struct SDL_Window;
@@ -10,3 +12,7 @@ struct SDL_Window;
 // apart from the SDL display's files: Xlib's own Display type would clash with
 // ours.
 void OfferNoCloseBox(SDL_Window* window, const FrameRequest& request);
+
+// Sets _NET_WM_ICON (an X11 window only): width, height and the 0xAARRGGBB
+// pixels of each size in turn, so the task bar and the switcher pick theirs.
+void OfferIcons(SDL_Window* window, const std::vector<unsigned long>& cardinals);
