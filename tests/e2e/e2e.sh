@@ -312,10 +312,18 @@ game-play)
   # window's does), and Ctrl+Q ends with 0 and saves.
   export XDG_CONFIG_HOME="$work/config"
   probe=$game
-  start_probe
+  "$x11helper" startup-messages >"$work/startup" &
+  owner_pid=$!
+  for _ in $(seq 100); do grep -q listening "$work/startup" && break; sleep 0.02; done
+  DESKTOP_STARTUP_ID=e2e-launch_TIME42 start_probe
   id=$(window_id "Ruxel-Ti-Bopp")
+  for _ in $(seq 100); do grep -q '^remove' "$work/startup" && break; sleep 0.02; done
   read -r x y w h < <(geometry "$id")
   [ "$x $y $w $h" = "100 100 220 480" ] || fail "first start at $x,$y size ${w}x$h, expected 100,100 220x480"
+  # Started by a launcher, the game ends the launcher's startup sequence once
+  # its window shows.
+  grep -qx 'remove: ID="e2e-launch_TIME42"' "$work/startup" || fail "no startup remove message: $(cat "$work/startup")"
+  xprop -id "$id" _NET_STARTUP_ID | grep -q '"e2e-launch_TIME42"' || fail "the window has no _NET_STARTUP_ID"
   # The desktop picks its size of the icon: every one is offered.
   icons=$(xprop -id "$id" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
   [ "$icons" = "Icon (16 x 16) Icon (32 x 32) Icon (48 x 48) Icon (64 x 64) " ] ||

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -201,6 +202,9 @@ private:
     std::vector<std::unique_ptr<Native>> fNatives;
     SDL_Window* fWakeTarget = nullptr;
     SDL_Surface* fIcon = nullptr;
+    // The launcher's startup identifier (DESKTOP_STARTUP_ID) until the first
+    // window has shown on X11.
+    std::string fStartupId;
     // _NET_WM_ICON's cardinals: width, height and pixels of every picture.
     std::vector<unsigned long> fIconCardinals;
     std::mutex* fHeldSurface = nullptr;

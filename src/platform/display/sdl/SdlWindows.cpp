@@ -478,7 +478,14 @@ void SdlDisplay::MapNow(Native& native)
         if (Native* owner = FindNative(parent); owner != nullptr && owner->window != nullptr)
             SDL_SetWindowModalFor(native.window, owner->window);
     }
+    const bool startup = !fStartupId.empty();
+    if (startup)
+        MarkStartup(native.window, fStartupId);
     SDL_ShowWindow(native.window);
+    if (startup) {
+        EndStartup(native.window, fStartupId);
+        fStartupId.clear();
+    }
     native.mapped = true;
     native.placing = true;
     // A window manager may place a window where it likes while mapping it; only a
