@@ -13,6 +13,12 @@ game=${4:-}
 board=${5:-}       # e2e-board (board.cpp), for the game cases
 gameshot=${6:-}    # tools/game-shot, for the game cases
 
+# xdotool types text through the locale's character set, and under the C
+# locale of a plain container it cannot type UTF-8 at all. The tools and the
+# game get the one locale that is always there, whatever the caller's.
+export LC_ALL=C.UTF-8
+unset LANGUAGE
+
 # For a run under LeakSanitizer: what system libraries keep is not ours to fix.
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp:print_suppressions=0"
 
