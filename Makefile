@@ -61,7 +61,7 @@ test-fuzz: deps
 	  scratch=build/fuzz/corpus-$$(basename $$f); mkdir -p $$scratch; \
 	  runs=$(FUZZ_RUNS); case $$f in *-limit) runs=$(FUZZ_LIMIT_RUNS);; esac; \
 	  echo "fuzz: $$f, $$runs runs"; \
-	  "$$f" -runs=$$runs -max_len=4096 $$scratch "$$seeds" >build/fuzz/$$(basename $$f).log 2>&1 \
+	  "$$f" -runs=$$runs -max_len=4096 -artifact_prefix=build/fuzz/ $$scratch "$$seeds" >build/fuzz/$$(basename $$f).log 2>&1 \
 	    || { tail -n 60 build/fuzz/$$(basename $$f).log; exit 1; }; \
 	done
 
@@ -69,7 +69,7 @@ fuzz: deps test-fuzz
 	@for f in build/fuzz/fuzz/*/fuzz-*; do \
 	  [ -x "$$f" ] || continue; \
 	  mkdir -p build/fuzz/corpus-$$(basename $$f); \
-	  "$$f" -max_total_time=$(FUZZ_SECONDS) -max_len=4096 build/fuzz/corpus-$$(basename $$f) fuzz/$$(basename $$(dirname $$f))/corpus; \
+	  "$$f" -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -artifact_prefix=build/fuzz/ build/fuzz/corpus-$$(basename $$f) fuzz/$$(basename $$(dirname $$f))/corpus; \
 	done
 
 bench: deps
