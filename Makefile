@@ -6,25 +6,33 @@ FUZZ_RUNS   ?= 20000
 # Each run of fuzz-limit reads and writes records of a whole MiB.
 FUZZ_LIMIT_RUNS ?= 600
 FUZZ_SECONDS ?= 60
+# make build and make run need only what building and playing need; the
+# other targets install the tools of the tests, benchmarks and package too.
+RUN_DEPS_STAMP := build/.deps-run-ok
 DEPS_STAMP  := build/.deps-ok
 
 # Warnings are errors in every build made here; a plain cmake build leaves them warnings.
 configure = cmake -S . -B build/$(1) -G $(GENERATOR) -DRUXEL_WERROR=ON $(CMAKE_FLAGS) $(2) >/dev/null
 ctest     = ctest --test-dir build/$(1) --output-on-failure -j $(JOBS) --timeout 300
 
-.PHONY: all deps build run test test-plain test-asan test-tsan test-fuzz bench fuzz package clean
+.PHONY: all deps run-deps build run test test-plain test-asan test-tsan test-fuzz bench fuzz package clean
 
 all: build
 
 deps: $(DEPS_STAMP)
 $(DEPS_STAMP): scripts/install-deps
-	@scripts/install-deps
+	@scripts/install-deps all
+	@mkdir -p build && touch $@ $(RUN_DEPS_STAMP)
+
+run-deps: $(RUN_DEPS_STAMP)
+$(RUN_DEPS_STAMP): scripts/install-deps
+	@scripts/install-deps run
 	@mkdir -p build && touch $@
 
 # make run and make bench carry the C++ runtime inside the game: it reaches its
 # first window about 3 % sooner (no libstdc++ to load and bind). A distribution's
 # build (and make package) keeps the shared one, so its updates reach the game.
-build: deps
+build: run-deps
 	$(call configure,release,-DCMAKE_BUILD_TYPE=Release -DRUXEL_TESTS=OFF -DRUXEL_STATIC_CXX_RUNTIME=ON)
 	cmake --build build/release -j $(JOBS)
 
