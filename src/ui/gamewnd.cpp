@@ -16,6 +16,7 @@
 #include "store/preferences.h"
 #include "ui/about.h"
 #include "ui/fame.h"
+#include "ui/messages.h"
 #include "ui/stein.h"
 
 namespace {
@@ -69,24 +70,24 @@ GameWnd::GameWnd(BRect frame)
                            B_ITEMS_IN_ROW, true);
 
     fileMenu = new BMenu("", B_ITEMS_IN_COLUMN);
-    newGameItem = new BMenuItem("", new BMessage('MNGa'), 'N');
+    newGameItem = new BMenuItem("", new BMessage(kNewGame), 'N');
     fileMenu->AddItem(newGameItem);
-    undoItem = new BMenuItem("", new BMessage('MZzu'), 'Z');
+    undoItem = new BMenuItem("", new BMessage(kUndoMove), 'Z');
     fileMenu->AddItem(undoItem);
-    highscoresItem = new BMenuItem("", new BMessage('MHFa'), 'L');
+    highscoresItem = new BMenuItem("", new BMessage(kShowHallOfFame), 'L');
     fileMenu->AddItem(highscoresItem);
     fileMenu->AddSeparatorItem();
-    englishItem = new BMenuItem("English", new BMessage('MEng'));
+    englishItem = new BMenuItem("English", new BMessage(kEnglish));
     fileMenu->AddItem(englishItem);
-    deutschItem = new BMenuItem("Deutsch", new BMessage('MDeu'));
+    deutschItem = new BMenuItem("Deutsch", new BMessage(kGerman));
     fileMenu->AddItem(deutschItem);
     fileMenu->AddSeparatorItem();
-    quitItem = new BMenuItem("", new BMessage('MFqu'), 'Q');
+    quitItem = new BMenuItem("", new BMessage(kQuitGame), 'Q');
     fileMenu->AddItem(quitItem);
     menuBar->AddItem(fileMenu);
 
     helpMenu = new BMenu("", B_ITEMS_IN_COLUMN);
-    rulesItem = new BMenuItem("", new BMessage('MReg'), 'R');
+    rulesItem = new BMenuItem("", new BMessage(kShowRules), 'R');
     helpMenu->AddItem(rulesItem);
     aboutItem = new BMenuItem("", new BMessage(B_ABOUT_REQUESTED), 'B');
     helpMenu->AddItem(aboutItem);
@@ -166,31 +167,31 @@ void GameWnd::TranslateMenu()
 void GameWnd::MessageReceived(BMessage* message)
 {
     switch (message->what) {
-    case 'Klil':
-        Klick(message);
+    case kTileClicked:
+        OnTileClicked(message);
         break;
     case B_KEY_DOWN:
         BoardKey(message);
         break;
-    case 'MEng':
-    case 'MDeu':
-        lang = message->what == 'MEng' ? 1 : 0;
+    case kEnglish:
+    case kGerman:
+        lang = message->what == kEnglish ? 1 : 0;
         TranslateMenu();
         ShowStatuszeile(0);
         break;
-    case 'MFqu':
+    case kQuitGame:
         be_app->PostMessage(B_QUIT_REQUESTED);
         break;
-    case 'MHFa':
+    case kShowHallOfFame:
         OpenHallOfFame(-1, -1);
         break;
-    case 'MNGa':
+    case kNewGame:
         menu_newGame();
         break;
-    case 'MReg':
+    case kShowRules:
         ShowRules();
         break;
-    case 'MZzu':
+    case kUndoMove:
         menu_undo();
         break;
     case B_ABOUT_REQUESTED:
@@ -202,7 +203,7 @@ void GameWnd::MessageReceived(BMessage* message)
     }
 }
 
-void GameWnd::Klick(const BMessage* message)
+void GameWnd::OnTileClicked(const BMessage* message)
 {
     // Anyone may post a click: a point that names no cell is dropped before
     // it is turned into integers, which for such a float is undefined.

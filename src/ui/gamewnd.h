@@ -70,7 +70,7 @@ protected:
     std::tm LocalTime() const override;
 
 private:
-    void Klick(const BMessage* message);
+    void OnTileClicked(const BMessage* message);
     void ShowRules();
     void ShowAbout();
 

@@ -4,6 +4,7 @@
 
 #include "app/Message.h"
 #include "interface/Window.h"
+#include "ui/messages.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ void Stein::Draw(BRect)
 
 void Stein::MouseDown(BPoint)
 {
-    BMessage click('Klil');
+    BMessage click(kTileClicked);
     click.AddPoint("Posi", BPoint(static_cast<float>(x), static_cast<float>(y)));
     Window()->PostMessage(&click);
 }

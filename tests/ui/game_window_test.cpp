@@ -18,6 +18,7 @@
 #include "interface/StringView.h"
 #include "interface/TextView.h"
 #include "store/preferences.h"
+#include "ui/messages.h"
 #include "ui/stein.h"
 
 namespace {
@@ -148,7 +149,7 @@ TEST_F(GameWindowTest, ClickMessagesFromAnyone)
             w->menu_newGame();
             return 0;
         });
-        BMessage click('Klil');
+        BMessage click(kTileClicked);
         if (c.hasPoint)
             click.AddPoint("Posi", BPoint(c.x, c.y));
         fGame.Window()->PostMessage(&click);
@@ -208,7 +209,7 @@ TEST_F(GameWindowTest, TheLanguageSwitchesThroughTheMenu)
     ASSERT_TRUE(fGame.Idle());
     const int32_t left = fGame.Board().anzahl;
     EXPECT_EQ(fGame.Status(), "es bleiben " + std::to_string(left) + " Steine");
-    w->PostMessage('MEng');
+    w->PostMessage(kEnglish);
     ASSERT_TRUE(fGame.Idle());
     EXPECT_EQ(fGame.Status(), std::to_string(left) + " blocks remaining");
     EXPECT_STREQ(fGame.Locked([](GameWnd* window) { return window->undoItem->Label(); }), "Undo Move");
@@ -222,12 +223,12 @@ TEST_F(GameWindowTest, TheRulesAlertHoldsTheWindowUntilOK)
         size_t bytes;
         const char* start;
     } kCases[] = {
-        {'MEng', 587, "Ruxel-Ti-Bopp is a board game.\n\n"},
-        {'MDeu', 533, "Ruxel-Ti-Bopp ist ein Brettspiel.\n\n"},
+        {kEnglish, 587, "Ruxel-Ti-Bopp is a board game.\n\n"},
+        {kGerman, 533, "Ruxel-Ti-Bopp ist ein Brettspiel.\n\n"},
     };
     for (const auto& c : kCases) {
         fGame.Window()->PostMessage(c.language);
-        fGame.Window()->PostMessage('MReg');
+        fGame.Window()->PostMessage(kShowRules);
         ASSERT_TRUE(fGame.Idle());
         uint32 alert = fGame.Display().FindWindow("Info");
         ASSERT_NE(alert, 0u);
