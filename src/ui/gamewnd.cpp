@@ -114,10 +114,10 @@ GameWnd::GameWnd(BRect frame)
     box->AddChild(statusView);
     statusMode = kStatusNone;
 
-    for (int x = 0; x < 10; x++) {
-        for (int y = 0; y < 20; y++) {
+    for (int x = 0; x < Felder::kColumns; x++) {
+        for (int y = 0; y < Felder::kRows; y++) {
             Stein* stein = new Stein(BRect(22 * x, 22 * y, 22 * x + 22, 22 * y + 22), x, y);
-            steine[x * 20 + y] = stein;
+            steine[x * Felder::kRows + y] = stein;
             boardView->AddChild(stein);
         }
     }
@@ -210,7 +210,7 @@ void GameWnd::OnTileClicked(const BMessage* message)
     BPoint cell;
     if (message->FindPoint("Posi", &cell) != B_OK)
         return;
-    if (!(cell.x >= 0 && cell.x < 10 && cell.y >= 0 && cell.y < 20))
+    if (!(cell.x >= 0 && cell.x < Felder::kColumns && cell.y >= 0 && cell.y < Felder::kRows))
         return;
     geklickt(static_cast<int>(cell.x), static_cast<int>(cell.y));
     FollowBlocks();
@@ -239,12 +239,12 @@ void GameWnd::ShowAbout()
 
 void GameWnd::SetTile(int x, int y, int32_t farbe, int32_t nachbarn)
 {
-    steine[x * 20 + y]->SetFarbe(farbe, nachbarn);
+    SteinAt(x, y)->SetFarbe(farbe, nachbarn);
 }
 
 void GameWnd::InvalidateTile(int x, int y)
 {
-    steine[x * 20 + y]->Invalidate();
+    SteinAt(x, y)->Invalidate();
 }
 
 void GameWnd::SetStatusText(const char* utf8)

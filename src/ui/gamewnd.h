@@ -53,7 +53,9 @@ public:
     BMenu* fileMenu = nullptr;
     BMenu* helpMenu = nullptr;
     BView* boardView = nullptr;
-    Stein* steine[10 * 20] = {};
+    // One tile view per cell, column after column, as Felder keeps its cells.
+    Stein* steine[Felder::kColumns * Felder::kRows] = {};
+    Stein* SteinAt(int x, int y) const { return steine[x * Felder::kRows + y]; }
     BStringView* statusView = nullptr;
 
     // Keyboard play, in gamewnd_keys.cpp: the window takes the keys that no
