@@ -9,6 +9,23 @@
 
 #include "display/sdl/StartupMessage.h"
 
+namespace {
+
+bool X11Window(SDL_Window* window, ::Display*& display, ::Window& x11Window)
+{
+    if (window == nullptr)
+        return false;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    display = info.info.x11.display;
+    x11Window = info.info.x11.window;
+    return true;
+}
+
+}  // namespace
+
 void OfferNoCloseBox(SDL_Window* window, const FrameRequest& request)
 {
     if (window == nullptr)
@@ -30,33 +47,13 @@ void OfferNoCloseBox(SDL_Window* window, const FrameRequest& request)
 
 void OfferIcons(SDL_Window* window, const std::vector<unsigned long>& cardinals)
 {
-    if (window == nullptr || cardinals.empty())
+    ::Display* display = nullptr;
+    ::Window x11Window = 0;
+    if (cardinals.empty() || !X11Window(window, display, x11Window))
         return;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return;
-    ::Display* display = info.info.x11.display;
-    XChangeProperty(display, info.info.x11.window, XInternAtom(display, "_NET_WM_ICON", False), XA_CARDINAL, 32,
+    XChangeProperty(display, x11Window, XInternAtom(display, "_NET_WM_ICON", False), XA_CARDINAL, 32,
                     PropModeReplace, reinterpret_cast<const unsigned char*>(cardinals.data()), int(cardinals.size()));
 }
-
-namespace {
-
-bool X11Window(SDL_Window* window, ::Display*& display, ::Window& x11Window)
-{
-    if (window == nullptr)
-        return false;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return false;
-    display = info.info.x11.display;
-    x11Window = info.info.x11.window;
-    return true;
-}
-
-}  // namespace
 
 void MarkStartup(SDL_Window* window, const std::string& id)
 {
