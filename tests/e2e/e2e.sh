@@ -413,7 +413,8 @@ two-monitors)
   # from x = 1280). A place on the right-hand monitor is saved through the close
   # box and comes back at the next start; the hall of fame opens beside the game
   # on that monitor, and near its right edge the hall of fame and the about
-  # window are moved onto it, all of them on the screen as their own pixels say.
+  # window are moved onto it; the rules alert is centred on it. Each of them
+  # is on the screen as its own pixels say.
   export XDG_CONFIG_HOME="$work/config"
   probe=$game
   # The window's own pixels against the screen where it is.
@@ -467,6 +468,18 @@ two-monitors)
   xdotool windowfocus --sync "$id" key ctrl+b
   about=$(expect_at "About" 2249 250 311 201) || exit 1
   xdotool windowfocus --sync "$about" key Return
+  for _ in $(seq 100); do
+    xwininfo -name "About" >/dev/null 2>&1 || break
+    sleep 0.02
+  done
+  # The rules alert, 310 units wide, centred on the right-hand monitor.
+  xdotool windowfocus --sync "$id" key ctrl+r
+  info=$(window_id "Info") || exit 1
+  read -r x y w h < <(geometry "$info")
+  [ "$x $y $w" = "1765 $(((1024 - h) / 2)) 310" ] ||
+    fail "the rules alert at $x,$y size ${w}x$h, expected centred on the right monitor"
+  on_screen "$info" "$x" "$y" "$w" "$h"
+  xdotool windowfocus --sync "$info" key Return
   "$x11helper" close "$id" || fail "e2e-x11 close failed"
   wait_exit
   [ "$status" = 0 ] || fail "exit status $status after the close box"
