@@ -502,7 +502,6 @@ void SdlDisplay::MapNow(Native& native)
     }
     if (native.modal)
         SDL_RaiseWindow(native.window);
-    UpdateScreenFrame(&native);
     AttachFramebuffer(native);
     std::shared_ptr<Surface> surface = SurfaceOf(native.id);
     if (surface != nullptr)
@@ -667,7 +666,6 @@ void SdlDisplay::HandleWindowEvent(const SDL_WindowEvent& event)
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             RaiseWindow(native->id);
-            UpdateScreenFrame(native);
             break;
         default:
             break;
@@ -689,7 +687,6 @@ void SdlDisplay::NoteMoved(Native& native, BPoint where)
             native.movePending = true;
             native.movedFrom = where;
             SDL_SetWindowPosition(native.window, ToNative(native.position.x), ToNative(native.position.y));
-            UpdateScreenFrame(&native);
             return;
         }
     }
@@ -701,5 +698,4 @@ void SdlDisplay::NoteMoved(Native& native, BPoint where)
         native.position = where;
         NoteNativeMove(native.id, where);
     }
-    UpdateScreenFrame(&native);
 }
