@@ -20,7 +20,7 @@ constexpr bigtime_t kLockTimeout = 1000000;
 void ReportFailedSave(const char* path, const char* reason, status_t status)
 {
     if (status != B_OK)
-        fprintf(stderr, "Ruxel-Ti-Bopp: settings not saved to %s: %s (%s)\n", path, reason, status_text(status));
+        fprintf(stderr, "Ruxel-Ti-Bopp: settings not saved to %s: %s (%s)\n", path, reason, StatusText(status));
     else
         fprintf(stderr, "Ruxel-Ti-Bopp: settings not saved to %s: %s\n", path, reason);
 }
@@ -92,7 +92,7 @@ void TPreferences::Save()
     // bytes stay beside it so that a person can still recover them.
     if (fLoaded == Loaded::refused && !IsEmptyFile(path)) {
         std::string copy = std::string(path) + ".bad";
-        status = copy_file_atomically(path, copy.c_str());
+        status = CopyFileAtomically(path, copy.c_str());
         if (status != B_OK) {
             ReportFailedSave(path, ("its unreadable record could not be kept as " + copy).c_str(), status);
             return;
@@ -102,7 +102,7 @@ void TPreferences::Save()
     // Replacing the file whole, never writing into it, keeps the old record
     // intact when the save is cut short. Under the lock no other save runs,
     // so every temporary file left is debris of a save that was killed.
-    status = replace_file_atomically(path, record.data(), record.size(),
+    status = ReplaceFileAtomically(path, record.data(), record.size(),
         fLock.IsLocked() ? StaleTemporaries::kRemoveStale : StaleTemporaries::kKeep);
     if (status != B_OK)
         ReportFailedSave(path, "the file could not be replaced", status);

@@ -13,7 +13,7 @@ int main()
     if (display == nullptr)
         return 1;
     std::vector<SdlDisplay::IconPicture> icons;
-    for (IconImage& image : app_icon_sizes())
+    for (IconImage& image : AppIconSizes())
         icons.push_back(SdlDisplay::IconPicture{image.side, std::move(image.pixels)});
     display->SetWindowIcons(std::move(icons));
     Display::Install(std::move(display));

@@ -391,11 +391,11 @@ TEST(ColorMap, TwoHundredFiftySixEntriesWithTheLastTransparent)
         EXPECT_EQ(map->color_list[i].alpha, i == B_TRANSPARENT_MAGIC_CMAP8 ? 0 : 255);
     }
     // The ends of the grey ramp and of the cube, as docs/resources.md gives them.
-    EXPECT_EQ(map->color_list[0], make_color(0, 0, 0));
-    EXPECT_EQ(map->color_list[38], make_color(255, 255, 255));
-    EXPECT_EQ(map->color_list[39], make_color(0, 0, 0));
-    EXPECT_EQ(map->color_list[39 + 36 * 5], make_color(255, 0, 0));
-    EXPECT_EQ(map->color_list[254], make_color(255, 255, 255));
+    EXPECT_EQ(map->color_list[0], MakeColor(0, 0, 0));
+    EXPECT_EQ(map->color_list[38], MakeColor(255, 255, 255));
+    EXPECT_EQ(map->color_list[39], MakeColor(0, 0, 0));
+    EXPECT_EQ(map->color_list[39 + 36 * 5], MakeColor(255, 0, 0));
+    EXPECT_EQ(map->color_list[254], MakeColor(255, 255, 255));
 }
 
 // The notes in the icons' legends say which colour each index shows; a note
@@ -414,7 +414,7 @@ TEST(ColorMap, TheIconLegendsNameTheColoursTheMapHolds)
             SCOPED_TRACE(line);
             ASSERT_GE(index, 0);
             ASSERT_LT(index, 255);
-            EXPECT_EQ(system_colors()->color_list[index], make_color(uint8(red), uint8(green), uint8(blue)));
+            EXPECT_EQ(system_colors()->color_list[index], MakeColor(uint8(red), uint8(green), uint8(blue)));
             checked++;
         }
         EXPECT_EQ(checked, 15) << file << ": fifteen colours and the transparent one";
@@ -427,7 +427,7 @@ TEST(AppIcon, LargeIconThroughTheColourMap)
     for (int i = 0; i < 256; i++)
         indices[i] = uint8(i);
     uint32 argb[256];
-    icon_to_argb(indices, 256, argb);
+    IconToArgb(indices, 256, argb);
     EXPECT_EQ(argb[255] >> 24, 0u) << "transparent";
     EXPECT_EQ(argb[39 + 36 * 5], 0xffff0000u);
     EXPECT_EQ(argb[39 + 36 * 1 + 4], 0xff3300ccu);
@@ -435,7 +435,7 @@ TEST(AppIcon, LargeIconThroughTheColourMap)
     std::vector<uint32> pixels;
     int32 width = 0;
     int32 height = 0;
-    ASSERT_TRUE(app_icon_argb(pixels, width, height));
+    ASSERT_TRUE(AppIconArgb(pixels, width, height));
     EXPECT_EQ(width, 32);
     EXPECT_EQ(height, 32);
     ASSERT_EQ(pixels.size(), 1024u);
@@ -458,7 +458,7 @@ TEST(AppIcon, SizesForTheDesktopAreBlocksOfTheirPicture)
     struct Expected { int32 side; const char* source; int32 sourceSide; };
     const Expected kSizes[] = {
         {16, "icon-mini.txt", 16}, {32, "icon-large.txt", 32}, {48, "icon-mini.txt", 16}, {64, "icon-large.txt", 32}};
-    std::vector<IconImage> images = app_icon_sizes();
+    std::vector<IconImage> images = AppIconSizes();
     ASSERT_EQ(images.size(), std::size(kSizes));
     for (size_t n = 0; n < images.size(); n++) {
         const Expected& expected = kSizes[n];
@@ -467,7 +467,7 @@ TEST(AppIcon, SizesForTheDesktopAreBlocksOfTheirPicture)
         ASSERT_EQ(images[n].pixels.size(), size_t(expected.side) * size_t(expected.side));
         Bytes source = IconFromSource(expected.source);
         std::vector<uint32> argb(source.size());
-        icon_to_argb(source.data(), source.size(), argb.data());
+        IconToArgb(source.data(), source.size(), argb.data());
         const int32 factor = expected.side / expected.sourceSide;
         int wrong = 0;
         for (int32 y = 0; y < expected.side; y++) {

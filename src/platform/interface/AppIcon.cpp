@@ -3,7 +3,7 @@
 #include "interface/ColorMap.h"
 #include "storage/Resources.h"
 
-void icon_to_argb(const uint8* indices, size_t count, uint32* argb)
+void IconToArgb(const uint8* indices, size_t count, uint32* argb)
 {
     const rgb_color* colors = system_colors()->color_list;
     for (size_t i = 0; i < count; i++) {
@@ -23,7 +23,7 @@ bool AddIconImage(BResources& resources, type_code type, int32 side, int32 facto
     if (icon == nullptr || size != size_t(side) * size_t(side))
         return false;
     std::vector<uint32> source(size);
-    icon_to_argb(static_cast<const uint8*>(icon), size, source.data());
+    IconToArgb(static_cast<const uint8*>(icon), size, source.data());
     IconImage image;
     image.side = side * factor;
     image.pixels.resize(size_t(image.side) * size_t(image.side));
@@ -37,7 +37,7 @@ bool AddIconImage(BResources& resources, type_code type, int32 side, int32 facto
 
 }  // namespace
 
-std::vector<IconImage> app_icon_sizes()
+std::vector<IconImage> AppIconSizes()
 {
     BResources resources;
     std::vector<IconImage> images;
@@ -48,7 +48,7 @@ std::vector<IconImage> app_icon_sizes()
     return images;
 }
 
-bool app_icon_argb(std::vector<uint32>& pixels, int32& width, int32& height)
+bool AppIconArgb(std::vector<uint32>& pixels, int32& width, int32& height)
 {
     constexpr int32 kSide = 32;
     pixels.clear();
@@ -60,7 +60,7 @@ bool app_icon_argb(std::vector<uint32>& pixels, int32& width, int32& height)
     if (icon == nullptr || size != size_t(kSide) * kSide)
         return false;
     pixels.resize(size);
-    icon_to_argb(static_cast<const uint8*>(icon), size, pixels.data());
+    IconToArgb(static_cast<const uint8*>(icon), size, pixels.data());
     width = kSide;
     height = kSide;
     return true;
