@@ -95,7 +95,7 @@ public:
         BPoint cell(-1, -1);
         for (int x = 0; x < 10 && cell.x < 0; x++)
             for (int y = 0; y < 20 && cell.x < 0; y++)
-                if (window->game.feld[x][y] != 0 && window->game.nachbarn[x][y] != 0)
+                if (window->flow.game.feld[x][y] != 0 && window->flow.game.nachbarn[x][y] != 0)
                     cell = BPoint(x, y);
         window->Unlock();
         return cell;

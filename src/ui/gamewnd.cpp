@@ -57,11 +57,11 @@ GameWnd::GameWnd(BRect frame)
     : BWindow(frame, "Ruxel-Ti-Bopp", B_TITLED_WINDOW, B_NOT_RESIZABLE | B_NOT_ZOOMABLE,
               B_CURRENT_WORKSPACE)
 {
-    // The game part was built empty by its own constructor.
+    // The flow was built empty, as a member; it is dealt at the end.
     TPreferences prefs(kSettingsFileName);
     const float wndleft = prefs.GetFloat("wndleft", 100);
     const float wndtop = prefs.GetFloat("wndtop", 100);
-    lang = prefs.GetInt32("lang", 1);
+    flow.lang = prefs.GetInt32("lang", 1);
 
     // Any monitor will do: the player may have left the window on a second one.
     BScreen screen;
@@ -118,7 +118,7 @@ GameWnd::GameWnd(BRect frame)
     statusView = new BStringView(box->Bounds().InsetByCopy(2, 2), "", "", B_FOLLOW_ALL_SIDES,
                                  B_WILL_DRAW);
     box->AddChild(statusView);
-    statusMode = kStatusNone;
+    flow.statusMode = GameFlow::kStatusNone;
 
     for (int x = 0; x < Felder::kColumns; x++) {
         for (int y = 0; y < Felder::kRows; y++) {
@@ -139,9 +139,9 @@ GameWnd::~GameWnd()
         const BRect frame = Frame();
         prefs.SetFloat("wndleft", frame.left);
         prefs.SetFloat("wndtop", frame.top);
-        prefs.SetInt32("lang", lang);
+        prefs.SetInt32("lang", flow.lang);
     }
-    game.clearHistory();
+    flow.game.clearHistory();
 }
 
 bool GameWnd::PositionFits(BRect frame, float left, float top, BRect screen)
@@ -157,7 +157,7 @@ bool GameWnd::PositionFits(BRect frame, float left, float top, BRect screen)
 
 void GameWnd::TranslateMenu()
 {
-    const bool english = lang != 0;
+    const bool english = flow.lang != 0;
     englishItem->SetMarked(english);
     deutschItem->SetMarked(!english);
     fileMenu->Superitem()->SetLabel(english ? "File" : "Datei");
@@ -181,7 +181,7 @@ void GameWnd::MessageReceived(BMessage* message)
         break;
     case kEnglish:
     case kGerman:
-        lang = message->what == kEnglish ? 1 : 0;
+        flow.lang = message->what == kEnglish ? 1 : 0;
         TranslateMenu();
         ShowStatuszeile(0);
         break;
@@ -198,7 +198,7 @@ void GameWnd::MessageReceived(BMessage* message)
         ShowRules();
         break;
     case kUndoMove:
-        menu_undo();
+        flow.menu_undo();
         break;
     case B_ABOUT_REQUESTED:
         ShowAbout();
@@ -230,14 +230,14 @@ bool GameWnd::QuitRequested()
 
 void GameWnd::ShowRules()
 {
-    BAlert* alert = new BAlert("Info", lang != 0 ? kRulesEnglish : kRulesGerman, "OK", nullptr,
+    BAlert* alert = new BAlert("Info", flow.lang != 0 ? kRulesEnglish : kRulesGerman, "OK", nullptr,
                                nullptr, B_WIDTH_AS_USUAL, B_OFFSET_SPACING, B_INFO_ALERT);
     alert->Go();
 }
 
 void GameWnd::ShowAbout()
 {
-    TAboutWindow* about = new TAboutWindow(lang != 0 ? about_text::kEnglish : about_text::kGerman);
+    TAboutWindow* about = new TAboutWindow(flow.lang != 0 ? about_text::kEnglish : about_text::kGerman);
     const BRect frame = Frame();
     about->MoveBy(frame.left + 30, frame.top + 30);
     PlaceOnMyMonitor(about);
@@ -273,7 +273,7 @@ void GameWnd::SetUndoEnabled(bool enabled)
 
 void GameWnd::OpenHallOfFame(int32_t blocksLeft, int32_t clickCount)
 {
-    FameWnd* fame = new FameWnd(lang, blocksLeft, clickCount);
+    FameWnd* fame = new FameWnd(flow.lang, blocksLeft, clickCount);
     const BRect frame = Frame();
     fame->MoveBy(frame.left - 50, frame.top + 30);
     PlaceOnMyMonitor(fame);
@@ -298,5 +298,5 @@ std::tm GameWnd::LocalTime() const
 {
     if (Clock clock = gClock.load())
         return clock();
-    return GameFlow::LocalTime();
+    return GameView::LocalTime();
 }

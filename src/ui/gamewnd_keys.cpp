@@ -48,7 +48,7 @@ void GameWnd::BoardKey(const BMessage* message)
 void GameWnd::FollowBlocks()
 {
     const BoardFocus before = focus;
-    focus.FollowBlocks(game);
+    focus.FollowBlocks(flow.game);
     MoveFocusFrame(before);
 }
 

@@ -125,7 +125,7 @@ TEST_F(AppTest, ViewingTheHighscoresLeavesTheGameAsItIs)
     ASSERT_TRUE(fGame.Idle());
     EXPECT_EQ(fGame.Display().FindWindow("Ruxel-Fame"), 0u);
     EXPECT_EQ(fGame.Status(), status);
-    EXPECT_EQ(fGame.Locked([](GameWnd* w) { return w->clicks; }), 1);
+    EXPECT_EQ(fGame.Locked([](GameWnd* w) { return w->flow.clicks; }), 1);
 }
 
 TEST_F(AppTest, TheAboutWindowOpensBesideTheGame)

@@ -46,13 +46,13 @@ TEST_F(GameWindowTest, FirstStartDealsAtTheDefaultPlace)
     EXPECT_STREQ(w->Title(), "Ruxel-Ti-Bopp");
     EXPECT_EQ(fGame.Status(), "let's go");
     fGame.Locked([](GameWnd* window) {
-        EXPECT_EQ(window->lang, 1);
+        EXPECT_EQ(window->flow.lang, 1);
         EXPECT_FALSE(window->undoItem->IsEnabled());
         EXPECT_EQ(window->menuBar->Bounds().bottom, 19);
         EXPECT_EQ(window->boardView->Frame(), BRect(0, 20, 219, 459));
         EXPECT_EQ(window->statusView->ConvertToWindow(window->statusView->Bounds()), BRect(0, 462, 219, 479));
         EXPECT_EQ(window->steine[9 * 20 + 19]->Frame(), BRect(198, 418, 220, 440));
-        EXPECT_EQ(window->clicks, 0);
+        EXPECT_EQ(window->flow.clicks, 0);
         return 0;
     });
     Felder board = fGame.Board();
@@ -86,7 +86,7 @@ TEST_F(GameWindowTest, APressTakesTheGroupAndUndoBringsItBack)
     EXPECT_EQ(fGame.TilesShow(before), "");
     EXPECT_EQ(fGame.Status(), "200 blocks remaining");
     EXPECT_FALSE(fGame.Locked([](GameWnd* w) { return w->undoItem->IsEnabled(); }));
-    EXPECT_EQ(fGame.Locked([](GameWnd* w) { return w->clicks; }), 0);
+    EXPECT_EQ(fGame.Locked([](GameWnd* w) { return w->flow.clicks; }), 0);
 }
 
 TEST_F(GameWindowTest, EveryMouseButtonPresses)
@@ -106,7 +106,7 @@ TEST_F(GameWindowTest, AnIsolatedBlockIsRefused)
     BPoint isolated = fGame.Locked([](GameWnd* w) {
         for (int x = 0; x < 10; x++)
             for (int y = 0; y < 20; y++)
-                if (w->game.nachbarn[x][y] == 0)
+                if (w->flow.game.nachbarn[x][y] == 0)
                     return BPoint(x, y);
         return BPoint(-1, -1);
     });
@@ -191,7 +191,7 @@ TEST_F(GameWindowTest, TheLanguageSwitchesThroughTheMenu)
         {&GameWnd::englishItem, "English"},      {&GameWnd::deutschItem, "Deutsch"},
     };
     fGame.Locked([&](GameWnd* window) {
-        EXPECT_EQ(window->lang, 0);
+        EXPECT_EQ(window->flow.lang, 0);
         for (const Label& label : kLabels)
             EXPECT_STREQ((window->*label.item)->Label(), label.german);
         EXPECT_STREQ(window->fileMenu->Superitem()->Label(), "Datei");
