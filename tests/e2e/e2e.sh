@@ -210,12 +210,19 @@ modal)
   order=$(xwininfo -root -children | grep -oE '"e2e (probe|modal)"' | tr '\n' ' ')
   [ "$order" = '"e2e modal" "e2e probe" ' ] || fail "stacking order, top first: $order"
   # The modal window asks for no close box (Motif hints: functions and
-  # decorations given, move only, a border without a title bar); the other
-  # window leaves the choice to the window manager.
+  # decorations given, move only, a border without a title bar) and is typed
+  # as a modal dialog; the other window, of fixed size, asks for moving,
+  # minimising and closing only, and leaves its frame to the window manager.
   hints=$(xprop -id "$modal" _MOTIF_WM_HINTS)
   [ "$hints" = '_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x3, 0x4, 0x2, 0x0, 0x0' ] ||
     fail "the modal window's Motif hints: $hints"
-  xprop -id "$main" _MOTIF_WM_HINTS | grep -q 'not found' || fail "the main window has Motif hints"
+  xprop -id "$modal" _NET_WM_WINDOW_TYPE | grep -q '= _NET_WM_WINDOW_TYPE_DIALOG$' ||
+    fail "the modal window's type: $(xprop -id "$modal" _NET_WM_WINDOW_TYPE)"
+  xprop -id "$modal" _NET_WM_STATE | grep -q '_NET_WM_STATE_MODAL' ||
+    fail "the modal window's state: $(xprop -id "$modal" _NET_WM_STATE)"
+  hints=$(xprop -id "$main" _MOTIF_WM_HINTS)
+  [ "$hints" = '_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x1, 0x2c, 0x0, 0x0, 0x0' ] ||
+    fail "the main window's Motif hints: $hints"
   # A close request that comes all the same is ignored: the modal window stays
   # and still takes its presses.
   "$x11helper" close "$modal" || fail "e2e-x11 close failed"
@@ -223,6 +230,15 @@ modal)
   wait_line '^modal-down 50 50 1 [0-9]+$'
   grep -qx 'quit-requested' "$work/log" && fail "the close request reached a window"
   xwininfo -id "$modal" | grep -q 'Map State: IsViewable' || fail "the modal window went"
+  # Taken off the screen from outside (as a window manager that heeds no hints
+  # minimises it): a press on the window under it brings it back.
+  xdotool windowunmap --sync "$modal" || fail "xdotool could not unmap the modal window"
+  press 120 110 1
+  for _ in $(seq 100); do
+    xwininfo -id "$modal" | grep -q 'Map State: IsViewable' && break
+    sleep 0.02
+  done
+  xwininfo -id "$modal" | grep -q 'Map State: IsViewable' || fail "a press did not bring the modal window back"
   finish
   ;;
 
