@@ -472,7 +472,6 @@ void SdlDisplay::MapNow(Native& native)
     }
     if (native.modal)
         SDL_RaiseWindow(native.window);
-    UpdateScreenFrame(&native);
     AttachFramebuffer(native);
     std::shared_ptr<Surface> surface = SurfaceOf(native.id);
     if (surface != nullptr)
@@ -652,7 +651,6 @@ void SdlDisplay::HandleWindowEvent(const SDL_WindowEvent& event)
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             RaiseWindow(native->id);
-            UpdateScreenFrame(native);
             // Activated from the task bar or by Alt+Tab while a modal window
             // holds the input, perhaps minimised: that one comes to the front.
             if (!native->modal)
@@ -687,5 +685,4 @@ void SdlDisplay::NoteMoved(Native& native, NativePoint reported)
             NoteNativeMove(native.id, native.position);
             break;
     }
-    UpdateScreenFrame(&native);
 }
