@@ -291,7 +291,7 @@ void SdlDisplay::CreateNow(const Request& request)
     created->id = request.id;
     created->modal = request.look.modal;
     created->position = request.look.frame.LeftTop();
-    created->fixedSize = !request.look.resizable && !request.look.zoomable;
+    created->fixedSize = !request.look.resizable;
     Uint32 flags = SDL_WINDOW_HIDDEN;
     // SDL has no separate zoom control: a window of fixed size offers none.
     if (request.look.resizable)
@@ -590,6 +590,13 @@ void SdlDisplay::RaiseModal()
         SDL_ShowWindow(modal->window);
     }
     SDL_RaiseWindow(modal->window);
+    // The keys go to the modal window too, where the window manager hands the
+    // focus to the window under it instead.
+    bool ours = std::any_of(fNatives.begin(), fNatives.end(), [](const auto& each) {
+        return each->window != nullptr && (SDL_GetWindowFlags(each->window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    });
+    if (ours)
+        PassFocus(modal->window);
 }
 
 bool SdlDisplay::HoldsFocus(const Native& native) const

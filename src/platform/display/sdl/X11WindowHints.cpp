@@ -154,6 +154,17 @@ bool LeaveFullscreen(SDL_Window* window)
     return true;
 }
 
+void PassFocus(SDL_Window* window)
+{
+    X11Window x11;
+    XWindowAttributes attributes;
+    if (!X11Of(window, x11) || !XGetWindowAttributes(x11.display, x11.window, &attributes)
+        || attributes.map_state != IsViewable)
+        return;
+    XSetInputFocus(x11.display, x11.window, RevertToParent, CurrentTime);
+    XFlush(x11.display);
+}
+
 bool IsMinimized(SDL_Window* window)
 {
     X11Window x11;

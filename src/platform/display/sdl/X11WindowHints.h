@@ -27,5 +27,10 @@ bool WindowManagerRuns(SDL_Window* window);
 // state when it has put it there; true when it asked.
 bool LeaveFullscreen(SDL_Window* window);
 
+// Gives the window the keyboard focus when it is on the screen. Only for a
+// window of an application that holds the focus already: a window manager may
+// refuse it an activation (xfwm4 does, now and then, for a modal window).
+void PassFocus(SDL_Window* window);
+
 // Whether the window manager keeps the window minimised (iconic, or hidden).
 bool IsMinimized(SDL_Window* window);
