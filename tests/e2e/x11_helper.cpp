@@ -16,6 +16,10 @@
 //                          prints "listening", then every startup notification
 //                          message (_NET_STARTUP_INFO_BEGIN and its pieces) sent
 //                          to the root window, one a line, until it is killed.
+//   e2e-x11 add-state WINDOW STATE...
+//                          asks the window manager to add _NET_WM_STATE_<STATE>
+//                          (FULLSCREEN, MAXIMIZED_VERT, ...) to the window, as
+//                          its own keyboard shortcut or a pager would.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -42,6 +46,40 @@ int Close(Display* display, const char* id)
     event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, Window(window), False, NoEventMask, &event);
+    XSync(display, False);
+    return 0;
+}
+
+bool WindowId(const char* id, Window& window)
+{
+    char* end = nullptr;
+    window = Window(std::strtoul(id, &end, 0));
+    if (end == id || *end != '\0' || window == 0) {
+        std::fprintf(stderr, "e2e-x11: not a window id: %s\n", id);
+        return false;
+    }
+    return true;
+}
+
+int AddState(Display* display, const char* id, int count, char** names)
+{
+    Window window = 0;
+    if (!WindowId(id, window))
+        return 2;
+    for (int i = 0; i < count; i++) {
+        char name[128];
+        std::snprintf(name, sizeof name, "_NET_WM_STATE_%s", names[i]);
+        XEvent event = {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 1;  // _NET_WM_STATE_ADD
+        event.xclient.data.l[1] = long(XInternAtom(display, name, False));
+        event.xclient.data.l[3] = 2;  // from a pager: the user's own doing
+        XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &event);
+    }
     XSync(display, False);
     return 0;
 }
@@ -160,10 +198,12 @@ int main(int argc, char** argv)
         return display != nullptr ? StartupMessages(display) : 1;
     }
     bool mapKeys = argc >= 3 && std::strcmp(argv[1], "map-keys") == 0;
-    if (!mapKeys
+    bool addState = argc >= 4 && std::strcmp(argv[1], "add-state") == 0;
+    if (!mapKeys && !addState
         && (argc != 3 || (std::strcmp(argv[1], "close") != 0 && std::strcmp(argv[1], "own-clipboard") != 0))) {
         std::fprintf(stderr,
-                     "usage: e2e-x11 close WINDOW-ID | e2e-x11 own-clipboard TEXT | e2e-x11 map-keys KEYSYM...\n");
+                     "usage: e2e-x11 close WINDOW-ID | e2e-x11 own-clipboard TEXT | e2e-x11 map-keys KEYSYM... |"
+                     " e2e-x11 add-state WINDOW-ID STATE...\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -171,7 +211,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "e2e-x11: cannot open the display\n");
         return 1;
     }
-    int status = mapKeys ? MapKeys(display, argc - 2, argv + 2)
+    int status = mapKeys    ? MapKeys(display, argc - 2, argv + 2)
+                 : addState ? AddState(display, argv[2], argc - 3, argv + 3)
                  : std::strcmp(argv[1], "close") == 0 ? Close(display, argv[2])
                                                       : OwnClipboard(display, argv[2]);
     XCloseDisplay(display);

@@ -21,6 +21,7 @@ struct SDL_Surface;
 struct SDL_TextInputEvent;
 struct SDL_Window;
 struct SDL_WindowEvent;
+struct NativePoint;
 class Surface;
 
 // The display on the Linux desktop, through SDL2: one native window per shown
@@ -161,7 +162,7 @@ private:
     void ApplyIcon(SDL_Window* window);
     void ReplaceIcon(const std::vector<IconPicture>& pictures);
     void HandleWindowEvent(const SDL_WindowEvent& event);
-    void NoteMoved(Native& native, BPoint where);
+    void NoteMoved(Native& native, NativePoint reported);
 
     // SdlInput.cpp: input translation.
     void HandleMouseButton(const SDL_MouseButtonEvent& event);
