@@ -13,6 +13,7 @@
 #include <SDL.h>
 
 #include "display/sdl/SdlDisplay.h"
+#include "display/sdl/WaylandBuffers.h"
 
 struct SdlDisplay::Native {
     WindowId id = 0;
@@ -39,6 +40,10 @@ struct SdlDisplay::Native {
     // while it borrows them; null when the pixels are copied there instead.
     void* framebuffer = nullptr;
     std::shared_ptr<Surface> lent;
+    // On Wayland, the buffers the window's surface shows; a frame waits for one
+    // of them to come back while waitsForBuffer.
+    std::unique_ptr<WaylandBuffers> buffers;
+    bool waitsForBuffer = false;
 };
 
 struct SdlDisplay::Request {
