@@ -20,6 +20,7 @@
 #include "app/Application.h"
 #include "display/sdl/DesktopScale.h"
 #include "display/sdl/SdlNative.h"
+#include "display/sdl/LibdecorFrames.h"
 #include "display/sdl/WaylandBuffers.h"
 #include "display/sdl/X11Connection.h"
 #include "display/sdl/X11Errors.h"
@@ -229,6 +230,7 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(BString* error, int32_t scale)
         // SDL 2.26 has no framebuffer on Wayland; the windows show buffers of
         // our own instead.
         display->fShm = WaylandShm::Bind(WaylandDisplayOf(display->fWakeTarget));
+        WatchLibdecorCommits([raw = display.get()](libdecor_frame* frame) { raw->LibdecorCommitted(frame); });
         if (display->fShm == nullptr) {
             if (error != nullptr)
                 *error = "the Wayland compositor offers no shared memory";
@@ -247,6 +249,7 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(BString* error, int32_t scale)
 SdlDisplay::~SdlDisplay()
 {
     UnrouteQuitSignals();
+    WatchLibdecorCommits(nullptr);
     if (fWake.Descriptor() >= 0)
         sWakeDescriptor.store(-1);
     if (ConnectionLost()) {

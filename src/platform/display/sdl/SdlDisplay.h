@@ -22,6 +22,7 @@ struct SDL_Window;
 struct SDL_WindowEvent;
 class Surface;
 class WaylandShm;
+struct libdecor_frame;
 
 // The display on the Linux desktop, through SDL2: one native window per shown
 // BWindow, presented through SDL's window surface. Where that surface has the
@@ -118,6 +119,7 @@ private:
     void PresentNow(Native& native, const std::vector<BRect>& rects);
     bool PresentBorrowed(Native& native, const std::vector<BRect>& rects);
     void PresentWayland(Native& native, const std::vector<BRect>& rects);
+    void LibdecorCommitted(libdecor_frame* frame);
     void NotePresented(Native& native);
     void AttachFramebuffer(Native& native);
     void DetachFramebuffer(Native& native);

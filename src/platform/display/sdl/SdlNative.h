@@ -15,6 +15,8 @@
 #include "display/sdl/SdlDisplay.h"
 #include "display/sdl/WaylandBuffers.h"
 
+struct libdecor_frame;
+
 struct SdlDisplay::Native {
     WindowId id = 0;
     SDL_Window* window = nullptr;
@@ -44,6 +46,10 @@ struct SdlDisplay::Native {
     // of them to come back while waitsForBuffer.
     std::unique_ptr<WaylandBuffers> buffers;
     bool waitsForBuffer = false;
+    // Where libdecor decorates the shown window, its frame.
+    libdecor_frame* frame = nullptr;
+    bool closable = true;
+    bool resizable = false;
 };
 
 struct SdlDisplay::Request {

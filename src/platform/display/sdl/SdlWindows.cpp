@@ -11,6 +11,7 @@
 
 #include "app/Message.h"
 #include "display/sdl/SdlNative.h"
+#include "display/sdl/LibdecorFrames.h"
 #include "display/sdl/WaylandBuffers.h"
 #include "display/sdl/X11Errors.h"
 #include "display/sdl/X11WindowHints.h"
@@ -266,6 +267,9 @@ void SdlDisplay::RunRequest(const Request& request)
                 if (native->mapped && native->window != nullptr) {
                     bool focused = HoldsFocus(*native);
                     SDL_HideWindow(native->window);
+                    native->frame = nullptr;
+                    if (native->buffers != nullptr)
+                        native->buffers->Unmapped();
                     if (focused)
                         ActivateAfterModal(*native);
                 }
@@ -291,6 +295,8 @@ void SdlDisplay::CreateNow(const Request& request)
     auto created = std::make_unique<Native>();
     created->id = request.id;
     created->modal = request.look.modal;
+    created->closable = request.look.closable;
+    created->resizable = request.look.resizable;
     created->position = request.look.frame.LeftTop();
     Uint32 flags = SDL_WINDOW_HIDDEN | fExtraFlags;
     // SDL has no separate zoom control: a window of fixed size offers none.
@@ -474,10 +480,21 @@ void SdlDisplay::MapNow(Native& native)
             owner != nullptr && owner->window != nullptr && !sdl::OnWayland())
             SDL_SetWindowModalFor(native.window, owner->window);
     }
+    if (!native.resizable) {
+        // Every compositor then knows the window cannot be resized or
+        // maximised; SDL alone tells only some of them.
+        int width = 0, height = 0;
+        SDL_GetWindowSize(native.window, &width, &height);
+        SDL_SetWindowMinimumSize(native.window, width, height);
+        SDL_SetWindowMaximumSize(native.window, width, height);
+    }
     SDL_ShowWindow(native.window);
-    if (native.modal && sdl::OnWayland()) {
-        if (Native* owner = FindNative(native.owner); owner != nullptr && owner->window != nullptr)
+    if (sdl::OnWayland()) {
+        if (Native* owner = FindNative(native.owner);
+            native.modal && owner != nullptr && owner->window != nullptr)
             SDL_SetWindowModalFor(native.window, owner->window);
+        // The frame became known as libdecor committed it while SDL showed the window.
+        LimitLibdecorActions(native.frame, !native.modal, native.closable && !native.modal);
     }
     native.mapped = true;
     native.placing = true;
@@ -566,6 +583,19 @@ void SdlDisplay::PresentWayland(Native& native, const std::vector<BRect>& rects)
         return;
     }
     NotePresented(native);
+}
+
+void SdlDisplay::LibdecorCommitted(libdecor_frame* frame)
+{
+    xdg_surface* committed = LibdecorXdgSurface(frame);
+    for (auto& native : fNatives) {
+        if (native->buffers == nullptr || native->window == nullptr
+            || WaylandXdgSurfaceOf(native->window) != committed)
+            continue;
+        native->frame = frame;
+        native->buffers->Commit();
+        return;
+    }
 }
 
 void SdlDisplay::PresentNow(Native& native, const std::vector<BRect>& rects)

@@ -102,6 +102,12 @@ wl_surface* WaylandSurfaceOf(SDL_Window* window)
     return WaylandInfo(window, info) ? info.info.wl.surface : nullptr;
 }
 
+xdg_surface* WaylandXdgSurfaceOf(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    return WaylandInfo(window, info) ? info.info.wl.xdg_surface : nullptr;
+}
+
 std::unique_ptr<WaylandShm> WaylandShm::Bind(wl_display* display)
 {
     if (display == nullptr)
@@ -319,5 +325,12 @@ bool WaylandBuffers::Present(const uint32_t* pixels, int32_t width, int32_t heig
     }
     wl_surface_commit(fSurface);
     buffer->busy = true;
+    fPresented = true;
     return true;
+}
+
+void WaylandBuffers::Commit()
+{
+    if (fPresented)
+        wl_surface_commit(fSurface);
 }

@@ -29,6 +29,7 @@ constexpr const char* kVulkanStandIn = "";
 // SDL's Wayland objects of a window: nullptr where SDL runs on another driver.
 wl_display* WaylandDisplayOf(SDL_Window* window);
 wl_surface* WaylandSurfaceOf(SDL_Window* window);
+struct xdg_surface* WaylandXdgSurfaceOf(SDL_Window* window);
 
 // The compositor's shared-memory global, bound once per display.
 class WaylandShm {
@@ -67,6 +68,12 @@ public:
     // could be had): try again once OnRelease was called.
     bool Present(const uint32_t* pixels, int32_t width, int32_t height, int32_t scale,
                  const std::vector<PixelArea>& areas);
+    // Commits the surface again, without a new buffer: state that others set
+    // on it (its decorations' subsurfaces) takes effect. Only once a frame was
+    // presented, as a first commit without a buffer would unmap the window.
+    void Commit();
+    // Forgets that a frame was presented: the window was hidden.
+    void Unmapped() { fPresented = false; }
     // Called, inside SDL's event pump, when a buffer becomes free again.
     void SetOnRelease(std::function<void()> onRelease) { fOnRelease = std::move(onRelease); }
     // Buffers made so far (for tests and benchmarks).
@@ -86,4 +93,5 @@ private:
     wl_surface* fSurface;
     std::vector<std::unique_ptr<Buffer>> fBuffers;
     std::function<void()> fOnRelease;
+    bool fPresented = false;
 };
