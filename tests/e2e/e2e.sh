@@ -454,7 +454,7 @@ game-hidpi)
 wayland)
   # The game under a Wayland compositor: weston draws its output into a window of
   # the case's Xvfb and forwards the presses it gets there. The game finds it
-  # through WAYLAND_DISPLAY alone, shows its first frame at once (with libdecor's
+  # through WAYLAND_DISPLAY, shows its first frame at once (with libdecor's
   # cairo plugin too, which decorates it), at the output's scale (WESTON_SCALE,
   # crisp: the board of doubled pixels), takes a press, and on SIGTERM ends with
   # 0 and saves the place it asked for, as a Wayland client learns none.
@@ -489,7 +489,9 @@ wayland)
   convert "$work/english.png" -crop $((220 * scale))x$((20 * scale))+0+0 +repage -depth 8 ppm:"$work/bar.ppm" \
     || fail "convert failed"
   export XDG_CONFIG_HOME="$work/config"
-  env -u DISPLAY -u SDL_VIDEODRIVER WAYLAND_DISPLAY=wayland-e2e XDG_RUNTIME_DIR="$runtime" \
+  # DISPLAY stays set, as in a Wayland session with Xwayland: the game prefers
+  # the compositor.
+  env -u SDL_VIDEODRIVER WAYLAND_DISPLAY=wayland-e2e XDG_RUNTIME_DIR="$runtime" \
     "$game" >"$work/log" 2>"$work/err" &
   probe_pid=$!
   # The compositor places the window: find it by its menu bar. It shows within
@@ -503,6 +505,7 @@ wayland)
     sleep 0.04
   done
   [ -n "$place" ] || fail "the game's window did not show on weston"
+  ! xwininfo -name "Ruxel-Ti-Bopp" >/dev/null 2>&1 || fail "the game opened on X11, not on weston"
   read -r x y <<<"$place"
   board_now() {
     import -window root -depth 8 ppm:"$work/shot.ppm" || fail "import failed"
@@ -516,12 +519,18 @@ wayland)
   fi
   read -r column row next < <("$board" move "$start")
   [ -n "$next" ] || fail "no move on the dealt board"
-  press $((x + scale * (22 * column + 11))) $((y + scale * (20 + 22 * row + 11)))
-  rest_pointer
-  for _ in $(seq 50); do
-    now=$(board_now)
-    [ "$now" = "$next" ] && break
-    sleep 0.04
+  # Nested in Xvfb at scale 2, weston now and then passes neither the motion nor
+  # the press on to any client (no wl_pointer event at all): while the board
+  # shows unchanged, the press was lost, and the same tile is pressed again.
+  for _ in 1 2 3; do
+    press $((x + scale * (22 * column + 11))) $((y + scale * (20 + 22 * row + 11)))
+    rest_pointer
+    for _ in $(seq 25); do
+      now=$(board_now)
+      [ "$now" = "$next" ] && break 2
+      sleep 0.04
+    done
+    [ "$now" = "$start" ] || break
   done
   [ "$now" = "$next" ] || fail "after a press on ($column, $row) the screen shows $now, expected $next"
   finish

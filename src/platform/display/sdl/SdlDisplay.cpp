@@ -173,10 +173,17 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(BString* error, int32_t scale)
             reason = SDL_GetError();
     } else {
         // SDL would fall back to its offscreen driver without a word, and that one
-        // polls every millisecond: try the real ones by name instead.
-        std::vector<const char*> drivers = {"x11"};
-        if (WaylandPossible())
-            drivers.push_back("wayland");
+        // polls every millisecond: try the real ones by name instead. A Wayland
+        // session's own compositor comes first, X11 (perhaps Xwayland, blurred
+        // where the desktop scales) after it.
+        std::vector<const char*> drivers;
+        const char* session = std::getenv("WAYLAND_DISPLAY");
+        if (session != nullptr && session[0] != '\0')
+            drivers = {"wayland", "x11"};
+        else if (WaylandPossible())
+            drivers = {"x11", "wayland"};
+        else
+            drivers = {"x11"};
         for (const char* driver : drivers) {
             SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
             if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
