@@ -467,8 +467,10 @@ wayland)
     mkdir "$work/no-plugins"
     export LIBDECOR_PLUGIN_DIR="$work/no-plugins"
   fi
-  # No panel: weston may place a window under it.
-  printf '[shell]\npanel-position=none\n' >"$work/weston.ini"
+  # No panel: weston may place a window under it. No on-screen keyboard: weston
+  # shows its own over the windows once a client takes text input, as the game
+  # does, and it takes the presses meant for the board.
+  printf '[shell]\npanel-position=none\n[input-method]\npath=\n' >"$work/weston.ini"
   XDG_RUNTIME_DIR="$runtime" weston --backend=x11-backend.so --socket=wayland-e2e --width=640 \
     --height=640 --scale="$scale" --config="$work/weston.ini" --idle-time=0 >"$work/weston.log" 2>&1 &
   weston_pid=$!
@@ -519,18 +521,12 @@ wayland)
   fi
   read -r column row next < <("$board" move "$start")
   [ -n "$next" ] || fail "no move on the dealt board"
-  # Nested in Xvfb at scale 2, weston now and then passes neither the motion nor
-  # the press on to any client (no wl_pointer event at all): while the board
-  # shows unchanged, the press was lost, and the same tile is pressed again.
-  for _ in 1 2 3; do
-    press $((x + scale * (22 * column + 11))) $((y + scale * (20 + 22 * row + 11)))
-    rest_pointer
-    for _ in $(seq 25); do
-      now=$(board_now)
-      [ "$now" = "$next" ] && break 2
-      sleep 0.04
-    done
-    [ "$now" = "$start" ] || break
+  press $((x + scale * (22 * column + 11))) $((y + scale * (20 + 22 * row + 11)))
+  rest_pointer
+  for _ in $(seq 50); do
+    now=$(board_now)
+    [ "$now" = "$next" ] && break
+    sleep 0.04
   done
   [ "$now" = "$next" ] || fail "after a press on ($column, $row) the screen shows $now, expected $next"
   finish
