@@ -529,6 +529,25 @@ wayland)
     sleep 0.04
   done
   [ "$now" = "$next" ] || fail "after a press on ($column, $row) the screen shows $now, expected $next"
+  if [ "${WESTON_DECOR:-plugin}" != none ]; then
+    # The hall of fame opens and closes again and again: libdecor kept the
+    # frame of a closed window and the game crashed on its next configure.
+    # The window's content only: its title bar may show it inactive afterwards.
+    shot_sum() { import -window root -crop $((220 * scale))x$((480 * scale))+$x+$y -depth 8 ppm:- | md5sum; }
+    for cycle in $(seq 8); do
+      # A press on the status line gives the game the keyboard.
+      press $((x + 100 * scale)) $((y + 470 * scale))
+      sleep 0.1
+      base=$(shot_sum)
+      xdotool key ctrl+l || fail "xdotool could not type"
+      for _ in $(seq 60); do [ "$(shot_sum)" != "$base" ] && break; sleep 0.05; done
+      [ "$(shot_sum)" != "$base" ] || fail "the hall of fame did not open (time $cycle)"
+      xdotool key Return || fail "xdotool could not type"
+      for _ in $(seq 60); do [ "$(shot_sum)" = "$base" ] && break; sleep 0.05; done
+      [ "$(shot_sum)" = "$base" ] || fail "the hall of fame did not close (time $cycle)"
+      kill -0 "$probe_pid" 2>/dev/null || fail "the game ended after the hall of fame closed (time $cycle)"
+    done
+  fi
   finish
   saved=$("$board" settings "$work/config/Ruxel-Ti-Bopp_prefs") || fail "no settings file"
   [ "$saved" = "100 100 1" ] || fail "saved '$saved', expected the asked place: '100 100 1'"
