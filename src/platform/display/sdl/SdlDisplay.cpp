@@ -20,6 +20,8 @@
 #include "app/Application.h"
 #include "display/sdl/DesktopScale.h"
 #include "display/sdl/SdlNative.h"
+#include "display/sdl/LibdecorFrames.h"
+#include "display/sdl/WaylandBuffers.h"
 #include "display/sdl/X11Connection.h"
 #include "display/sdl/X11Errors.h"
 #include "render/FontEngine.h"
@@ -193,17 +195,6 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(BString* error, int32_t scale)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         open = false;
     }
-    if (open && sdl::OnWayland()) {
-        // SDL has no window framebuffer of its own on Wayland: the window surface
-        // is a texture of a renderer there, and with the hint above it would not
-        // exist at all, so nothing would ever be committed and the compositor would
-        // never map the window. GLES 2 is what EGL on Wayland offers; asked for
-        // before the first window, SDL need not make the windows anew for it.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "opengles2");
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    }
     Uint32 wake = open ? SDL_RegisterEvents(1) : Uint32(-1);
     if (open && wake == Uint32(-1)) {
         reason = SDL_GetError();
@@ -221,12 +212,31 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(BString* error, int32_t scale)
     std::unique_ptr<SdlDisplay> display(new SdlDisplay(wake));
     // A hidden window tells the desktop's scale before the first real window is
     // made at it; it then stays as the wake target.
-    display->fWakeTarget = SDL_CreateWindow("", 0, 0, 1, 1,
-                                            SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (sdl::OnWayland() && StandInForVulkan())
+        display->fExtraFlags = SDL_WINDOW_VULKAN;
+    display->fWakeTarget = SDL_CreateWindow(
+        "", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI | display->fExtraFlags);
+    if (display->fWakeTarget == nullptr && display->fExtraFlags != 0) {
+        // The stand-in was not taken: SDL's GL it is, at its price.
+        display->fExtraFlags = 0;
+        display->fWakeTarget = SDL_CreateWindow("", 0, 0, 1, 1,
+                                                SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI);
+    }
     display->SetScale(scale > 0 ? scale : DesktopScale(display->fWakeTarget));
     // Wayland's SDL speaks in points and scales the buffer itself; on X11 SDL's
     // coordinates are pixels.
     display->fNativeScale = std::strcmp(display->DriverName(), "wayland") == 0 ? 1 : display->Scale();
+    if (sdl::OnWayland()) {
+        // SDL 2.26 has no framebuffer on Wayland; the windows show buffers of
+        // our own instead.
+        display->fShm = WaylandShm::Bind(WaylandDisplayOf(display->fWakeTarget));
+        WatchLibdecorCommits([raw = display.get()](libdecor_frame* frame) { raw->LibdecorCommitted(frame); });
+        if (display->fShm == nullptr) {
+            if (error != nullptr)
+                *error = "the Wayland compositor offers no shared memory";
+            return nullptr;
+        }
+    }
     display->UpdateScreenFrame(nullptr);
     if (int connection = X11ConnectionDescriptor(display->fWakeTarget);
         connection >= 0 && display->fWake.Open()) {
@@ -239,6 +249,7 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(BString* error, int32_t scale)
 SdlDisplay::~SdlDisplay()
 {
     UnrouteQuitSignals();
+    WatchLibdecorCommits(nullptr);
     if (fWake.Descriptor() >= 0)
         sWakeDescriptor.store(-1);
     if (ConnectionLost()) {
@@ -257,6 +268,7 @@ SdlDisplay::~SdlDisplay()
             SDL_DestroyWindow(native->window);
     }
     fNatives.clear();
+    fShm.reset();
     if (fWakeTarget != nullptr)
         SDL_DestroyWindow(fWakeTarget);
     if (fIcon != nullptr)
