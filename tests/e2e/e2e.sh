@@ -605,6 +605,43 @@ wl-game)
   at_place() { [ "$("$board" find "$work/shot.ppm" "$1" 2>/dev/null)" = "$x $y" ]; }
   board_is() { [ "$("$board" read "$work/shot.ppm" "$x" "$y" "$s")" = "$1" ]; }
   cell() { echo $((x + s * (22 * $1 + 11))) $((y + s * (20 + 22 * $2 + 11))); }
+  kwin_script() {  # prints what a KWin script (on standard input) prints after "@NAME@: "
+    # A name of its own each time: a loaded script keeps its name.
+    local name="e2e-$(date +%s%N)"
+    { sed "s/@NAME@/$name/g"; printf 'print("%s end");\n' "$name"; } >"$work/$name.js"
+    dbus-send --session --print-reply --dest=org.kde.KWin /Scripting org.kde.kwin.Scripting.loadScript \
+      string:"$work/$name.js" string:"$name" >/dev/null &&
+      dbus-send --session --print-reply --dest=org.kde.KWin /Scripting org.kde.kwin.Scripting.start >/dev/null ||
+      fail "kwin did not take a script"
+    for _ in $(seq 100); do
+      grep -q "^js: $name end\$" "$COMPOSITOR_LOG" && break
+      sleep 0.02
+    done
+    grep -q "^js: $name end\$" "$COMPOSITOR_LOG" || fail "kwin did not run a script"
+    sed -n "s/^js: $name: //p" "$COMPOSITOR_LOG"
+  }
+  # A window of fixed size says so: kwin offers no maximise and no resizing, and
+  # sway floats it instead of tiling it. A modal window is its owner's child.
+  fixed_size() {  # TITLE CHILD(yes|no)
+    local seen
+    case "$COMPOSITOR" in
+      kwin)
+        seen=$(kwin_script <<EOF
+var list = workspace.clientList();
+for (var i = 0; i < list.length; i++)
+  if (list[i].caption == "$1")
+    print("@NAME@: maximizable=" + list[i].maximizable + " resizeable=" + list[i].resizeable + " transient=" + list[i].transient);
+EOF
+)
+        [ "$seen" = "maximizable=false resizeable=false transient=$([ "$2" = yes ] && echo true || echo false)" ] ||
+          fail "kwin says of '$1': ${seen:-no such window}"
+        ;;
+      sway)
+        swaymsg "[title=\"^$1\$\" floating] nop" >/dev/null || fail "sway tiles '$1' instead of floating it"
+        ;;
+    esac
+  }
+  fixed_size Ruxel-Ti-Bopp no
 
   read -r column row next < <("$board" move "$start")
   [ -n "$next" ] || fail "no move on the dealt board"
@@ -612,10 +649,11 @@ wl-game)
   rest_pointer
   wait_screen "after a press on ($column, $row) the board is not $next" board_is "$next"
 
-  modal() {  # SHORTCUT IMAGE TITLE: the window opens, shows in full, is modal, closes on Return
+  modal() {  # SHORTCUT IMAGE WHAT TITLE: the window opens, shows in full, is modal, closes on Return
     local modal_x modal_y modal_w modal_h seen point px py column row
     xdotool key "$1" || fail "xdotool could not type"
     wait_screen "$3 did not show in full after $1" shows "$2"
+    fixed_size "$4" yes
     read -r modal_x modal_y < <("$board" find "$work/shot.ppm" "$2")
     read -r modal_w modal_h < <(head -c 64 "$2" | sed -n 2p)
     uncovered() { [ "$1" -lt "$modal_x" ] || [ "$1" -ge $((modal_x + modal_w)) ] ||
@@ -654,9 +692,9 @@ wl-game)
     xdotool key Return || fail "xdotool could not type"
     wait_screen "$3 did not close on Return" hidden "$2"
   }
-  modal ctrl+r "$work/rules.ppm" "the rules alert"
-  modal ctrl+l "$work/fame.ppm" "the hall of fame"
-  modal ctrl+b "$work/about.ppm" "the about window"
+  modal ctrl+r "$work/rules.ppm" "the rules alert" Info
+  modal ctrl+l "$work/fame.ppm" "the hall of fame" Ruxel-Fame
+  modal ctrl+b "$work/about.ppm" "the about window" About
   xdotool key ctrl+z || fail "xdotool could not type"
   wait_screen "Ctrl+Z after the about window closed did not bring back $start" board_is "$start"
 
@@ -671,13 +709,7 @@ wl-game)
   case "$COMPOSITOR" in
     sway) swaymsg kill >/dev/null || fail "swaymsg could not ask the window to close" ;;
     mutter) xdotool key alt+F4 || fail "xdotool could not type" ;;
-    kwin)
-      printf 'workspace.activeClient.closeWindow();\n' >"$work/close.js"
-      dbus-send --session --print-reply --dest=org.kde.KWin /Scripting org.kde.kwin.Scripting.loadScript \
-        string:"$work/close.js" string:e2e-close >/dev/null &&
-        dbus-send --session --print-reply --dest=org.kde.KWin /Scripting org.kde.kwin.Scripting.start >/dev/null ||
-        fail "kwin did not run the script that closes the active window"
-      ;;
+    kwin) echo 'workspace.activeClient.closeWindow();' | kwin_script >/dev/null ;;
     weston)
       # weston offers no close request of its own: the close box of libdecor's
       # frame where there is one, the end of the session where there is none.
