@@ -268,6 +268,9 @@ SdlDisplay::~SdlDisplay()
             SDL_DestroyWindow(native->window);
     }
     fNatives.clear();
+    for (SDL_Window* parked : fParked)
+        SDL_DestroyWindow(parked);
+    fParked.clear();
     fShm.reset();
     if (fWakeTarget != nullptr)
         SDL_DestroyWindow(fWakeTarget);

@@ -201,6 +201,8 @@ private:
     // Main thread only.
     std::vector<std::unique_ptr<Native>> fNatives;
     SDL_Window* fWakeTarget = nullptr;
+    // Windows libdecor decorated, hidden instead of destroyed (kDestroy).
+    std::vector<SDL_Window*> fParked;
     SDL_Surface* fIcon = nullptr;
     std::mutex* fHeldSurface = nullptr;
     std::function<void(const PresentNote&)> fObserver;

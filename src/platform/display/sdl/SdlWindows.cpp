@@ -248,7 +248,16 @@ void SdlDisplay::RunRequest(const Request& request)
                 DetachFramebuffer(*native);
                 if (native->window != nullptr) {
                     bool focused = HoldsFocus(*native);
-                    SDL_DestroyWindow(native->window);
+                    if (native->decorated) {
+                        // libdecor may keep the frame of a window SDL destroys
+                        // and hand a later configure to SDL's freed window
+                        // (a crash after a modal window closed): the window
+                        // is only hidden, and kept until the end.
+                        SDL_HideWindow(native->window);
+                        fParked.push_back(native->window);
+                    } else {
+                        SDL_DestroyWindow(native->window);
+                    }
                     native->window = nullptr;
                     if (focused)
                         ActivateAfterModal(*native);
@@ -593,6 +602,7 @@ void SdlDisplay::LibdecorCommitted(libdecor_frame* frame)
             || WaylandXdgSurfaceOf(native->window) != committed)
             continue;
         native->frame = frame;
+        native->decorated = true;
         native->buffers->Commit();
         return;
     }
