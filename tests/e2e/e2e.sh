@@ -35,13 +35,18 @@ trap 'exit 1' USR1
 
 fail() {
   echo "FAIL ($case_name): $*" >&2
-  # E2E_SHOTS names a folder to keep the last screenshot of a failed case in.
-  if [ -n "${E2E_SHOTS:-}" ] && [ -f "$work/shot.ppm" ]; then
-    mkdir -p "$E2E_SHOTS" && convert "$work/shot.ppm" "$E2E_SHOTS/$case_name${COMPOSITOR:+-$COMPOSITOR-$COMPOSITOR_SCALE}${LIBDECOR_PLUGIN_DIR:+-no-plugin}-$$.png"
+  # E2E_SHOTS names a folder to keep the last screenshot of a failed case in,
+  # and the program's errors (on Wayland with its wire log).
+  local keep="${E2E_SHOTS:-}/$case_name${COMPOSITOR:+-$COMPOSITOR-$COMPOSITOR_SCALE}${LIBDECOR_PLUGIN_DIR:+-no-plugin}-$$"
+  if [ -n "${E2E_SHOTS:-}" ]; then
+    mkdir -p "$E2E_SHOTS"
+    [ -f "$work/shot.ppm" ] && convert "$work/shot.ppm" "$keep.png"
+    [ -f "$work/err" ] && cp "$work/err" "$keep.err"
   fi
   if [ -f "$work/log" ]; then
     echo "-- probe output:" >&2; cat "$work/log" >&2
-    echo "-- probe errors:" >&2; cat "$work/err" >&2
+    echo "-- probe errors:" >&2
+    if [ -n "${E2E_SHOTS:-}" ]; then tail -n 20 "$work/err" >&2; else cat "$work/err" >&2; fi
   fi
   [ "$BASHPID" = "$$" ] || kill -USR1 "$$"
   exit 1
@@ -571,7 +576,7 @@ wl-game)
   "$board" seed "$settings" 60 40 1 || fail "cannot write the settings"
   fame_before=$("$board" fame "$settings")
   started=$(date +%s%N)
-  env -u DISPLAY -u SDL_VIDEODRIVER "$game" >"$work/log" 2>"$work/err" &
+  env -u DISPLAY -u SDL_VIDEODRIVER ${E2E_SHOTS:+WAYLAND_DEBUG=1} "$game" >"$work/log" 2>"$work/err" &
   probe_pid=$!
   place=
   while [ $(($(date +%s%N) - started)) -lt 5000000000 ]; do
@@ -649,13 +654,14 @@ EOF
   rest_pointer
   wait_screen "after a press on ($column, $row) the board is not $next" board_is "$next"
 
-  modal() {  # SHORTCUT IMAGE WHAT TITLE: the window opens, shows in full, is modal, closes on Return
+  modal() {  # SHORTCUT IMAGE WHAT TITLE WINDOW: the window (WINDOW the whole of it,
+    # IMAGE its top-left part) opens, shows in full, is modal, closes on Return
     local modal_x modal_y modal_w modal_h seen point px py column row
     xdotool key "$1" || fail "xdotool could not type"
     wait_screen "$3 did not show in full after $1" shows "$2"
     fixed_size "$4" yes
     read -r modal_x modal_y < <("$board" find "$work/shot.ppm" "$2")
-    read -r modal_w modal_h < <(head -c 64 "$2" | sed -n 2p)
+    read -r modal_w modal_h < <(identify -format '%w %h\n' "$5")
     uncovered() { [ "$1" -lt "$modal_x" ] || [ "$1" -ge $((modal_x + modal_w)) ] ||
                   [ "$2" -lt "$modal_y" ] || [ "$2" -ge $((modal_y + modal_h)) ]; }
     # A press on the game where the window leaves it uncovered: the window
@@ -692,9 +698,9 @@ EOF
     xdotool key Return || fail "xdotool could not type"
     wait_screen "$3 did not close on Return" hidden "$2"
   }
-  modal ctrl+r "$work/rules.ppm" "the rules alert" Info
-  modal ctrl+l "$work/fame.ppm" "the hall of fame" Ruxel-Fame
-  modal ctrl+b "$work/about.ppm" "the about window" About
+  modal ctrl+r "$work/rules.ppm" "the rules alert" Info "$work/rules.png"
+  modal ctrl+l "$work/fame.ppm" "the hall of fame" Ruxel-Fame "$work/fame.png"
+  modal ctrl+b "$work/about.ppm" "the about window" About "$work/about.png"
   xdotool key ctrl+z || fail "xdotool could not type"
   wait_screen "Ctrl+Z after the about window closed did not bring back $start" board_is "$start"
 
