@@ -417,6 +417,85 @@ game-quit)
   [ "$status" = 0 ] || fail "exit status $status after the close box"
   ;;
 
+two-monitors)
+  # Two monitors side by side (with-xorg-dummy: 1280 x 1024 each, the right one
+  # from x = 1280). A place on the right-hand monitor is saved through the close
+  # box and comes back at the next start; the hall of fame opens beside the game
+  # on that monitor, and near its right edge the hall of fame and the about
+  # window are moved onto it; the rules alert is centred on it. Each of them
+  # is on the screen as its own pixels say.
+  export XDG_CONFIG_HOME="$work/config"
+  probe=$game
+  # The window's own pixels against the screen where it is.
+  on_screen() {  # on_screen ID X Y W H
+    local differing=
+    for _ in 1 2 3 4 5; do
+      import -window "$1" "$work/own.png" && import -window root -crop "${4}x${5}+${2}+${3}" +repage "$work/screen.png" ||
+        fail "import failed"
+      differing=$(compare -metric AE -alpha off "$work/screen.png" "$work/own.png" null: 2>&1)
+      [ "$differing" = 0 ] && return 0
+      sleep 0.1
+    done
+    fail "the screen at $2,$3 differs from the window's pixels in $differing pixels"
+  }
+  expect_at() {  # expect_at TITLE X Y W H: prints the window's id
+    local id x y w h
+    id=$(window_id "$1") || exit 1
+    read -r x y w h < <(geometry "$id")
+    [ "$x $y $w $h" = "$2 $3 $4 $5" ] || fail "'$1' at $x,$y size ${w}x$h, expected $2,$3 ${4}x$5"
+    on_screen "$id" "$2" "$3" "$4" "$5"
+    echo "$id"
+  }
+  start_probe
+  id=$(window_id "Ruxel-Ti-Bopp") || exit 1
+  xdotool windowmove --sync "$id" 1501 220 || fail "xdotool could not move the window"
+  sleep 0.3
+  "$x11helper" close "$id" || fail "e2e-x11 close failed"
+  wait_exit
+  [ "$status" = 0 ] || fail "exit status $status after the close box"
+  saved=$("$board" settings "$work/config/Ruxel-Ti-Bopp_prefs") || fail "no settings file"
+  [ "$saved" = "1501 220 1" ] || fail "saved '$saved' after a move to 1501,220"
+
+  start_probe
+  id=$(expect_at "Ruxel-Ti-Bopp" 1501 220 220 480) || exit 1
+  xdotool windowfocus --sync "$id" key ctrl+l
+  fame=$(expect_at "Ruxel-Fame" 1451 250 371 211) || exit 1
+  xdotool windowfocus --sync "$fame" key Return
+
+  # 9 pixels from the right edge: the hall of fame and the about window would
+  # reach 91 and 31 pixels beyond it.
+  xdotool windowmove --sync "$id" 2330 220 || fail "xdotool could not move the window"
+  sleep 0.3
+  on_screen "$id" 2330 220 220 480
+  xdotool windowfocus --sync "$id" key ctrl+l
+  fame=$(expect_at "Ruxel-Fame" 2189 250 371 211) || exit 1
+  xdotool windowfocus --sync "$fame" key Return
+  for _ in $(seq 100); do
+    xwininfo -name "Ruxel-Fame" >/dev/null 2>&1 || break
+    sleep 0.02
+  done
+  xdotool windowfocus --sync "$id" key ctrl+b
+  about=$(expect_at "About" 2249 250 311 201) || exit 1
+  xdotool windowfocus --sync "$about" key Return
+  for _ in $(seq 100); do
+    xwininfo -name "About" >/dev/null 2>&1 || break
+    sleep 0.02
+  done
+  # The rules alert, 310 units wide, centred on the right-hand monitor.
+  xdotool windowfocus --sync "$id" key ctrl+r
+  info=$(window_id "Info") || exit 1
+  read -r x y w h < <(geometry "$info")
+  [ "$x $y $w" = "1765 $(((1024 - h) / 2)) 310" ] ||
+    fail "the rules alert at $x,$y size ${w}x$h, expected centred on the right monitor"
+  on_screen "$info" "$x" "$y" "$w" "$h"
+  xdotool windowfocus --sync "$info" key Return
+  "$x11helper" close "$id" || fail "e2e-x11 close failed"
+  wait_exit
+  [ "$status" = 0 ] || fail "exit status $status after the close box"
+  saved=$("$board" settings "$work/config/Ruxel-Ti-Bopp_prefs") || fail "no settings file"
+  [ "$saved" = "2330 220 1" ] || fail "saved '$saved' after a move to 2330,220"
+  ;;
+
 game-hidpi)
   # A desktop that asks for 192 dpi through the X resource database: the game
   # draws at scale 2. Its window is 440 x 960 pixels at twice its place; the
@@ -463,7 +542,7 @@ game-hidpi)
 wayland)
   # The game under a Wayland compositor: weston draws its output into a window of
   # the case's Xvfb and forwards the presses it gets there. The game finds it
-  # through WAYLAND_DISPLAY alone, shows its first frame at once (with libdecor's
+  # through WAYLAND_DISPLAY, shows its first frame at once (with libdecor's
   # cairo plugin too, which decorates it), at the output's scale (WESTON_SCALE,
   # crisp: the board of doubled pixels), takes a press, and on SIGTERM ends with
   # 0 and saves the place it asked for, as a Wayland client learns none.
@@ -476,8 +555,10 @@ wayland)
     mkdir "$work/no-plugins"
     export LIBDECOR_PLUGIN_DIR="$work/no-plugins"
   fi
-  # No panel: weston may place a window under it.
-  printf '[shell]\npanel-position=none\n' >"$work/weston.ini"
+  # No panel: weston may place a window under it. No on-screen keyboard: weston
+  # shows its own over the windows once a client takes text input, as the game
+  # does, and it takes the presses meant for the board.
+  printf '[shell]\npanel-position=none\n[input-method]\npath=\n' >"$work/weston.ini"
   XDG_RUNTIME_DIR="$runtime" weston --backend=x11-backend.so --socket=wayland-e2e --width=640 \
     --height=640 --scale="$scale" --config="$work/weston.ini" --idle-time=0 >"$work/weston.log" 2>&1 &
   weston_pid=$!
@@ -498,7 +579,9 @@ wayland)
   convert "$work/english.png" -crop $((220 * scale))x$((20 * scale))+0+0 +repage -depth 8 ppm:"$work/bar.ppm" \
     || fail "convert failed"
   export XDG_CONFIG_HOME="$work/config"
-  env -u DISPLAY -u SDL_VIDEODRIVER WAYLAND_DISPLAY=wayland-e2e XDG_RUNTIME_DIR="$runtime" \
+  # DISPLAY stays set, as in a Wayland session with Xwayland: the game prefers
+  # the compositor.
+  env -u SDL_VIDEODRIVER WAYLAND_DISPLAY=wayland-e2e XDG_RUNTIME_DIR="$runtime" \
     "$game" >"$work/log" 2>"$work/err" &
   probe_pid=$!
   # The compositor places the window: find it by its menu bar. It shows within
@@ -512,6 +595,7 @@ wayland)
     sleep 0.04
   done
   [ -n "$place" ] || fail "the game's window did not show on weston"
+  ! xwininfo -name "Ruxel-Ti-Bopp" >/dev/null 2>&1 || fail "the game opened on X11, not on weston"
   read -r x y <<<"$place"
   board_now() {
     import -window root -depth 8 ppm:"$work/shot.ppm" || fail "import failed"
@@ -533,6 +617,25 @@ wayland)
     sleep 0.04
   done
   [ "$now" = "$next" ] || fail "after a press on ($column, $row) the screen shows $now, expected $next"
+  if [ "${WESTON_DECOR:-plugin}" != none ]; then
+    # The hall of fame opens and closes again and again: libdecor kept the
+    # frame of a closed window and the game crashed on its next configure.
+    # The window's content only: its title bar may show it inactive afterwards.
+    shot_sum() { import -window root -crop $((220 * scale))x$((480 * scale))+$x+$y -depth 8 ppm:- | md5sum; }
+    for cycle in $(seq 8); do
+      # A press on the status line gives the game the keyboard.
+      press $((x + 100 * scale)) $((y + 470 * scale))
+      sleep 0.1
+      base=$(shot_sum)
+      xdotool key ctrl+l || fail "xdotool could not type"
+      for _ in $(seq 60); do [ "$(shot_sum)" != "$base" ] && break; sleep 0.05; done
+      [ "$(shot_sum)" != "$base" ] || fail "the hall of fame did not open (time $cycle)"
+      xdotool key Return || fail "xdotool could not type"
+      for _ in $(seq 60); do [ "$(shot_sum)" = "$base" ] && break; sleep 0.05; done
+      [ "$(shot_sum)" = "$base" ] || fail "the hall of fame did not close (time $cycle)"
+      kill -0 "$probe_pid" 2>/dev/null || fail "the game ended after the hall of fame closed (time $cycle)"
+    done
+  fi
   finish
   saved=$("$board" settings "$work/config/Ruxel-Ti-Bopp_prefs") || fail "no settings file"
   [ "$saved" = "100 100 1" ] || fail "saved '$saved', expected the asked place: '100 100 1'"

@@ -142,7 +142,7 @@ void UnrouteQuitSignals()
 
 SdlDisplay::SdlDisplay(uint32_t wakeEvent) : fWakeEvent(wakeEvent)
 {
-    UpdateScreenFrame(nullptr);
+    UpdateScreenFrames();
 }
 
 std::unique_ptr<SdlDisplay> SdlDisplay::Open(BString* error, int32_t scale)
@@ -173,10 +173,17 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(BString* error, int32_t scale)
             reason = SDL_GetError();
     } else {
         // SDL would fall back to its offscreen driver without a word, and that one
-        // polls every millisecond: try the real ones by name instead.
-        std::vector<const char*> drivers = {"x11"};
-        if (WaylandPossible())
-            drivers.push_back("wayland");
+        // polls every millisecond: try the real ones by name instead. A Wayland
+        // session's own compositor comes first, X11 (perhaps Xwayland, blurred
+        // where the desktop scales) after it.
+        std::vector<const char*> drivers;
+        const char* session = std::getenv("WAYLAND_DISPLAY");
+        if (session != nullptr && session[0] != '\0')
+            drivers = {"wayland", "x11"};
+        else if (WaylandPossible())
+            drivers = {"x11", "wayland"};
+        else
+            drivers = {"x11"};
         for (const char* driver : drivers) {
             SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
             if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
@@ -237,7 +244,7 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(BString* error, int32_t scale)
             return nullptr;
         }
     }
-    display->UpdateScreenFrame(nullptr);
+    display->UpdateScreenFrames();
     if (int connection = X11ConnectionDescriptor(display->fWakeTarget);
         connection >= 0 && display->fWake.Open()) {
         display->fConnectionFd = connection;
@@ -285,23 +292,31 @@ const char* SdlDisplay::DriverName() const
     return name != nullptr ? name : "";
 }
 
-BRect SdlDisplay::ScreenFrame() const
+std::vector<BRect> SdlDisplay::ScreenFrames() const
 {
     std::lock_guard<std::mutex> guard(fScreenMutex);
-    return fScreenFrame;
+    if (fScreenFrames.empty())
+        return {BRect(0, 0, 1023, 767)};
+    return fScreenFrames;
 }
 
-void SdlDisplay::UpdateScreenFrame(const Native* native)
+// Main thread. A display SDL cannot measure is left out; with none measured
+// the frames stay as they were.
+void SdlDisplay::UpdateScreenFrames()
 {
-    int index = 0;
-    if (native != nullptr && native->window != nullptr)
-        index = std::max(0, SDL_GetWindowDisplayIndex(native->window));
-    SDL_Rect bounds;
-    if (SDL_GetDisplayBounds(index, &bounds) != 0 && SDL_GetDisplayBounds(0, &bounds) != 0)
+    std::vector<BRect> frames;
+    const int count = SDL_GetNumVideoDisplays();
+    for (int index = 0; index < count; index++) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(index, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0)
+            continue;
+        frames.push_back(BRect(FromNative(bounds.x), FromNative(bounds.y), FromNative(bounds.x + bounds.w) - 1,
+                               FromNative(bounds.y + bounds.h) - 1));
+    }
+    if (frames.empty())
         return;
     std::lock_guard<std::mutex> guard(fScreenMutex);
-    fScreenFrame = BRect(FromNative(bounds.x), FromNative(bounds.y), FromNative(bounds.x + bounds.w) - 1,
-                         FromNative(bounds.y + bounds.h) - 1);
+    fScreenFrames = std::move(frames);
 }
 
 int SdlDisplay::ToNative(float units) const
@@ -481,7 +496,7 @@ void SdlDisplay::HandleEvent(const void* raw)
                 be_app->PostMessage(B_QUIT_REQUESTED);
             break;
         case SDL_DISPLAYEVENT:
-            UpdateScreenFrame(nullptr);
+            UpdateScreenFrames();
             break;
         case SDL_WINDOWEVENT:
             HandleWindowEvent(event.window);

@@ -521,7 +521,6 @@ void SdlDisplay::MapNow(Native& native)
     }
     if (native.modal)
         SDL_RaiseWindow(native.window);
-    UpdateScreenFrame(&native);
     if (native.buffers == nullptr)
         AttachFramebuffer(native);
     std::shared_ptr<Surface> surface = SurfaceOf(native.id);
@@ -733,7 +732,6 @@ void SdlDisplay::HandleWindowEvent(const SDL_WindowEvent& event)
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             RaiseWindow(native->id);
-            UpdateScreenFrame(native);
             break;
         default:
             break;
@@ -755,7 +753,6 @@ void SdlDisplay::NoteMoved(Native& native, BPoint where)
             native.movePending = true;
             native.movedFrom = where;
             SDL_SetWindowPosition(native.window, ToNative(native.position.x), ToNative(native.position.y));
-            UpdateScreenFrame(&native);
             return;
         }
     }
@@ -767,5 +764,4 @@ void SdlDisplay::NoteMoved(Native& native, BPoint where)
         native.position = where;
         NoteNativeMove(native.id, where);
     }
-    UpdateScreenFrame(&native);
 }

@@ -158,9 +158,7 @@ struct WaylandBuffers::Buffer {
     int32_t height = 0;
     // Attached and not yet released: the compositor may read it.
     bool busy = false;
-    // What changed since it was filled last; all of it when whole.
-    bool whole = true;
-    std::vector<PixelArea> stale;
+    MissedAreas missed;
 
     void Drop()
     {
@@ -172,8 +170,7 @@ struct WaylandBuffers::Buffer {
         pixels = nullptr;
         bytes = 0;
         busy = false;
-        whole = true;
-        stale.clear();
+        missed.MissAll();
     }
 };
 
@@ -227,7 +224,7 @@ bool WaylandBuffers::Make(Buffer& buffer, int32_t width, int32_t height)
     buffer.bytes = bytes;
     buffer.width = width;
     buffer.height = height;
-    buffer.whole = true;
+    buffer.missed.MissAll();
     static const wl_buffer_listener listener = {Released};
     wl_buffer_add_listener(made, &listener, &buffer);
     return true;
@@ -253,32 +250,6 @@ WaylandBuffers::Buffer* WaylandBuffers::FreeBuffer(int32_t width, int32_t height
     return fBuffers.back().get();
 }
 
-namespace {
-
-PixelArea Clip(PixelArea area, int32_t width, int32_t height)
-{
-    int32_t left = std::max(0, area.x);
-    int32_t top = std::max(0, area.y);
-    int32_t right = std::min(width, area.x + area.width);
-    int32_t bottom = std::min(height, area.y + area.height);
-    if (right <= left || bottom <= top)
-        return PixelArea{};
-    return PixelArea{left, top, right - left, bottom - top};
-}
-
-void Copy(uint32_t* to, const uint32_t* from, int32_t width, const PixelArea& area)
-{
-    for (int32_t row = area.y; row < area.y + area.height; row++) {
-        size_t start = size_t(row) * size_t(width) + size_t(area.x);
-        std::memcpy(to + start, from + start, size_t(area.width) * 4);
-    }
-}
-
-// A buffer that missed more than this many frames' areas is filled whole.
-constexpr size_t kMaxStale = 16;
-
-}  // namespace
-
 bool WaylandBuffers::Present(const uint32_t* pixels, int32_t width, int32_t height, int32_t scale,
                              const std::vector<PixelArea>& areas)
 {
@@ -287,29 +258,11 @@ bool WaylandBuffers::Present(const uint32_t* pixels, int32_t width, int32_t heig
     Buffer* buffer = FreeBuffer(width, height);
     if (buffer == nullptr)
         return false;
-    std::vector<PixelArea> clipped;
-    for (const PixelArea& area : areas) {
-        PixelArea inside = Clip(area, width, height);
-        if (inside.width > 0)
-            clipped.push_back(inside);
-    }
-    if (buffer->whole) {
-        std::memcpy(buffer->pixels, pixels, buffer->bytes);
-    } else {
-        for (const PixelArea& area : buffer->stale)
-            Copy(buffer->pixels, pixels, width, area);
-        for (const PixelArea& area : clipped)
-            Copy(buffer->pixels, pixels, width, area);
-    }
-    buffer->whole = false;
-    buffer->stale.clear();
+    const std::vector<PixelArea> clipped = ClipAreas(areas, width, height);
+    buffer->missed.Fill(buffer->pixels, pixels, width, height, clipped);
     for (auto& other : fBuffers) {
-        if (other.get() == buffer || other->whole)
-            continue;
-        if (other->stale.size() + clipped.size() > kMaxStale)
-            other->whole = true;
-        else
-            other->stale.insert(other->stale.end(), clipped.begin(), clipped.end());
+        if (other.get() != buffer)
+            other->missed.Miss(clipped);
     }
     wl_surface_attach(fSurface, buffer->buffer, 0, 0);
     wl_surface_set_buffer_scale(fSurface, scale);

@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include "display/sdl/BufferDamage.h"
+
 struct SDL_Window;
 struct wl_buffer;
 struct wl_display;
@@ -47,14 +49,9 @@ private:
     wl_shm* fShm;
 };
 
-// A rectangle of pixels, edges included at left/top, excluded at right/bottom.
-struct PixelArea {
-    int32_t x = 0, y = 0, width = 0, height = 0;
-};
-
 // The buffers of one window's surface. A frame goes into a buffer the compositor
-// has released, never into one it may still read: each buffer remembers what
-// changed since it was last filled and gets that along with the frame.
+// has released, never into one it may still read, and brings it up to date
+// (BufferDamage.h).
 class WaylandBuffers {
 public:
     WaylandBuffers(wl_shm* shm, wl_surface* surface);
