@@ -489,9 +489,10 @@ void SdlDisplay::MapNow(Native& native)
             owner != nullptr && owner->window != nullptr && !sdl::OnWayland())
             SDL_SetWindowModalFor(native.window, owner->window);
     }
-    if (!native.resizable) {
+    if (!native.resizable && sdl::OnWayland()) {
         // Every compositor then knows the window cannot be resized or
-        // maximised; SDL alone tells only some of them.
+        // maximised; SDL alone tells only some of them. (SDL's X11 driver
+        // gives a fixed window equal minimum and maximum sizes itself.)
         int width = 0, height = 0;
         SDL_GetWindowSize(native.window, &width, &height);
         SDL_SetWindowMinimumSize(native.window, width, height);
