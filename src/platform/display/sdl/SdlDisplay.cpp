@@ -150,6 +150,11 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(BString* error, int32_t scale)
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Otherwise the first press on a window without focus is lost.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // While a button is held, the X server and the compositors send the pointer's
+    // events to the window pressed anyway; SDL's own capture grabs the pointer
+    // again on every press and lets it go on every release, round trips to the
+    // server before the press reaches the window.
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     // The close box belongs to its window, whose QuitRequested decides.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // A puzzle has no business keeping the screen saver away or the compositor off.
