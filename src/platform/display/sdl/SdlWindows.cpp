@@ -474,7 +474,6 @@ void SdlDisplay::MapNow(Native& native)
     }
     if (native.modal)
         SDL_RaiseWindow(native.window);
-    UpdateScreenFrame(&native);
     AttachFramebuffer(native);
     std::shared_ptr<Surface> surface = SurfaceOf(native.id);
     if (surface != nullptr)
@@ -641,7 +640,6 @@ void SdlDisplay::HandleWindowEvent(const SDL_WindowEvent& event)
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             RaiseWindow(native->id);
-            UpdateScreenFrame(native);
             break;
         default:
             break;
@@ -663,7 +661,6 @@ void SdlDisplay::NoteMoved(Native& native, BPoint where)
             native.movePending = true;
             native.movedFrom = where;
             SDL_SetWindowPosition(native.window, ToNative(native.position.x), ToNative(native.position.y));
-            UpdateScreenFrame(&native);
             return;
         }
     }
@@ -675,5 +672,4 @@ void SdlDisplay::NoteMoved(Native& native, BPoint where)
         native.position = where;
         NoteNativeMove(native.id, where);
     }
-    UpdateScreenFrame(&native);
 }
