@@ -113,6 +113,8 @@ private:
     void DispatchOnce();
     bool DrainEvents();
     bool WaitForWake();
+    void AwaitFrame(WindowId id);
+    void AwaitFrameAwake();
     void WaitWithoutConnection();
     bool PushWake();
     void HandleEvent(const void* event);
@@ -191,6 +193,10 @@ private:
     // window is made with so that SDL opens no GL for it (WaylandBuffers.h).
     std::unique_ptr<WaylandShm> fShm;
     uint32_t fExtraFlags = 0;
+    // Main thread: the window that got a press or a key and whose frame is
+    // awaited awake (AwaitFrameAwake), until the time given at the latest.
+    WindowId fAwaitedFrame = 0;
+    int64_t fAwaitedUntilNs = 0;
 
     // Once the connection is lost, Wake signals here instead of through SDL.
     std::mutex fLostMutex;

@@ -688,6 +688,8 @@ void SdlDisplay::PresentNow(Native& native, const std::vector<BRect>& rects)
 
 void SdlDisplay::NotePresented(Native& native)
 {
+    if (native.id == fAwaitedFrame)
+        fAwaitedFrame = 0;
     if (fObserver) {
         PresentNote note;
         note.window = native.id;
