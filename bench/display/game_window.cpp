@@ -46,7 +46,7 @@ public:
     void MessageReceived(BMessage* message) override
     {
         GameWnd::MessageReceived(message);
-        if (message->what == 'Klil')
+        if (message->what == kTileClicked)
             fTakeBack = true;
     }
 
