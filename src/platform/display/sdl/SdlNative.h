@@ -12,7 +12,9 @@
 
 #include <SDL.h>
 
+#include "display/sdl/FrameRepair.h"
 #include "display/sdl/SdlDisplay.h"
+#include "display/sdl/X11FrameSync.h"
 #include "display/sdl/WindowPlacement.h"
 
 struct SdlDisplay::Native {
@@ -36,6 +38,10 @@ struct SdlDisplay::Native {
     // while it borrows them; null when the pixels are copied there instead.
     void* framebuffer = nullptr;
     std::shared_ptr<Surface> lent;
+    // Under a window manager that answers each frame drawn (mutter): what a
+    // frame showed is shown once more after the answer (FrameRepair.h).
+    X11FrameSync sync;
+    FrameRepair repair;
 };
 
 struct SdlDisplay::Request {

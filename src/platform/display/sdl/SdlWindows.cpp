@@ -246,6 +246,7 @@ void SdlDisplay::RunRequest(const Request& request)
                 DetachFramebuffer(*native);
                 if (native->window != nullptr) {
                     bool focused = HoldsFocus(*native);
+                    native->sync.Detach();
                     SDL_DestroyWindow(native->window);
                     native->window = nullptr;
                     if (focused)
@@ -328,6 +329,9 @@ void SdlDisplay::CreateNow(const Request& request)
     frame.decoration = request.look.modal ? FrameDecoration::kBorderOnly : FrameDecoration::kManagers;
     frame.role = request.look.modal ? FrameRole::kModalDialog : FrameRole::kNormal;
     DescribeToWindowManager(created->window, frame);
+    // Its answers come as X events, which SDL hands on only when asked to.
+    if (!sdl::OnWayland() && created->sync.Attach(created->window))
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     ApplyIcon(created->window);
     Native& native = *created;
     fNatives.push_back(std::move(created));
@@ -391,12 +395,15 @@ void SdlDisplay::DetachFramebuffer(Native& native)
 
 void SdlDisplay::ShowFramebuffer(Native& native)
 {
+    int width = 0, height = 0;
+    SDL_GetWindowSizeInPixels(native.window, &width, &height);
+    const SDL_Rect all{0, 0, width, height};
     if (native.lent == nullptr) {
-        SDL_UpdateWindowSurface(native.window);
+        UpdateRects(native, &all, 1, false);
         return;
     }
     HeldSurface held(*this, *native.lent);
-    SDL_UpdateWindowSurface(native.window);
+    UpdateRects(native, &all, 1, false);
 }
 
 void SdlDisplay::MoveNow(Native& native, BPoint leftTop)
@@ -479,7 +486,7 @@ void SdlDisplay::MapNow(Native& native)
         PresentNow(native, {UnitBounds(*surface)});
 }
 
-bool SdlDisplay::PresentBorrowed(Native& native, const std::vector<BRect>& rects)
+bool SdlDisplay::PresentBorrowed(Native& native, const std::vector<BRect>& rects, bool repair)
 {
     Surface& surface = *native.lent;
     bool shown = false;
@@ -499,7 +506,7 @@ bool SdlDisplay::PresentBorrowed(Native& native, const std::vector<BRect>& rects
             }
             if (count == 0)
                 return true;
-            shown = SDL_UpdateWindowSurfaceRects(native.window, out, count) == 0;
+            shown = UpdateRects(native, out, count, repair);
             // SDL dropped its framebuffer (the window's size changed); it stays
             // readable until the next SDL_GetWindowSurface.
             if (!shown)
@@ -507,7 +514,8 @@ bool SdlDisplay::PresentBorrowed(Native& native, const std::vector<BRect>& rects
         }
     }
     if (shown) {
-        NotePresented(native);
+        if (!repair)
+            NotePresented(native);
         return true;
     }
     // The surface paints into memory of its own again: copy from there.
@@ -516,9 +524,9 @@ bool SdlDisplay::PresentBorrowed(Native& native, const std::vector<BRect>& rects
     return false;
 }
 
-void SdlDisplay::PresentNow(Native& native, const std::vector<BRect>& rects)
+void SdlDisplay::PresentNow(Native& native, const std::vector<BRect>& rects, bool repair)
 {
-    if (native.framebuffer != nullptr && PresentBorrowed(native, rects))
+    if (native.framebuffer != nullptr && PresentBorrowed(native, rects, repair))
         return;
     std::shared_ptr<Surface> source = SurfaceOf(native.id);
     SDL_Surface* target = SDL_GetWindowSurface(native.window);
@@ -560,8 +568,44 @@ void SdlDisplay::PresentNow(Native& native, const std::vector<BRect>& rects)
     }
     if (count == 0)
         return;
-    SDL_UpdateWindowSurfaceRects(native.window, out, count);
-    NotePresented(native);
+    UpdateRects(native, out, count, repair);
+    if (!repair)
+        NotePresented(native);
+}
+
+bool SdlDisplay::UpdateRects(Native& native, const SDL_Rect* rects, int count, bool repair)
+{
+    native.sync.BeginFrame();
+    bool shown = SDL_UpdateWindowSurfaceRects(native.window, rects, count) == 0;
+    uint64_t serial = native.sync.EndFrame();
+    if (shown && native.sync.Active()) {
+        std::vector<RepairRect> shownRects;
+        for (int index = 0; index < count; index++)
+            shownRects.push_back(RepairRect{rects[index].x, rects[index].y, rects[index].w, rects[index].h});
+        native.repair.Shown(serial, shownRects, repair);
+    }
+    return shown;
+}
+
+void SdlDisplay::HandleFrameDrawn(const void* xevent)
+{
+    for (auto& native : fNatives) {
+        uint64_t serial = 0;
+        if (!native->sync.FrameDrawn(xevent, &serial))
+            continue;
+        std::vector<RepairRect> again = native->repair.Drawn(serial);
+        std::shared_ptr<Surface> surface = SurfaceOf(native->id);
+        if (again.empty() || !native->mapped || native->window == nullptr || surface == nullptr)
+            return;
+        // The rectangles are whole units of the surface, as PixelRect made them.
+        const int scale = Scale();
+        std::vector<BRect> units;
+        for (const RepairRect& rect : again)
+            units.push_back(BRect(float(rect.x / scale), float(rect.y / scale),
+                                  float((rect.x + rect.w) / scale - 1), float((rect.y + rect.h) / scale - 1)));
+        PresentNow(*native, units, true);
+        return;
+    }
 }
 
 void SdlDisplay::NotePresented(Native& native)
