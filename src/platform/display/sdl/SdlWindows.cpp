@@ -11,6 +11,7 @@
 
 #include "app/Message.h"
 #include "display/sdl/SdlNative.h"
+#include "display/sdl/X11Connection.h"
 #include "display/sdl/X11Errors.h"
 #include "display/sdl/X11WindowHints.h"
 #include "render/Surface.h"
@@ -410,10 +411,17 @@ void SdlDisplay::MoveNow(Native& native, BPoint leftTop)
 {
     native.position = leftTop;
     // Frame() keeps the asked place where the compositor decides alone.
-    if (native.window != nullptr && !sdl::OnWayland()) {
-        native.placement.Ask(NativePoint{ToNative(leftTop.x), ToNative(leftTop.y)});
-        SDL_SetWindowPosition(native.window, native.placement.asked.x, native.placement.asked.y);
+    if (native.window == nullptr || sdl::OnWayland())
+        return;
+    WindowPlacement& placement = native.placement;
+    const bool moves = placement.Ask(NativePoint{ToNative(leftTop.x), ToNative(leftTop.y)});
+    // Not mapped yet: it is mapped where it is, whatever SDL believes meanwhile.
+    if (!native.mapped && (!moves || MoveBeforeMapping(native.window, placement.asked.x, placement.asked.y))) {
+        placement.at = placement.asked;
+        placement.movePending = false;
+        return;
     }
+    SDL_SetWindowPosition(native.window, placement.asked.x, placement.asked.y);
 }
 
 void SdlDisplay::RunPresents()
@@ -468,22 +476,22 @@ void SdlDisplay::MapNow(Native& native)
     }
     SDL_ShowWindow(native.window);
     native.mapped = true;
-    // A window manager may place a window where it likes while mapping it; only a
-    // move after the mapping lands the client area where asked (NoteMoved).
-    WindowPlacement& placement = native.placement;
-    placement.placing = WindowManagerRuns(native.window);
-    if (!sdl::OnWayland()) {
-        SDL_GetWindowPosition(native.window, &placement.at.x, &placement.at.y);
-        if (placement.Ask(NativePoint{ToNative(native.position.x), ToNative(native.position.y)}))
-            SDL_SetWindowPosition(native.window, placement.asked.x, placement.asked.y);
-    }
     if (native.modal)
         SDL_RaiseWindow(native.window);
     UpdateScreenFrame(&native);
     AttachFramebuffer(native);
-    std::shared_ptr<Surface> surface = SurfaceOf(native.id);
-    if (surface != nullptr)
+    // The first frame goes out before anything waits for the window manager.
+    if (std::shared_ptr<Surface> surface = SurfaceOf(native.id); surface != nullptr)
         PresentNow(native, {UnitBounds(*surface)});
+    // A window manager may place a window where it likes while mapping it; only a
+    // move after the mapping lands the client area where asked (NoteMoved). The
+    // place the window was mapped at is the one it had unmapped, which SDL may
+    // not have heard of yet.
+    WindowPlacement& placement = native.placement;
+    placement.placing = WindowManagerRuns(native.window);
+    if (!sdl::OnWayland()
+        && placement.Ask(NativePoint{ToNative(native.position.x), ToNative(native.position.y)}))
+        SDL_SetWindowPosition(native.window, placement.asked.x, placement.asked.y);
 }
 
 bool SdlDisplay::PresentBorrowed(Native& native, const std::vector<BRect>& rects, bool repair)

@@ -14,3 +14,16 @@ int X11ConnectionDescriptor(SDL_Window* window)
         return -1;
     return ConnectionNumber(info.info.x11.display);
 }
+
+bool MoveBeforeMapping(SDL_Window* window, int x, int y)
+{
+    if (window == nullptr)
+        return false;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || info.info.x11.display == nullptr)
+        return false;
+    XMoveWindow(info.info.x11.display, info.info.x11.window, x, y);
+    XFlush(info.info.x11.display);
+    return true;
+}

@@ -6,3 +6,9 @@ struct SDL_Window;
 // The descriptor of the X connection SDL reads the window's events from, or -1
 // when SDL does not run on X11.
 int X11ConnectionDescriptor(SDL_Window* window);
+
+// Moves a window that is not mapped yet, without waiting for the window
+// manager to carry it out as SDL_SetWindowPosition does (10 ms and more
+// wherever a window manager runs); false on any other driver. SDL learns the
+// new place from the server's report.
+bool MoveBeforeMapping(SDL_Window* window, int x, int y);
