@@ -13,6 +13,12 @@ game=${4:-}
 board=${5:-}       # e2e-board (board.cpp), for the game cases
 gameshot=${6:-}    # tools/game-shot, for the game cases
 
+# xdotool types text through the locale's character set, and under the C
+# locale of a plain container it cannot type UTF-8 at all. The tools and the
+# game get the one locale that is always there, whatever the caller's.
+export LC_ALL=C.UTF-8
+unset LANGUAGE
+
 # For a run under LeakSanitizer: what system libraries keep is not ours to fix.
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp:print_suppressions=0"
 
@@ -328,10 +334,22 @@ game-play)
   # window's does), and Ctrl+Q ends with 0 and saves.
   export XDG_CONFIG_HOME="$work/config"
   probe=$game
-  start_probe
+  "$x11helper" startup-messages >"$work/startup" &
+  owner_pid=$!
+  for _ in $(seq 100); do grep -q listening "$work/startup" && break; sleep 0.02; done
+  DESKTOP_STARTUP_ID=e2e-launch_TIME42 start_probe
   id=$(window_id "Ruxel-Ti-Bopp")
+  for _ in $(seq 100); do grep -q '^remove' "$work/startup" && break; sleep 0.02; done
   read -r x y w h < <(geometry "$id")
   [ "$x $y $w $h" = "100 100 220 480" ] || fail "first start at $x,$y size ${w}x$h, expected 100,100 220x480"
+  # Started by a launcher, the game ends the launcher's startup sequence once
+  # its window shows.
+  grep -qx 'remove: ID="e2e-launch_TIME42"' "$work/startup" || fail "no startup remove message: $(cat "$work/startup")"
+  xprop -id "$id" _NET_STARTUP_ID | grep -q '"e2e-launch_TIME42"' || fail "the window has no _NET_STARTUP_ID"
+  # The desktop picks its size of the icon: every one is offered.
+  icons=$(xprop -id "$id" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
+  [ "$icons" = "Icon (16 x 16) Icon (32 x 32) Icon (48 x 48) Icon (64 x 64) " ] ||
+    fail "the window offers the icons $icons, not 16, 32, 48 and 64"
   board_now() {
     import -window root -depth 8 ppm:"$work/shot.ppm" || fail "import failed"
     "$board" read "$work/shot.ppm" "$x" "$y"
@@ -422,6 +440,85 @@ game-quit)
   "$x11helper" close "$id" || fail "e2e-x11 close failed"
   wait_exit
   [ "$status" = 0 ] || fail "exit status $status after the close box"
+  ;;
+
+two-monitors)
+  # Two monitors side by side (with-xorg-dummy: 1280 x 1024 each, the right one
+  # from x = 1280). A place on the right-hand monitor is saved through the close
+  # box and comes back at the next start; the hall of fame opens beside the game
+  # on that monitor, and near its right edge the hall of fame and the about
+  # window are moved onto it; the rules alert is centred on it. Each of them
+  # is on the screen as its own pixels say.
+  export XDG_CONFIG_HOME="$work/config"
+  probe=$game
+  # The window's own pixels against the screen where it is.
+  on_screen() {  # on_screen ID X Y W H
+    local differing=
+    for _ in 1 2 3 4 5; do
+      import -window "$1" "$work/own.png" && import -window root -crop "${4}x${5}+${2}+${3}" +repage "$work/screen.png" ||
+        fail "import failed"
+      differing=$(compare -metric AE -alpha off "$work/screen.png" "$work/own.png" null: 2>&1)
+      [ "$differing" = 0 ] && return 0
+      sleep 0.1
+    done
+    fail "the screen at $2,$3 differs from the window's pixels in $differing pixels"
+  }
+  expect_at() {  # expect_at TITLE X Y W H: prints the window's id
+    local id x y w h
+    id=$(window_id "$1") || exit 1
+    read -r x y w h < <(geometry "$id")
+    [ "$x $y $w $h" = "$2 $3 $4 $5" ] || fail "'$1' at $x,$y size ${w}x$h, expected $2,$3 ${4}x$5"
+    on_screen "$id" "$2" "$3" "$4" "$5"
+    echo "$id"
+  }
+  start_probe
+  id=$(window_id "Ruxel-Ti-Bopp") || exit 1
+  xdotool windowmove --sync "$id" 1501 220 || fail "xdotool could not move the window"
+  sleep 0.3
+  "$x11helper" close "$id" || fail "e2e-x11 close failed"
+  wait_exit
+  [ "$status" = 0 ] || fail "exit status $status after the close box"
+  saved=$("$board" settings "$work/config/Ruxel-Ti-Bopp_prefs") || fail "no settings file"
+  [ "$saved" = "1501 220 1" ] || fail "saved '$saved' after a move to 1501,220"
+
+  start_probe
+  id=$(expect_at "Ruxel-Ti-Bopp" 1501 220 220 480) || exit 1
+  xdotool windowfocus --sync "$id" key ctrl+l
+  fame=$(expect_at "Ruxel-Fame" 1451 250 371 211) || exit 1
+  xdotool windowfocus --sync "$fame" key Return
+
+  # 9 pixels from the right edge: the hall of fame and the about window would
+  # reach 91 and 31 pixels beyond it.
+  xdotool windowmove --sync "$id" 2330 220 || fail "xdotool could not move the window"
+  sleep 0.3
+  on_screen "$id" 2330 220 220 480
+  xdotool windowfocus --sync "$id" key ctrl+l
+  fame=$(expect_at "Ruxel-Fame" 2189 250 371 211) || exit 1
+  xdotool windowfocus --sync "$fame" key Return
+  for _ in $(seq 100); do
+    xwininfo -name "Ruxel-Fame" >/dev/null 2>&1 || break
+    sleep 0.02
+  done
+  xdotool windowfocus --sync "$id" key ctrl+b
+  about=$(expect_at "About" 2249 250 311 201) || exit 1
+  xdotool windowfocus --sync "$about" key Return
+  for _ in $(seq 100); do
+    xwininfo -name "About" >/dev/null 2>&1 || break
+    sleep 0.02
+  done
+  # The rules alert, 310 units wide, centred on the right-hand monitor.
+  xdotool windowfocus --sync "$id" key ctrl+r
+  info=$(window_id "Info") || exit 1
+  read -r x y w h < <(geometry "$info")
+  [ "$x $y $w" = "1765 $(((1024 - h) / 2)) 310" ] ||
+    fail "the rules alert at $x,$y size ${w}x$h, expected centred on the right monitor"
+  on_screen "$info" "$x" "$y" "$w" "$h"
+  xdotool windowfocus --sync "$info" key Return
+  "$x11helper" close "$id" || fail "e2e-x11 close failed"
+  wait_exit
+  [ "$status" = 0 ] || fail "exit status $status after the close box"
+  saved=$("$board" settings "$work/config/Ruxel-Ti-Bopp_prefs") || fail "no settings file"
+  [ "$saved" = "2330 220 1" ] || fail "saved '$saved' after a move to 2330,220"
   ;;
 
 game-hidpi)
@@ -744,6 +841,225 @@ wm-moves)
     fi
   done
   finish
+  ;;
+
+wm-row)
+  # The game under one of the desktop's window managers (with-xvfb --wm names
+  # it), at scale 1 and then 2, in one run of the window manager: the window
+  # maps where asked and shows its board; a press changes the board as the
+  # rules say; the rules alert, the hall of fame and the about window each open
+  # above the game, marked as modal dialogs that offer no maximise (nor
+  # minimise or close where the window manager heeds that), and come back when
+  # minimised all the same; the keyboard reaches the game after each; fullscreen
+  # is refused; the close box quits with 0 and saves the client area's place,
+  # which comes back start after start at either scale.
+  wm=${WITH_XVFB_WM:-}
+  [ -n "$wm" ] || fail "with-xvfb ran no window manager"
+  export XDG_CONFIG_HOME="$work/config"
+  probe=$game
+  # What a window manager offers a modal dialog whatever its hints say: openbox
+  # lets every window be closed and minimised (a modal one with the window it
+  # belongs to), xfwm4 every window be closed, kwin a modal dialog be
+  # minimised with its window. Maximise is never offered.
+  case "$wm" in
+    openbox) modal_may="MINIMIZE CLOSE" ;;
+    xfwm4) modal_may="CLOSE" ;;
+    kwin_x11) modal_may="MINIMIZE" ;;
+    *) modal_may="" ;;
+  esac
+  scale=1
+  starts=0
+  at() {  # ID X Y: waits up to 2 s for the client area to be at X,Y
+    local nx ny nw nh
+    for _ in $(seq 100); do
+      read -r nx ny nw nh < <(geometry "$1")
+      [ "$nx $ny" = "$2 $3" ] && return 0
+      sleep 0.02
+    done
+    echo "$nx $ny"
+    return 1
+  }
+  start_game() {  # X Y: starts the game and waits for its client area there
+    starts=$((starts + 1))
+    start_probe
+    id=$(window_id "Ruxel-Ti-Bopp") || exit 1
+    got=$(at "$id" "$1" "$2") || fail "start $starts at scale $scale: the client area is at $got, expected $1,$2"
+    echo "$wm, scale $scale, start $starts: asked $1,$2, got $1,$2"
+    x=$1 y=$2
+  }
+  close_game() {  # the close box: status 0, and the settings hold the client area's place
+    "$x11helper" close "$id" || fail "e2e-x11 close failed"
+    wait_exit
+    [ "$status" = 0 ] || fail "exit status $status after the close box"
+    saved=$("$board" settings "$work/config/Ruxel-Ti-Bopp_prefs") || fail "no settings file"
+    [ "$saved" = "$((x / scale)) $((y / scale)) 1" ] ||
+      fail "saved '$saved' with the client area at $x,$y at scale $scale"
+  }
+  board_now() {
+    import -window root -depth 8 ppm:"$work/shot.ppm" || fail "import failed"
+    "$board" read "$work/shot.ppm" "$x" "$y" "$scale"
+  }
+  wait_board() {  # BOARD WHAT: waits up to 2 s for the screen to show BOARD
+    for _ in $(seq 40); do
+      now=$(board_now)
+      [ "$now" = "$1" ] && return 0
+      sleep 0.05
+    done
+    fail "$2: the screen shows $now, expected $1"
+  }
+  first_board() {  # waits up to 3 s for a board of 200 blocks (a compositor shows it a moment late)
+    for _ in $(seq 60); do
+      start=$(board_now)
+      case "$start" in *'?'*|*0*) ;; *) return 0 ;; esac
+      sleep 0.05
+    done
+    fail "start $starts at scale $scale: the first frame does not show 200 blocks: $start"
+  }
+  focused() {  # ID: waits up to 2 s for the X focus to be there
+    for _ in $(seq 100); do
+      [ "$(xdotool getwindowfocus)" = "$(printf '%d' "$1")" ] && return 0
+      sleep 0.02
+    done
+    return 1
+  }
+  viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+  above_game() {  # ID
+    stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/, / /g')
+    case " $stacking " in
+      *" $id "*"$1 "*) ;;
+      *) fail "$title ($1) is not above the game ($id): $stacking" ;;
+    esac
+  }
+  offered() {  # ID: the window manager's actions for the window, without their prefix
+    xprop -id "$1" _NET_WM_ALLOWED_ACTIONS | sed -n 's/.*= //p' | sed 's/_NET_WM_ACTION_//g; s/,//g'
+  }
+  modal() {  # KEYS TITLE: opens a modal window with KEYS (sent to the X focus) and checks it
+    title=$2
+    xdotool key "$1"
+    other=$(window_id "$title") || exit 1
+    above_game "$other"
+    xprop -id "$other" _NET_WM_WINDOW_TYPE | grep -q '= _NET_WM_WINDOW_TYPE_DIALOG$' ||
+      fail "$title: $(xprop -id "$other" _NET_WM_WINDOW_TYPE)"
+    xprop -id "$other" _NET_WM_STATE | grep -q '_NET_WM_STATE_MODAL' || fail "$title: $(xprop -id "$other" _NET_WM_STATE)"
+    xprop -id "$other" WM_TRANSIENT_FOR | grep -q "# $id\$" || fail "$title: $(xprop -id "$other" WM_TRANSIENT_FOR)"
+    xprop -id "$other" _MOTIF_WM_HINTS | grep -q '= 0x3, 0x4, 0x2, ' ||
+      fail "$title asks for more than moving, or for a title: $(xprop -id "$other" _MOTIF_WM_HINTS)"
+    for action in $(offered "$other"); do
+      case "$action" in
+        MAXIMIZE*) fail "$title is offered $action" ;;
+        MINIMIZE | CLOSE) case " $modal_may " in *" $action "*) ;; *) fail "$title is offered $action" ;; esac ;;
+      esac
+    done
+    # Minimised all the same: the window manager refuses, takes the game along
+    # (then the task bar brings the game back), or minimises the modal window
+    # alone; then a press on the game (its status line) brings it back, and
+    # with it the keyboard.
+    xdotool windowminimize "$other" 2>/dev/null
+    sleep 0.2
+    if ! viewable "$id"; then
+      xdotool windowactivate "$id" 2>/dev/null
+      for _ in $(seq 100); do
+        viewable "$id" && break
+        sleep 0.02
+      done
+      # A press within 0.15 s of the restore leaves openbox's focus with
+      # nobody, whatever the windows ask (the game did so before it marked
+      # its modal windows, too); a player's hand is slower.
+      sleep 0.3
+    fi
+    press $((x + 100 * scale)) $((y + 470 * scale))
+    for _ in $(seq 100); do
+      viewable "$other" && viewable "$id" && break
+      sleep 0.02
+    done
+    viewable "$other" || fail "$title stayed minimised"
+    viewable "$id" || fail "the game window stayed minimised with $title"
+    above_game "$other"
+    focused "$other" || fail "$title has no focus: $(xdotool getwindowfocus)"
+    # Its default button; then the game has the keyboard again.
+    xdotool key Return
+    for _ in $(seq 500); do
+      xwininfo -id "$other" >/dev/null 2>&1 || break
+      sleep 0.02
+    done
+    xwininfo -id "$other" >/dev/null 2>&1 && fail "$title did not close on Return"
+    focused "$id" || fail "the game window has no focus after $title closed: $(xdotool getwindowfocus)"
+  }
+
+  # Scale 1, first start: the default place.
+  start_game 100 100
+  for action in $(offered "$id"); do
+    case "$action" in MAXIMIZE*) fail "the game window is offered $action" ;; esac
+  done
+  first_board
+  read -r column row next < <("$board" move "$start")
+  [ -n "$next" ] || fail "no move on the dealt board"
+  press $((x + 22 * column + 11)) $((y + 20 + 22 * row + 11))
+  wait_board "$next" "after a press on ($column, $row)"
+  focused "$id" || fail "the game window has no focus: $(xdotool getwindowfocus)"
+  modal ctrl+r "Info"
+  modal ctrl+l "Ruxel-Fame"
+  modal ctrl+b "About"
+  xdotool key ctrl+z
+  wait_board "$start" "Ctrl+Z after the modal windows"
+  # Fullscreen (a window manager's shortcut) is taken back at once.
+  "$x11helper" add-state "$id" FULLSCREEN || fail "e2e-x11 add-state failed"
+  sleep 0.3
+  for _ in $(seq 100); do
+    ! xprop -id "$id" _NET_WM_STATE | grep -q FULLSCREEN && [ "$(geometry "$id")" = "$x $y 220 480" ] && break
+    sleep 0.02
+  done
+  xprop -id "$id" _NET_WM_STATE | grep -q FULLSCREEN && fail "the game window stayed in fullscreen"
+  [ "$(geometry "$id")" = "$x $y 220 480" ] || fail "after fullscreen the window is at $(geometry "$id")"
+  wait_board "$start" "after fullscreen"
+  # Moved by the window manager (its frame's corner, or for i3 the client area).
+  xdotool windowmove "$id" 300 150 || fail "xdotool could not move the window"
+  for _ in $(seq 100); do
+    read -r nx ny w h < <(geometry "$id")
+    [ "$nx $ny" != "$x $y" ] && break
+    sleep 0.02
+  done
+  [ "$nx $ny" != "$x $y" ] || fail "the window manager did not move the window"
+  sleep 0.2
+  read -r x y w h < <(geometry "$id")
+  close_game
+  start_game "$x" "$y"
+  close_game
+  start_game "$x" "$y"
+  close_game
+
+  # Scale 2: the saved place in units, the window at twice its pixels.
+  printf 'Xft.dpi:\t192\n' | xrdb -nocpp -merge || fail "xrdb could not set Xft.dpi"
+  scale=2
+  start_game $((x * 2)) $((y * 2))
+  first_board
+  # The hall of fame opens 50 left of and 30 below the game's client area.
+  focused "$id" || fail "the game window has no focus: $(xdotool getwindowfocus)"
+  xdotool key ctrl+l
+  other=$(window_id "Ruxel-Fame") || exit 1
+  got=$(at "$other" $((x - 100)) $((y + 60))) ||
+    fail "at scale 2 the hall of fame is at $got, expected $((x - 100)),$((y + 60))"
+  xdotool key Return
+  for _ in $(seq 500); do
+    xwininfo -id "$other" >/dev/null 2>&1 || break
+    sleep 0.02
+  done
+  focused "$id" || fail "the game window has no focus after the hall of fame: $(xdotool getwindowfocus)"
+  # Moved to an odd pixel: saved as the unit that holds it, back there at once.
+  xdotool windowmove "$id" 481 263 || fail "xdotool could not move the window"
+  for _ in $(seq 100); do
+    read -r nx ny w h < <(geometry "$id")
+    [ "$nx $ny" != "$x $y" ] && break
+    sleep 0.02
+  done
+  sleep 0.2
+  read -r x y w h < <(geometry "$id")
+  close_game
+  x=$((x / 2 * 2)) y=$((y / 2 * 2))
+  start_game "$x" "$y"
+  close_game
+  start_game "$x" "$y"
+  close_game
   ;;
 
 installed)

@@ -12,6 +12,10 @@
 //                          character for the moment of its key press only, and a
 //                          program that reads the event after the binding is
 //                          undone sees another key, or none.
+//   e2e-x11 startup-messages
+//                          prints "listening", then every startup notification
+//                          message (_NET_STARTUP_INFO_BEGIN and its pieces) sent
+//                          to the root window, one a line, until it is killed.
 //   e2e-x11 add-state WINDOW STATE...
 //                          asks the window manager to add _NET_WM_STATE_<STATE>
 //                          (FULLSCREEN, MAXIMIZED_VERT, ...) to the window, as
@@ -22,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -155,10 +160,43 @@ int MapKeys(Display* display, int count, char** names)
     return 0;
 }
 
+int StartupMessages(Display* display)
+{
+    const Atom begin = XInternAtom(display, "_NET_STARTUP_INFO_BEGIN", False);
+    const Atom more = XInternAtom(display, "_NET_STARTUP_INFO", False);
+    XSelectInput(display, DefaultRootWindow(display), PropertyChangeMask);
+    XSync(display, False);
+    std::printf("listening\n");
+    std::fflush(stdout);
+    std::string message;
+    for (;;) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type != ClientMessage || event.xclient.format != 8)
+            continue;
+        if (event.xclient.message_type == begin)
+            message.clear();
+        else if (event.xclient.message_type != more)
+            continue;
+        const char* bytes = event.xclient.data.b;
+        size_t length = strnlen(bytes, 20);
+        message.append(bytes, length);
+        if (length < 20) {
+            std::printf("%s\n", message.c_str());
+            std::fflush(stdout);
+            message.clear();
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "startup-messages") == 0) {
+        Display* display = XOpenDisplay(nullptr);
+        return display != nullptr ? StartupMessages(display) : 1;
+    }
     bool mapKeys = argc >= 3 && std::strcmp(argv[1], "map-keys") == 0;
     bool addState = argc >= 4 && std::strcmp(argv[1], "add-state") == 0;
     if (!mapKeys && !addState

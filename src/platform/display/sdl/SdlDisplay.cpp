@@ -140,11 +140,18 @@ void UnrouteQuitSignals()
 
 SdlDisplay::SdlDisplay(uint32_t wakeEvent) : fWakeEvent(wakeEvent)
 {
-    UpdateScreenFrame(nullptr);
+    UpdateScreenFrames();
 }
 
 std::unique_ptr<SdlDisplay> SdlDisplay::Open(BString* error, int32_t scale)
 {
+    // The launcher's startup identifier belongs to this start alone: a program
+    // started from here (the browser) must not inherit it.
+    std::string startupId;
+    if (const char* id = std::getenv("DESKTOP_STARTUP_ID"); id != nullptr)
+        startupId = id;
+    unsetenv("DESKTOP_STARTUP_ID");
+
     // Without it SDL silently opens an OpenGL context to probe the GPU, which costs
     // about 90 ms at start and 90 MB; the window surface needs none of it.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -219,6 +226,14 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(BString* error, int32_t scale)
     SDL_StartTextInput();
     RouteQuitSignals();
     std::unique_ptr<SdlDisplay> display(new SdlDisplay(wake));
+    if (!sdl::OnWayland()) {
+        display->fStartupId = startupId;
+    } else if (const char* token = std::getenv("XDG_ACTIVATION_TOKEN");
+               !startupId.empty() && (token == nullptr || *token == '\0')) {
+        // SDL activates the first window it shows with the token, which ends the
+        // launcher's startup; some launchers hand it over under the X11 name only.
+        setenv("XDG_ACTIVATION_TOKEN", startupId.c_str(), 1);
+    }
     // A hidden window tells the desktop's scale before the first real window is
     // made at it; it then stays as the wake target.
     display->fWakeTarget = SDL_CreateWindow("", 0, 0, 1, 1,
@@ -227,7 +242,7 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(BString* error, int32_t scale)
     // Wayland's SDL speaks in points and scales the buffer itself; on X11 SDL's
     // coordinates are pixels.
     display->fNativeScale = std::strcmp(display->DriverName(), "wayland") == 0 ? 1 : display->Scale();
-    display->UpdateScreenFrame(nullptr);
+    display->UpdateScreenFrames();
     if (int connection = X11ConnectionDescriptor(display->fWakeTarget);
         connection >= 0 && display->fWake.Open()) {
         display->fConnectionFd = connection;
@@ -271,23 +286,31 @@ const char* SdlDisplay::DriverName() const
     return name != nullptr ? name : "";
 }
 
-BRect SdlDisplay::ScreenFrame() const
+std::vector<BRect> SdlDisplay::ScreenFrames() const
 {
     std::lock_guard<std::mutex> guard(fScreenMutex);
-    return fScreenFrame;
+    if (fScreenFrames.empty())
+        return {BRect(0, 0, 1023, 767)};
+    return fScreenFrames;
 }
 
-void SdlDisplay::UpdateScreenFrame(const Native* native)
+// Main thread. A display SDL cannot measure is left out; with none measured
+// the frames stay as they were.
+void SdlDisplay::UpdateScreenFrames()
 {
-    int index = 0;
-    if (native != nullptr && native->window != nullptr)
-        index = std::max(0, SDL_GetWindowDisplayIndex(native->window));
-    SDL_Rect bounds;
-    if (SDL_GetDisplayBounds(index, &bounds) != 0 && SDL_GetDisplayBounds(0, &bounds) != 0)
+    std::vector<BRect> frames;
+    const int count = SDL_GetNumVideoDisplays();
+    for (int index = 0; index < count; index++) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(index, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0)
+            continue;
+        frames.push_back(BRect(FromNative(bounds.x), FromNative(bounds.y), FromNative(bounds.x + bounds.w) - 1,
+                               FromNative(bounds.y + bounds.h) - 1));
+    }
+    if (frames.empty())
         return;
     std::lock_guard<std::mutex> guard(fScreenMutex);
-    fScreenFrame = BRect(FromNative(bounds.x), FromNative(bounds.y), FromNative(bounds.x + bounds.w) - 1,
-                         FromNative(bounds.y + bounds.h) - 1);
+    fScreenFrames = std::move(frames);
 }
 
 int SdlDisplay::ToNative(float units) const
@@ -467,7 +490,7 @@ void SdlDisplay::HandleEvent(const void* raw)
                 be_app->PostMessage(B_QUIT_REQUESTED);
             break;
         case SDL_DISPLAYEVENT:
-            UpdateScreenFrame(nullptr);
+            UpdateScreenFrames();
             break;
         case SDL_WINDOWEVENT:
             HandleWindowEvent(event.window);

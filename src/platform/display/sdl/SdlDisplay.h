@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -56,7 +57,9 @@ public:
 
     ~SdlDisplay() override;
 
-    BRect ScreenFrame() const override;
+    // Every display SDL knows, in SDL's order (the primary output first on X11),
+    // read at the start and again on each of SDL's display events.
+    std::vector<BRect> ScreenFrames() const override;
 
     // The desktop's clipboard. SDL may be asked only in the main thread, so the
     // text goes out from there, and comes in just before a Ctrl+V reaches a window.
@@ -68,6 +71,15 @@ public:
     // The icon of every window, 0xAARRGGBB pixels, row-major (the executable's
     // icon resource). Copied; any thread. A size below 1 removes it.
     void SetWindowIcon(const uint32_t* pixels, int32_t width, int32_t height);
+    // The icon in several sizes, for the desktop to pick from: SDL, which sets
+    // one, is given the 32-pixel one (else the first); on X11 _NET_WM_ICON
+    // carries them all. Pictures of a side below 1 or above 1024, or whose
+    // pixels do not fill it, are left out; none removes the icon.
+    struct IconPicture {
+        int32_t side = 0;
+        std::vector<uint32_t> pixels;
+    };
+    void SetWindowIcons(std::vector<IconPicture> pictures);
 
     // Benchmarks only: called in the main thread after each rectangle reached the
     // screen, with the time since the press that preceded it (or -1 when none did).
@@ -102,7 +114,7 @@ private:
     void WaitWithoutConnection();
     bool PushWake();
     void HandleEvent(const void* event);
-    void UpdateScreenFrame(const Native* native);
+    void UpdateScreenFrames();
     // Between units and SDL's coordinates (pixels on X11, points on Wayland).
     int ToNative(float units) const;
     float FromNative(int native) const;
@@ -150,7 +162,7 @@ private:
     Native* FindNativeBySdlId(uint32_t sdlId);
     void EnsureWakeTarget();
     void ApplyIcon(SDL_Window* window);
-    void ReplaceIcon(const std::vector<uint32_t>& pixels, int32_t width, int32_t height);
+    void ReplaceIcon(const std::vector<IconPicture>& pictures);
     void HandleWindowEvent(const SDL_WindowEvent& event);
     void NoteMoved(Native& native, NativePoint reported);
 
@@ -188,15 +200,18 @@ private:
         std::vector<BRect> rects;
     };
     std::vector<PendingPresent> fPresents;
-    std::vector<uint32_t> fIconPixels;
-    int32_t fIconWidth = 0;
-    int32_t fIconHeight = 0;
+    std::vector<IconPicture> fIconPictures;
     bool fIconChanged = false;
 
     // Main thread only.
     std::vector<std::unique_ptr<Native>> fNatives;
     SDL_Window* fWakeTarget = nullptr;
     SDL_Surface* fIcon = nullptr;
+    // The launcher's startup identifier (DESKTOP_STARTUP_ID) until the first
+    // window has shown on X11.
+    std::string fStartupId;
+    // _NET_WM_ICON's cardinals: width, height and pixels of every picture.
+    std::vector<unsigned long> fIconCardinals;
     std::mutex* fHeldSurface = nullptr;
     std::function<void(const PresentNote&)> fObserver;
     uint32_t fButtons = 0;
@@ -207,7 +222,7 @@ private:
     int32_t fLastKeycode = 0;
 
     mutable std::mutex fScreenMutex;
-    BRect fScreenFrame;
+    std::vector<BRect> fScreenFrames;
 };
 
 // The program's way in: the SDL display, or, without a display to open, nullptr

@@ -29,7 +29,8 @@ struct SdlDisplay::Native {
     // window flashes up.
     bool wantShown = false;
     bool mapped = false;
-    // Neither resizable nor zoomable: kept out of fullscreen and maximised state.
+    // Not resizable: kept out of fullscreen and maximised state, which would
+    // show it in a corner of a black screen.
     bool fixedSize = false;
     // The client area's place in SDL's coordinates, against the one asked for.
     WindowPlacement placement;

@@ -140,12 +140,21 @@ void SdlDisplay::AddPresentLocked(WindowId id, BRect changed)
 
 void SdlDisplay::SetWindowIcon(const uint32_t* pixels, int32_t width, int32_t height)
 {
+    std::vector<IconPicture> pictures;
+    if (pixels != nullptr && width > 0 && width == height && width <= 1024)
+        pictures.push_back(IconPicture{width, std::vector<uint32_t>(pixels, pixels + size_t(width) * size_t(height))});
+    SetWindowIcons(std::move(pictures));
+}
+
+void SdlDisplay::SetWindowIcons(std::vector<IconPicture> pictures)
+{
+    std::erase_if(pictures, [](const IconPicture& picture) {
+        return picture.side < 1 || picture.side > 1024
+            || picture.pixels.size() != size_t(picture.side) * size_t(picture.side);
+    });
     {
         std::lock_guard<std::mutex> guard(fRequestMutex);
-        bool valid = pixels != nullptr && width > 0 && height > 0 && width <= 1024 && height <= 1024;
-        fIconWidth = valid ? width : 0;
-        fIconHeight = valid ? height : 0;
-        fIconPixels.assign(pixels, valid ? pixels + size_t(width) * size_t(height) : pixels);
+        fIconPictures = std::move(pictures);
         fIconChanged = true;
     }
     Wake();
@@ -160,22 +169,37 @@ void SdlDisplay::SetPresentObserver(std::function<void(const PresentNote&)> obse
 
 void SdlDisplay::ApplyIcon(SDL_Window* window)
 {
-    if (window != nullptr && fIcon != nullptr)
-        SDL_SetWindowIcon(window, fIcon);
+    if (window == nullptr || fIcon == nullptr)
+        return;
+    SDL_SetWindowIcon(window, fIcon);
+    // SDL 2.26 gives X11 the one size; the property is set again with them all.
+    if (fIconCardinals.size() > 2 + size_t(fIcon->w) * size_t(fIcon->h))
+        OfferIcons(window, fIconCardinals);
 }
 
-void SdlDisplay::ReplaceIcon(const std::vector<uint32_t>& pixels, int32_t width, int32_t height)
+void SdlDisplay::ReplaceIcon(const std::vector<IconPicture>& pictures)
 {
     if (fIcon != nullptr)
         SDL_FreeSurface(fIcon);
     fIcon = nullptr;
-    if (width > 0) {
+    fIconCardinals.clear();
+    auto chosen = std::find_if(pictures.begin(), pictures.end(),
+                               [](const IconPicture& picture) { return picture.side == 32; });
+    if (chosen == pictures.end())
+        chosen = pictures.begin();
+    if (chosen != pictures.end()) {
+        const int32_t side = chosen->side;
         // SDL copies the pixels when it sets an icon, so the surface may own them.
-        fIcon = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+        fIcon = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_ARGB8888);
         if (fIcon != nullptr) {
-            for (int32_t row = 0; row < height; row++)
+            for (int32_t row = 0; row < side; row++)
                 std::memcpy(static_cast<uint8*>(fIcon->pixels) + size_t(row) * size_t(fIcon->pitch),
-                            pixels.data() + size_t(row) * size_t(width), size_t(width) * 4);
+                            chosen->pixels.data() + size_t(row) * size_t(side), size_t(side) * 4);
+        }
+        for (const IconPicture& picture : pictures) {
+            fIconCardinals.push_back(unsigned(picture.side));
+            fIconCardinals.push_back(unsigned(picture.side));
+            fIconCardinals.insert(fIconCardinals.end(), picture.pixels.begin(), picture.pixels.end());
         }
     }
     for (auto& native : fNatives)
@@ -215,21 +239,18 @@ void SdlDisplay::RunRequests()
 {
     std::vector<Request> requests;
     bool iconChanged = false;
-    std::vector<uint32_t> icon;
-    int32_t iconWidth = 0, iconHeight = 0;
+    std::vector<IconPicture> icon;
     {
         std::lock_guard<std::mutex> guard(fRequestMutex);
         requests.swap(fRequests);
         if (fIconChanged) {
             iconChanged = true;
             fIconChanged = false;
-            icon = fIconPixels;
-            iconWidth = fIconWidth;
-            iconHeight = fIconHeight;
+            icon = fIconPictures;
         }
     }
     if (iconChanged)
-        ReplaceIcon(icon, iconWidth, iconHeight);
+        ReplaceIcon(icon);
     for (const Request& request : requests)
         RunRequest(request);
 }
@@ -293,7 +314,7 @@ void SdlDisplay::CreateNow(const Request& request)
     created->id = request.id;
     created->modal = request.look.modal;
     created->position = request.look.frame.LeftTop();
-    created->fixedSize = !request.look.resizable && !request.look.zoomable;
+    created->fixedSize = !request.look.resizable;
     Uint32 flags = SDL_WINDOW_HIDDEN;
     // SDL has no separate zoom control: a window of fixed size offers none.
     if (request.look.resizable)
@@ -474,11 +495,17 @@ void SdlDisplay::MapNow(Native& native)
         if (Native* owner = FindNative(parent); owner != nullptr && owner->window != nullptr)
             SDL_SetWindowModalFor(native.window, owner->window);
     }
+    const bool startup = !fStartupId.empty();
+    if (startup)
+        MarkStartup(native.window, fStartupId);
     SDL_ShowWindow(native.window);
+    if (startup) {
+        EndStartup(native.window, fStartupId);
+        fStartupId.clear();
+    }
     native.mapped = true;
     if (native.modal)
         SDL_RaiseWindow(native.window);
-    UpdateScreenFrame(&native);
     AttachFramebuffer(native);
     // The first frame goes out before anything waits for the window manager.
     if (std::shared_ptr<Surface> surface = SurfaceOf(native.id); surface != nullptr)
@@ -643,6 +670,13 @@ void SdlDisplay::RaiseModal()
         SDL_ShowWindow(modal->window);
     }
     SDL_RaiseWindow(modal->window);
+    // The keys go to the modal window too, where the window manager hands the
+    // focus to the window under it instead.
+    bool ours = std::any_of(fNatives.begin(), fNatives.end(), [](const auto& each) {
+        return each->window != nullptr && (SDL_GetWindowFlags(each->window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    });
+    if (ours)
+        PassFocus(modal->window);
 }
 
 bool SdlDisplay::HoldsFocus(const Native& native) const
@@ -704,7 +738,6 @@ void SdlDisplay::HandleWindowEvent(const SDL_WindowEvent& event)
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             RaiseWindow(native->id);
-            UpdateScreenFrame(native);
             // Activated from the task bar or by Alt+Tab while a modal window
             // holds the input, perhaps minimised: that one comes to the front.
             if (!native->modal)
@@ -739,5 +772,4 @@ void SdlDisplay::NoteMoved(Native& native, NativePoint reported)
             NoteNativeMove(native.id, native.position);
             break;
     }
-    UpdateScreenFrame(&native);
 }

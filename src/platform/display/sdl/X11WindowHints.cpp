@@ -6,7 +6,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <vector>
+
+#include "display/sdl/StartupMessage.h"
 
 namespace {
 
@@ -154,6 +157,17 @@ bool LeaveFullscreen(SDL_Window* window)
     return true;
 }
 
+void PassFocus(SDL_Window* window)
+{
+    X11Window x11;
+    XWindowAttributes attributes;
+    if (!X11Of(window, x11) || !XGetWindowAttributes(x11.display, x11.window, &attributes)
+        || attributes.map_state != IsViewable)
+        return;
+    XSetInputFocus(x11.display, x11.window, RevertToParent, CurrentTime);
+    XFlush(x11.display);
+}
+
 bool IsMinimized(SDL_Window* window)
 {
     X11Window x11;
@@ -177,4 +191,47 @@ bool IsMinimized(SDL_Window* window)
         XFree(data);
     }
     return iconic;
+}
+
+void OfferIcons(SDL_Window* window, const std::vector<unsigned long>& cardinals)
+{
+    X11Window x11;
+    if (cardinals.empty() || !X11Of(window, x11))
+        return;
+    XChangeProperty(x11.display, x11.window, XInternAtom(x11.display, "_NET_WM_ICON", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(cardinals.data()), int(cardinals.size()));
+}
+
+void MarkStartup(SDL_Window* window, const std::string& id)
+{
+    X11Window x11;
+    if (!X11Of(window, x11))
+        return;
+    XChangeProperty(x11.display, x11.window, XInternAtom(x11.display, "_NET_STARTUP_ID", False),
+                    XInternAtom(x11.display, "UTF8_STRING", False), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(id.data()), int(id.size()));
+}
+
+void EndStartup(SDL_Window* window, const std::string& id)
+{
+    X11Window x11;
+    if (!X11Of(window, x11))
+        return;
+    // Sent to the root window's listeners, from our window, which ties the
+    // pieces of one message together.
+    const Atom begin = XInternAtom(x11.display, "_NET_STARTUP_INFO_BEGIN", False);
+    const Atom more = XInternAtom(x11.display, "_NET_STARTUP_INFO", False);
+    const Window root = DefaultRootWindow(x11.display);
+    bool first = true;
+    for (const auto& chunk : StartupMessageChunks(StartupRemoveMessage(id))) {
+        XEvent event = {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = x11.window;
+        event.xclient.message_type = first ? begin : more;
+        event.xclient.format = 8;
+        std::copy(chunk.begin(), chunk.end(), event.xclient.data.b);
+        XSendEvent(x11.display, root, False, PropertyChangeMask, &event);
+        first = false;
+    }
+    XFlush(x11.display);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "display/sdl/MotifHints.h"
 
 struct SDL_Window;
@@ -27,5 +30,21 @@ bool WindowManagerRuns(SDL_Window* window);
 // state when it has put it there; true when it asked.
 bool LeaveFullscreen(SDL_Window* window);
 
+// Gives the window the keyboard focus when it is on the screen. Only for a
+// window of an application that holds the focus already: a window manager may
+// refuse it an activation (xfwm4 does, now and then, for a modal window).
+void PassFocus(SDL_Window* window);
+
 // Whether the window manager keeps the window minimised (iconic, or hidden).
 bool IsMinimized(SDL_Window* window);
+
+// Sets _NET_WM_ICON: width, height and the 0xAARRGGBB pixels of each size in
+// turn, so the task bar and the switcher pick theirs.
+void OfferIcons(SDL_Window* window, const std::vector<unsigned long>& cardinals);
+
+// The launcher's startup sequence (DESKTOP_STARTUP_ID): MarkStartup names it
+// on the window before the window is mapped, so the window manager knows whose
+// start it was; EndStartup, once the window is shown, broadcasts its "remove"
+// message, which ends the busy cursor.
+void MarkStartup(SDL_Window* window, const std::string& id);
+void EndStartup(SDL_Window* window, const std::string& id);
