@@ -437,9 +437,13 @@ void SdlDisplay::MoveNow(Native& native, BPoint leftTop)
     WindowPlacement& placement = native.placement;
     const bool moves = placement.Ask(NativePoint{ToNative(leftTop.x), ToNative(leftTop.y)});
     // Not mapped yet: it is mapped where it is, whatever SDL believes meanwhile.
-    if (!native.mapped && (!moves || MoveBeforeMapping(native.window, placement.asked.x, placement.asked.y))) {
+    if (!native.mapped && !moves)
+        return;
+    if (!native.mapped && MoveBeforeMapping(native.window, placement.asked.x, placement.asked.y)) {
         placement.at = placement.asked;
         placement.movePending = false;
+        native.unmappedMoveUnreported = true;
+        native.unmappedMove = placement.asked;
         return;
     }
     SDL_SetWindowPosition(native.window, placement.asked.x, placement.asked.y);
@@ -755,6 +759,10 @@ void SdlDisplay::NoteMoved(Native& native, NativePoint reported)
     // Out of fullscreen, it comes back where it was.
     if (native.fixedSize && native.mapped && LeaveFullscreen(native.window))
         return;
+    if (native.unmappedMoveUnreported && reported == native.unmappedMove) {
+        native.unmappedMoveUnreported = false;
+        return;
+    }
     // The server knows where the client area is now; a report may be older, and
     // some window managers report their frame's place.
     NativePoint now = reported;
