@@ -439,7 +439,7 @@ void SdlDisplay::MoveNow(Native& native, BPoint leftTop)
     // Not mapped yet: it is mapped where it is, whatever SDL believes meanwhile.
     if (!native.mapped && !moves)
         return;
-    if (!native.mapped && MoveBeforeMapping(native.window, placement.asked.x, placement.asked.y)) {
+    if (!native.mapped && MoveWithoutWaiting(native.window, placement.asked.x, placement.asked.y)) {
         placement.at = placement.asked;
         placement.movePending = false;
         native.unmappedMoveUnreported = true;
@@ -772,7 +772,10 @@ void SdlDisplay::NoteMoved(Native& native, NativePoint reported)
         case WindowPlacement::Verdict::kStale:
             break;
         case WindowPlacement::Verdict::kPutBack:
-            SDL_SetWindowPosition(native.window, native.placement.asked.x, native.placement.asked.y);
+            // Right after the mapping: the window's first frame is still to be
+            // exposed, which a wait here would hold back.
+            if (!MoveWithoutWaiting(native.window, native.placement.asked.x, native.placement.asked.y))
+                SDL_SetWindowPosition(native.window, native.placement.asked.x, native.placement.asked.y);
             break;
         case WindowPlacement::Verdict::kMoved:
             // Saved in units: the one that holds the client area's first pixel.
