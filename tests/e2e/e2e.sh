@@ -1042,6 +1042,53 @@ wm-game)
   finish
   ;;
 
+wm-moves)
+  # Under a compositing window manager (mutter): 30 moves right after the start,
+  # each read back from the screen as composited, not from the window's own
+  # pixels. Every press comes from outside the window, as a player's first one
+  # does, so the window manager redraws its frame (the pointer enters it) just
+  # as the game draws the move: a frame that never reaches the screen shows as
+  # the old board there.
+  export XDG_CONFIG_HOME="$work/config"
+  probe=$game
+  start_probe
+  id=$(window_id "Ruxel-Ti-Bopp") || exit 1
+  for _ in $(seq 100); do  # placed again once the frame's extents are known
+    read -r x y w h < <(geometry "$id")
+    [ "$x $y" = "100 100" ] && break
+    sleep 0.02
+  done
+  [ "$x $y $w $h" = "100 100 220 480" ] || fail "first start at $x,$y size ${w}x$h, expected 100,100 220x480"
+  board_now() {
+    import -window root -depth 8 ppm:"$work/shot.ppm" || fail "import failed"
+    "$board" read "$work/shot.ppm" "$x" "$y"
+  }
+  for _ in $(seq 100); do
+    now=$(board_now)
+    case "$now" in *'?'* | *0*) sleep 0.05 ;; *) break ;; esac
+  done
+  case "$now" in *'?'* | *0*) fail "the dealt board does not show 200 blocks: $now" ;; esac
+  for move in $(seq 30); do
+    read -r column row next < <("$board" move "$now")
+    [ -n "$next" ] || fail "no move left on the board after $((move - 1)) moves"
+    xdotool mousemove 700 700 || fail "xdotool could not move the pointer"
+    press $((x + 22 * column + 11)) $((y + 20 + 22 * row + 11))
+    # A compositor under load may take its time; a lost frame never comes.
+    for _ in $(seq 50); do
+      now=$(board_now)
+      [ "$now" = "$next" ] && break
+      sleep 0.05
+    done
+    if [ "$now" != "$next" ]; then
+      import -window "$id" -depth 8 ppm:"$work/own.ppm" || fail "import failed"
+      own=$("$board" read "$work/own.ppm" 0 0)
+      [ "$own" = "$next" ] && fail "move $move on ($column, $row): the window shows it, the screen still shows $now"
+      fail "move $move on ($column, $row): the screen shows $now, expected $next"
+    fi
+  done
+  finish
+  ;;
+
 wm-row)
   # The game under one of the desktop's window managers (with-xvfb --wm names
   # it), at scale 1 and then 2, in one run of the window manager: the window

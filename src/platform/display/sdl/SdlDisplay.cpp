@@ -292,6 +292,7 @@ SdlDisplay::~SdlDisplay()
     for (auto& native : fNatives)
         DetachFramebuffer(*native);
     for (auto& native : fNatives) {
+        native->sync.Detach();
         if (native->window != nullptr)
             SDL_DestroyWindow(native->window);
     }
@@ -573,6 +574,10 @@ void SdlDisplay::HandleEvent(const void* raw)
             break;
         case SDL_WINDOWEVENT:
             HandleWindowEvent(event.window);
+            break;
+        case SDL_SYSWMEVENT:
+            if (const void* xevent = X11FrameSync::EventOf(event); xevent != nullptr)
+                HandleFrameDrawn(xevent);
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:

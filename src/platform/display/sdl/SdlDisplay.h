@@ -131,8 +131,10 @@ private:
     void CreateNow(const Request& request);
     void MoveNow(Native& native, BPoint leftTop);
     void RunPresents();
-    void PresentNow(Native& native, const std::vector<BRect>& rects);
-    bool PresentBorrowed(Native& native, const std::vector<BRect>& rects);
+    void PresentNow(Native& native, const std::vector<BRect>& rects, bool repair = false);
+    bool PresentBorrowed(Native& native, const std::vector<BRect>& rects, bool repair);
+    bool UpdateRects(Native& native, const struct SDL_Rect* rects, int count, bool repair);
+    void HandleFrameDrawn(const void* xevent);
     void PresentWayland(Native& native, const std::vector<BRect>& rects);
     void LibdecorCommitted(libdecor_frame* frame);
     void NotePresented(Native& native);
