@@ -147,7 +147,8 @@ bool Match(FcConfig* config, int weight, FontFound& found)
 
 // Reading fontconfig's configuration is most of what finding a font costs, so
 // both weights are asked of one configuration. No bold match leaves bold empty.
-bool FindFonts(FontFound& plain, FontFound& bold, std::string& reason)
+// Untidy leaves fontconfig's memory as it is, for a process about to end.
+bool FindFonts(FontFound& plain, FontFound& bold, std::string& reason, bool tidy)
 {
     FcConfig* config = FcInitLoadConfigAndFonts();
     if (config == nullptr) {
@@ -159,6 +160,8 @@ bool FindFonts(FontFound& plain, FontFound& bold, std::string& reason)
         bold = FontFound();
     else if (!found)
         reason = "fontconfig found no sans-serif font";
+    if (!tidy)
+        return found;
     FcConfigDestroy(config);
     // Nothing else asks fontconfig: everything it holds goes back now, and the
     // pages its reading left free in this thread's heap go back to the system.
@@ -244,10 +247,10 @@ bool FontEngine::Open(Face& face)
     return true;
 }
 
-bool FontEngine::FindFontFiles(FontFiles& files, std::string& reason)
+bool FontEngine::FindFontFiles(FontFiles& files, std::string& reason, bool tidy)
 {
     FontFound plain, bold;
-    if (!FindFonts(plain, bold, reason))
+    if (!FindFonts(plain, bold, reason, tidy))
         return false;
     files.plain = plain.file;
     files.plainIndex = plain.index;
@@ -316,11 +319,13 @@ void FontEngine::BeginRequireFonts()
     }
     if (child == 0) {
         // The child of a process with one thread may do anything; it leaves
-        // without running the parent's exit handlers.
+        // without running the parent's exit handlers. Its exit gives back all
+        // that fontconfig holds: taking that apart first would only keep the
+        // processor from SDL's start a millisecond longer.
         close(ends[0]);
         FontFiles files;
         std::string reason;
-        std::string answer = FindFontFiles(files, reason) ? files.Encode() : std::string();
+        std::string answer = FindFontFiles(files, reason, false) ? files.Encode() : std::string();
         for (size_t done = 0; done < answer.size();) {
             ssize_t wrote = write(ends[1], answer.data() + done, answer.size() - done);
             if (wrote < 0 && errno == EINTR)

@@ -75,7 +75,7 @@ private:
     struct Face;
     struct FontFiles;
 
-    static bool FindFontFiles(FontFiles& files, std::string& reason);
+    static bool FindFontFiles(FontFiles& files, std::string& reason, bool tidy = true);
     void Adopt(const FontFiles& files, std::unique_lock<std::mutex>& lock);
 
     FontEngine();
