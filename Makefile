@@ -12,7 +12,7 @@ DEPS_STAMP  := build/.deps-ok
 configure = cmake -S . -B build/$(1) -G $(GENERATOR) -DRUXEL_WERROR=ON $(CMAKE_FLAGS) $(2) >/dev/null
 ctest     = ctest --test-dir build/$(1) --output-on-failure -j $(JOBS) --timeout 300
 
-.PHONY: all deps build run test test-plain test-asan test-tsan test-fuzz bench fuzz package clean
+.PHONY: all deps build run test test-plain test-asan test-tsan test-fuzz bench fuzz package clean web serve-web
 
 all: build
 
@@ -89,6 +89,21 @@ package: deps
 	cd build/package && cpack -G DEB -B deb >/dev/null
 	cp build/package/deb/*.deb build/
 	@ls build/*.deb
+
+# The web page, in build/web/: Emscripten builds the game; the programs that run
+# at build time (resource packer, glyph baker) come from a native build first.
+# Emscripten's JavaScript tools need Debian's node modules (acorn).
+WEB_PORT ?= 8080
+export NODE_PATH := $(if $(NODE_PATH),$(NODE_PATH):,)/usr/share/nodejs
+web: deps
+	$(call configure,web-host,-DCMAKE_BUILD_TYPE=Release -DRUXEL_TESTS=OFF)
+	cmake --build build/web-host -j $(JOBS) --target pack-resources bake-glyphs icon-png
+	emcmake cmake -S . -B build/web-cmake -G $(GENERATOR) -DRUXEL_WERROR=ON -DCMAKE_BUILD_TYPE=Release \
+	  -DRUXEL_HOST_TOOLS=$(CURDIR)/build/web-host/tools -DRUXEL_WEB_OUTPUT=$(CURDIR)/build/web >/dev/null
+	cmake --build build/web-cmake -j $(JOBS)
+
+serve-web: web
+	web/serve.py --port $(WEB_PORT) build/web
 
 clean:
 	rm -rf build

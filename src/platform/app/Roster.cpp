@@ -112,7 +112,9 @@ status_t Spawn(const std::vector<std::string>& arguments, team_id* team)
     // and starts with default signals in a session of its own, so it outlives
     // neither a closed terminal nor our signal mask by accident.
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+#ifdef __GLIBC__
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+#endif
     sigset_t signals;
     sigemptyset(&signals);
     posix_spawnattr_setsigmask(&attributes, &signals);
@@ -135,7 +137,11 @@ status_t Spawn(const std::vector<std::string>& arguments, team_id* team)
 
     Child& child = gChildren.emplace_back();
     child.pid = pid;
+#ifdef SYS_pidfd_open
     child.pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+#else
+    child.pidfd = -1;  // a C library without it (the web page's) waits by pid
+#endif
     if (pthread_create(&child.thread, nullptr, &Reap, &child) != 0) {
         // No thread to wait with: wait here, which only delays this caller.
         int status;
