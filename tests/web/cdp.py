@@ -99,7 +99,10 @@ class Browser:
     def wait_for(self, expression, timeout=20):
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
-            value = self.evaluate(expression)
+            try:
+                value = self.evaluate(expression)
+            except RuntimeError:
+                value = None  # the page is not that far yet
             if value:
                 return value
             time.sleep(0.02)
@@ -109,8 +112,12 @@ class Browser:
         self.events = []
         self.send('Page.navigate', url=url)
 
-    def screenshot(self, path=None):
-        data = base64.b64decode(self.send('Page.captureScreenshot', format='png')['data'])
+    def screenshot(self, path=None, clip=None):
+        """The page as PNG bytes; clip is (left, top, width, height) in CSS pixels."""
+        params = dict(format='png')
+        if clip:
+            params['clip'] = dict(x=clip[0], y=clip[1], width=clip[2], height=clip[3], scale=1)
+        data = base64.b64decode(self.send('Page.captureScreenshot', **params)['data'])
         if path:
             with open(path, 'wb') as out:
                 out.write(data)
@@ -149,3 +156,56 @@ class Browser:
                 self.process.wait()
             if self.own_profile:
                 shutil.rmtree(self.profile, ignore_errors=True)
+
+
+class Picture:
+    """An 8-bit RGB or RGBA PNG (what Chromium's screenshots are), decoded."""
+
+    def __init__(self, data):
+        import struct
+        import zlib
+        if data[:8] != b'\x89PNG\r\n\x1a\n':
+            raise ValueError('not a PNG')
+        at, idat = 8, b''
+        while at < len(data):
+            length, kind = struct.unpack('>I4s', data[at:at + 8])
+            body = data[at + 8:at + 8 + length]
+            if kind == b'IHDR':
+                self.width, self.height, depth, colour, _, _, interlace = struct.unpack('>IIBBBBB', body)
+                if depth != 8 or colour not in (2, 6) or interlace:
+                    raise ValueError('an unexpected PNG layout')
+                self.channels = 3 if colour == 2 else 4
+            elif kind == b'IDAT':
+                idat += body
+            at += 12 + length
+        raw = zlib.decompress(idat)
+        stride = self.width * self.channels
+        rows, previous = [], bytearray(stride)
+        n = self.channels
+        for y in range(self.height):
+            start = y * (stride + 1)
+            kind, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
+            if kind == 1:
+                for i in range(n, stride):
+                    line[i] = (line[i] + line[i - n]) & 255
+            elif kind == 2:
+                for i in range(stride):
+                    line[i] = (line[i] + previous[i]) & 255
+            elif kind == 3:
+                for i in range(stride):
+                    left = line[i - n] if i >= n else 0
+                    line[i] = (line[i] + ((left + previous[i]) >> 1)) & 255
+            elif kind == 4:
+                for i in range(stride):
+                    a = line[i - n] if i >= n else 0
+                    b, c = previous[i], previous[i - n] if i >= n else 0
+                    p = a + b - c
+                    pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                    line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+            rows.append(line)
+            previous = line
+        self.rows = rows
+
+    def pixel(self, x, y):
+        at = x * self.channels
+        return tuple(self.rows[y][at:at + 3])

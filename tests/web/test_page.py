@@ -1,0 +1,159 @@
+#!/usr/bin/python3
+"""The web page in headless Chromium: it loads with a full board, a press on a
+group leaves the board the game's rules say, Ctrl+Z takes it back, and a whole
+game ends in the hall of fame with a name that a reload still shows.
+
+    test_page.py --page build/web --rules <web-board-rules>
+"""
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cdp  # noqa: E402
+
+COLUMNS, ROWS, TILE, MENU = 10, 20, 22, 20
+
+failures = []
+
+
+def check(condition, what):
+    print(('ok   ' if condition else 'FAIL ') + what, flush=True)
+    if not condition:
+        failures.append(what)
+    return condition
+
+
+class Page:
+    def __init__(self, browser, url, rules):
+        self.browser, self.url, self.rules = browser, url, rules
+        self.colours = None
+
+    def load(self):
+        self.browser.navigate(self.url)
+        self.browser.wait_for("typeof Module == 'object' && Module.ruxelDisplay"
+                              " && Module.ruxelDisplay.presents > 0"
+                              " && !!document.querySelector('canvas.window:not([hidden])')", 30)
+        self.wait_still()
+
+    def game_window(self):
+        return self.browser.evaluate(
+            "(() => { const c = [...document.querySelectorAll('canvas.window')].find(c => !c.classList.contains('modal'));"
+            " const r = c.getBoundingClientRect(); return [r.left, r.top, c.width, c.height]; })()")
+
+    def modal_titles(self):
+        return self.browser.evaluate(
+            "[...document.querySelectorAll('canvas.window.modal:not([hidden])')].map(c => c.dataset.title)")
+
+    def wait_still(self, quiet=0.15, timeout=10):
+        """Until nothing has been presented for a while."""
+        deadline = time.monotonic() + timeout
+        last, since = None, time.monotonic()
+        while time.monotonic() < deadline:
+            count = self.browser.evaluate('Module.ruxelDisplay.presents || 0')
+            if count != last:
+                last, since = count, time.monotonic()
+            elif time.monotonic() - since >= quiet:
+                return
+            time.sleep(0.02)
+
+    def board(self):
+        """The board read from a screenshot: a digit per tile, 0 for empty."""
+        left, top, _, _ = self.game_window()
+        picture = cdp.Picture(self.browser.screenshot(clip=(left, top + MENU, COLUMNS * TILE, ROWS * TILE)))
+        cells = [[picture.pixel(x * TILE + TILE // 2, y * TILE + TILE // 2)
+                  for x in range(COLUMNS)] for y in range(ROWS)]
+        if self.colours is None:
+            # The first board is full: its five colours name the codes.
+            self.colours = sorted({c for row in cells for c in row})
+        return '\n'.join(''.join(str(self.colours.index(c) + 1) if c in self.colours else '0' for c in row)
+                         for row in cells) + '\n'
+
+    def rule(self, board, *press):
+        return subprocess.run([self.rules] + [str(p) for p in press], input=board, text=True,
+                              capture_output=True, check=True).stdout
+
+    def press(self, x, y):
+        left, top, _, _ = self.game_window()
+        self.browser.click(left + x * TILE + TILE // 2, top + MENU + y * TILE + TILE // 2)
+        self.wait_still()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--page', required=True)
+    parser.add_argument('--rules', required=True)
+    options = parser.parse_args()
+
+    server = cdp.Server(options.page)
+    profile = tempfile.mkdtemp(prefix='ruxel-web-test-')
+    browser = cdp.Browser(profile=profile)
+    try:
+        page = Page(browser, server.url, options.rules)
+        page.load()
+        check(browser.evaluate('crossOriginIsolated') is True, 'the page is cross-origin isolated')
+        check(browser.evaluate('document.title') == 'Ruxel-Ti-Bopp', "the page's title is the game window's")
+        first = page.board()
+        check(len(page.colours) == 5 and '0' not in first, 'the first frame shows a full board of five colours')
+
+        groups = page.rule(first).split()
+        x, y = int(groups[0]), int(groups[1])
+        expected = page.rule(first, x, y)
+        page.press(x, y)
+        after = page.board()
+        check(after == expected, f'a press on the group at {x} {y} leaves the board the rules say')
+
+        browser.key('z', 'KeyZ', ctrl=True, key_code=90)
+        page.wait_still()
+        check(page.board() == first, 'Ctrl+Z takes the press back')
+
+        # A whole game: always the first group the rules offer, until none is left.
+        board = first
+        for _ in range(200):
+            groups = page.rule(board).split()
+            if not groups:
+                break
+            x, y = int(groups[0]), int(groups[1])
+            expected = page.rule(board, x, y)
+            page.press(x, y)
+            board = page.board()
+            if board != expected:
+                check(False, f'the press at {x} {y} of the whole game leaves the board the rules say')
+                break
+        browser.wait_for("Module.ruxelDisplay && [...document.querySelectorAll('canvas.window.modal:not([hidden])')].length > 0", 10)
+        modal = page.modal_titles()
+        check(len(modal) == 1, f'the end of the game opens the hall of fame ({modal})')
+        shots = os.environ.get('RUXEL_WEB_SHOTS')
+        if shots:
+            browser.screenshot(os.path.join(shots, 'fame.png'))
+        for character in 'Zoë':
+            browser.key(character, text=character)
+        browser.key('Enter', 'Enter', text='\r', key_code=13)
+        page.wait_still()
+        browser.wait_for("[...document.querySelectorAll('canvas.window.modal:not([hidden])')].length == 0", 10)
+        browser.wait_for('Module.ruxelDisplay.stored > 0', 10)
+
+        page.load()
+        settings = browser.evaluate(
+            "new TextDecoder().decode(FS.readFile('/home/web_user/.config/Ruxel-Ti-Bopp_prefs'))")
+        check('Zoë' in (settings or ''), 'after a reload the settings in the browser hold the name')
+        if shots:
+            browser.key('l', 'KeyL', ctrl=True, key_code=76)
+            page.wait_still()
+            browser.screenshot(os.path.join(shots, 'fame-after-reload.png'))
+    finally:
+        browser.close()
+        server.close()
+        import shutil
+        shutil.rmtree(profile, ignore_errors=True)
+    if failures:
+        print(f'{len(failures)} failed', flush=True)
+        return 1
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
