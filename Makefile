@@ -32,8 +32,9 @@ run: build
 # fuzz run goes first so that CTest's summary of the last run ends the output.
 test: deps test-fuzz test-plain test-asan test-tsan
 
-test-plain: deps
-	$(call configure,plain,-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+# The plain pass also runs the web page's test in headless Chromium.
+test-plain: deps web
+	$(call configure,plain,-DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUXEL_WEB_PAGE=$(CURDIR)/build/web)
 	cmake --build build/plain -j $(JOBS)
 	$(call ctest,plain)
 

@@ -28,8 +28,9 @@ def chromium_binary():
 class Server:
     """The page's own server (web/serve.py) on a free port."""
 
-    def __init__(self, folder):
-        self.process = subprocess.Popen([sys.executable, SERVE, '--quiet', '--port', '0', folder],
+    def __init__(self, folder, isolation=True, port=0):
+        flags = [] if isolation else ['--no-isolation']
+        self.process = subprocess.Popen([sys.executable, SERVE, '--quiet', '--port', str(port)] + flags + [folder],
                                         stdout=subprocess.PIPE, text=True)
         self.url = self.process.stdout.readline().strip()
         if not self.url.startswith('http://'):
@@ -100,7 +101,7 @@ class Browser:
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             try:
-                value = self.evaluate(expression)
+                value = self.evaluate(expression, await_promise=True)
             except RuntimeError:
                 value = None  # the page is not that far yet
             if value:

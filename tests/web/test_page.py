@@ -7,6 +7,7 @@ game ends in the hall of fame with a name that a reload still shows.
 """
 import argparse
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -144,11 +145,38 @@ def main():
             browser.key('l', 'KeyL', ctrl=True, key_code=76)
             page.wait_still()
             browser.screenshot(os.path.join(shots, 'fame-after-reload.png'))
+
+        # Quitting: a page cannot close itself, it says goodbye instead.
+        browser.key('q', 'KeyQ', ctrl=True, key_code=81)
+        check(bool(browser.wait_for("!document.getElementById('farewell').hidden"
+                                    " && document.querySelectorAll('canvas.window').length == 0")),
+              'Ctrl+Q leaves the farewell and no window')
     finally:
         browser.close()
         server.close()
-        import shutil
         shutil.rmtree(profile, ignore_errors=True)
+
+    # A static host without the isolation headers: the service worker adds
+    # them, and once it has seen the page the game starts with no server.
+    server = cdp.Server(options.page, isolation=False)
+    browser = cdp.Browser()
+    try:
+        page = Page(browser, server.url, options.rules)
+        page.load()
+        check(browser.evaluate('crossOriginIsolated && !!navigator.serviceWorker.controller') is True,
+              'without the headers the service worker isolates the page')
+        browser.wait_for("caches.open('ruxel-ti-bopp-1').then(c => c.match('glyphs-1.bin')).then(r => !!r)", 10)
+        address = server.url
+        server.close()
+        server = None
+        page.url = address
+        page.load()
+        page.colours = None
+        check('0' not in page.board(), 'with the server gone the page starts from the cache with a full board')
+    finally:
+        browser.close()
+        if server:
+            server.close()
     if failures:
         print(f'{len(failures)} failed', flush=True)
         return 1
