@@ -146,6 +146,25 @@ def main():
             page.wait_still()
             browser.screenshot(os.path.join(shots, 'fame-after-reload.png'))
 
+        # The about window's address opens in a new tab, with no opener.
+        browser.evaluate("window.open = function (u, t, f) { window.opened = [u, t, f]; return null; }")
+        browser.key('b', 'KeyB', ctrl=True, key_code=66)
+        browser.wait_for("[...document.querySelectorAll('canvas.window.modal:not([hidden])')].length == 1", 10)
+        page.wait_still()
+        left, top, width, height = browser.evaluate(
+            "(() => { const r = document.querySelector('canvas.window.modal:not([hidden])').getBoundingClientRect();"
+            " return [r.left, r.top, r.width, r.height]; })()")
+        picture = cdp.Picture(browser.screenshot(clip=(left, top, width, height)))
+        link = next(((x, y) for y in range(picture.height) for x in range(picture.width)
+                     if picture.pixel(x, y) == (0, 0, 255)), None)
+        if check(link is not None, 'the about window shows its address in blue'):
+            browser.click(left + link[0], top + link[1])
+            opened = browser.wait_for('window.opened', 10)
+            check(opened[0].startswith('https://example.org/') and opened[1] == '_blank' and opened[2] == 'noopener',
+                  f'a press on the address opens it in a new tab without an opener ({opened})')
+        browser.key('Enter', 'Enter', text='\r', key_code=13)
+        browser.wait_for("[...document.querySelectorAll('canvas.window.modal:not([hidden])')].length == 0", 10)
+
         # Quitting: a page cannot close itself, it says goodbye instead.
         browser.key('q', 'KeyQ', ctrl=True, key_code=81)
         check(bool(browser.wait_for("!document.getElementById('farewell').hidden"
