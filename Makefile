@@ -12,7 +12,7 @@ DEPS_STAMP  := build/.deps-ok
 configure = cmake -S . -B build/$(1) -G $(GENERATOR) -DRUXEL_WERROR=ON $(CMAKE_FLAGS) $(2) >/dev/null
 ctest     = ctest --test-dir build/$(1) --output-on-failure -j $(JOBS) --timeout 300
 
-.PHONY: all deps build run test test-plain test-asan test-tsan test-fuzz bench fuzz package clean web serve-web
+.PHONY: all deps build run test test-plain test-asan test-tsan test-fuzz bench fuzz package clean web serve-web bench-web
 
 all: build
 
@@ -77,6 +77,10 @@ bench: deps
 	done
 	@if [ -x bench/run-display-bench ]; then bench/run-display-bench build/bench; fi
 
+# The web page in headless Chromium (bench/web/bench_page.py).
+bench-web: web
+	/usr/bin/python3 bench/web/bench_page.py --page build/web --rules build/web-host/tools/board-rules
+
 # The Debian package, built with Debian's own hardening flags (dpkg-buildflags),
 # lands in build/ as ruxel-ti-bopp_<version>_<arch>.deb.
 deb_flags = $$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get $(1))
@@ -98,7 +102,7 @@ WEB_PORT ?= 8080
 export NODE_PATH := $(if $(NODE_PATH),$(NODE_PATH):,)/usr/share/nodejs
 web: deps
 	$(call configure,web-host,-DCMAKE_BUILD_TYPE=Release -DRUXEL_TESTS=OFF)
-	cmake --build build/web-host -j $(JOBS) --target pack-resources bake-glyphs icon-png
+	cmake --build build/web-host -j $(JOBS) --target pack-resources bake-glyphs icon-png board-rules
 	emcmake cmake -S . -B build/web-cmake -G $(GENERATOR) -DRUXEL_WERROR=ON -DCMAKE_BUILD_TYPE=Release \
 	  -DRUXEL_HOST_TOOLS=$(CURDIR)/build/web-host/tools -DRUXEL_WEB_OUTPUT=$(CURDIR)/build/web >/dev/null
 	cmake --build build/web-cmake -j $(JOBS)

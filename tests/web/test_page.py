@@ -3,7 +3,7 @@
 group leaves the board the game's rules say, Ctrl+Z takes it back, and a whole
 game ends in the hall of fame with a name that a reload still shows.
 
-    test_page.py --page build/web --rules <web-board-rules>
+    test_page.py --page build/web --rules build/web-host/tools/board-rules
 """
 import argparse
 import os

@@ -8,6 +8,10 @@ if (typeof document !== 'undefined') {
     const windows = new Map();
     let screen = null;
     let stack = 0;
+    // For the benchmarks: when the first frame and each press's first frame
+    // reached a canvas (performance.now(), from the navigation's start).
+    let pressTime = null;
+    const timings = {firstPresent: null, presses: []};
 
     function scale() {
       return Math.max(1, Math.min(4, Math.round(window.devicePixelRatio || 1)));
@@ -50,6 +54,7 @@ if (typeof document !== 'undefined') {
       });
     }
 
+    Module.onRuntimeInitialized = function () { timings.runtimeReady = performance.now(); };
     Module.preRun = Module.preRun || [];
     Module.preRun.push(function () {
       addRunDependency('ruxel-glyphs');
@@ -121,6 +126,7 @@ if (typeof document !== 'undefined') {
 
     function onMouse(kind, event) {
       if (typeof _ruxel_web_mouse !== 'function') return;
+      if (kind === 0) pressTime = event.timeStamp;
       const bounds = screenElement().getBoundingClientRect();
       _ruxel_web_mouse(kind, Math.floor(event.clientX - bounds.left), Math.floor(event.clientY - bounds.top),
         event.buttons & 7, modifiers(event), Math.max(1, event.detail || 1));
@@ -209,6 +215,12 @@ if (typeof document !== 'undefined') {
         const bytes = heap().slice(pointer, pointer + width * height * 4);
         entry.context.putImageData(new ImageData(new Uint8ClampedArray(bytes.buffer), width, height), x, y);
         Module.ruxelDisplay.presents = (Module.ruxelDisplay.presents || 0) + 1;
+        const now = performance.now();
+        if (timings.firstPresent === null) timings.firstPresent = now;
+        if (pressTime !== null) {
+          timings.presses.push(now - pressTime);
+          pressTime = null;
+        }
       },
       farewell: function () {
         syncSettings();
@@ -223,6 +235,7 @@ if (typeof document !== 'undefined') {
         if (/^https?:\/\//i.test(address)) window.open(address, '_blank', 'noopener');
       },
       syncSettings: syncSettings,
+      timings: timings,
     };
 
     if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', listen);

@@ -1,10 +1,10 @@
-// The game's own rules for the web page's test: reads a board (20 lines of 10
+// The game's own rules for scripts (the web page's test and benchmark): reads a board (20 lines of 10
 // colour digits, 0 for empty, top row first) from standard input, presses the
 // block at column x, row y and prints the board that follows, or "refused"
 // when the rules refuse the press. With no press it prints every block that a
 // press would remove, one "x y" a line.
 //
-//   web-board-rules [x y] < board
+//   board-rules [x y] < board
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,13 +20,13 @@ int main(int argc, char** argv)
     std::string line;
     for (int y = 0; y < Felder::kRows; y++) {
         if (!std::getline(std::cin, line) || line.size() < size_t(Felder::kColumns)) {
-            std::fprintf(stderr, "web-board-rules: row %d is missing or short\n", y);
+            std::fprintf(stderr, "board-rules: row %d is missing or short\n", y);
             return 2;
         }
         for (int x = 0; x < Felder::kColumns; x++) {
             int colour = line[size_t(x)] - '0';
             if (colour < 0 || colour > 5) {
-                std::fprintf(stderr, "web-board-rules: bad colour at %d %d\n", x, y);
+                std::fprintf(stderr, "board-rules: bad colour at %d %d\n", x, y);
                 return 2;
             }
             game.feld[x][y] = colour;
