@@ -1,9 +1,13 @@
+// Surface::WritePng lives apart from the rest of the surface, in a library of
+// its own, so that only the programs that write pictures (tools, tests) link
+// libpng; the game never does.
+#include "render/Surface.h"
+
+#include <csetjmp>
 #include <cstdio>
 #include <vector>
 
 #include <png.h>
-
-#include "render/Surface.h"
 
 status_t Surface::WritePng(const char* path) const
 {
