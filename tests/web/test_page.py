@@ -111,6 +111,20 @@ def main():
         page.wait_still()
         check(page.board() == first, 'Ctrl+Z takes the press back')
 
+        # The desktop's keyboard play: the first arrow shows the frame on the
+        # bottom-left cell, the arrows move it, Space presses.
+        cells = page.rule(first).split()
+        x, y = next((int(cells[i]), int(cells[i + 1])) for i in range(0, len(cells), 2)
+                    if int(cells[i + 1]) >= ROWS - 3)
+        expected = page.rule(first, x, y)
+        for key, code in [('ArrowRight', 39)] + [('ArrowRight', 39)] * x + [('ArrowUp', 38)] * (ROWS - 1 - y):
+            browser.key(key, key, key_code=code)
+        browser.key(' ', 'Space', text=' ', key_code=32)
+        page.wait_still()
+        check(page.board() == expected, f'the arrows and Space press the group at {x} {y} as the rules say')
+        browser.key('z', 'KeyZ', ctrl=True, key_code=90)
+        page.wait_still()
+
         # A whole game: always the first group the rules offer, until none is left.
         board = first
         for _ in range(200):
