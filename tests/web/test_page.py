@@ -160,6 +160,15 @@ def main():
             page.wait_still()
             browser.screenshot(os.path.join(shots, 'fame-after-reload.png'))
 
+        # A damaged stored file: the game starts all the same, with a full board.
+        stored = browser.evaluate('Module.ruxelDisplay.stored || 0')
+        browser.evaluate("FS.writeFile('/home/web_user/.config/Ruxel-Ti-Bopp_prefs', new Uint8Array([1, 255, 0, 7, 42]));"
+                         " Module.ruxelDisplay.syncSettings(); true")
+        browser.wait_for(f'Module.ruxelDisplay.stored > {stored}', 10)
+        page.load()
+        page.colours = None
+        check('0' not in page.board(), 'a damaged stored settings file still gives a game with a full board')
+
         # The about window's address opens in a new tab, with no opener.
         browser.evaluate("window.open = function (u, t, f) { window.opened = [u, t, f]; return null; }")
         browser.key('b', 'KeyB', ctrl=True, key_code=66)
