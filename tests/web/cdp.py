@@ -77,6 +77,23 @@ class Browser:
         self.send('Page.enable')
         self.send('Runtime.enable')
 
+    def new_tab(self, url):
+        """Another tab of this browser, driven by the object returned; close
+        it with close_tab."""
+        connection = http.client.HTTPConnection('127.0.0.1', self.port, timeout=10)
+        connection.request('PUT', '/json/new?' + url)
+        target = json.loads(connection.getresponse().read())
+        tab = object.__new__(Browser)
+        tab.port, tab.process, tab.own_profile, tab.profile = self.port, None, False, self.profile
+        tab.next_id, tab.events = 0, []
+        tab.socket = websocket.create_connection(target['webSocketDebuggerUrl'], timeout=30,
+                                                 suppress_origin=True)
+        tab.send('Runtime.enable')
+        return tab
+
+    def close_tab(self):
+        self.socket.close()
+
     def send(self, method, **params):
         self.next_id += 1
         mine = self.next_id

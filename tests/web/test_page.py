@@ -188,11 +188,23 @@ def main():
         browser.key('Enter', 'Enter', text='\r', key_code=13)
         browser.wait_for("[...document.querySelectorAll('canvas.window.modal:not([hidden])')].length == 0", 10)
 
+        # A second tab of the game hears of the first one's saves: its next
+        # load starts from the file the first tab stored.
+        other = browser.new_tab(server.url)
+        other.wait_for("typeof Module == 'object' && Module.ruxelDisplay && Module.ruxelDisplay.presents > 0", 30)
+        pulled = other.evaluate('Module.ruxelDisplay.pulled || 0')
+        stored = browser.evaluate('Module.ruxelDisplay.stored || 0')
+
         # Quitting: a page cannot close itself, it says goodbye instead.
         browser.key('q', 'KeyQ', ctrl=True, key_code=81)
         check(bool(browser.wait_for("!document.getElementById('farewell').hidden"
                                     " && document.querySelectorAll('canvas.window').length == 0")),
               'Ctrl+Q leaves the farewell and no window')
+        read = "Array.from(FS.readFile('/home/web_user/.config/Ruxel-Ti-Bopp_prefs')).join(',')"
+        browser.wait_for(f'Module.ruxelDisplay.stored > {stored}', 10)
+        other.wait_for(f'Module.ruxelDisplay.pulled > {pulled}', 10)
+        check(other.evaluate(read) == browser.evaluate(read), "the other tab reads the settings the quit saved")
+        other.close_tab()
     finally:
         browser.close()
         server.close()

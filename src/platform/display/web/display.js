@@ -41,18 +41,38 @@ if (typeof document !== 'undefined') {
 
     // The settings folder lives in IndexedDB; every save (a rename into the
     // folder, see storage/AtomicFile.cpp) is written through at once.
+    // Other tabs of the game hear of every save and read the stored folder
+    // again, so their next load-change-save starts from this one's file, as
+    // two copies of the program on one desktop share the settings file.
     let syncing = false;
     let again = false;
+    let pull = false;
+    const tabs = typeof BroadcastChannel === 'function' ? new BroadcastChannel('ruxel-ti-bopp-settings') : null;
     function syncSettings() {
       if (syncing) { again = true; return; }
       syncing = true;
       FS.syncfs(false, function (error) {
         syncing = false;
         if (error) console.warn('settings not stored: ' + error);
-        if (again) { again = false; syncSettings(); }
+        if (again) { again = false; syncSettings(); return; }
         Module.ruxelDisplay.stored = (Module.ruxelDisplay.stored || 0) + 1;
+        if (tabs && !error) tabs.postMessage('saved');
+        if (pull) { pull = false; pullSettings(); }
       });
     }
+    // A save of this tab still on its way to storage goes first: reading the
+    // stored folder now would take this tab's newer file back.
+    function pullSettings() {
+      if (syncing) { pull = true; return; }
+      syncing = true;
+      FS.syncfs(true, function (error) {
+        syncing = false;
+        if (error) console.warn('settings not read: ' + error);
+        Module.ruxelDisplay.pulled = (Module.ruxelDisplay.pulled || 0) + 1;
+        if (again) { again = false; syncSettings(); }
+      });
+    }
+    if (tabs) tabs.onmessage = function () { if (runtimeInitialized) pullSettings(); };
 
     Module.onRuntimeInitialized = function () { timings.runtimeReady = performance.now(); };
     Module.preRun = Module.preRun || [];
