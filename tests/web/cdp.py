@@ -42,13 +42,13 @@ class Server:
 
 
 class Browser:
-    def __init__(self, profile=None, width=1024, height=768):
+    def __init__(self, profile=None, width=1024, height=768, scale=1):
         self.own_profile = profile is None
         self.profile = profile or tempfile.mkdtemp(prefix='ruxel-chromium-')
         flags = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
                  '--disable-component-update', '--disable-sync', '--no-default-browser-check',
                  '--remote-debugging-port=0', '--user-data-dir=' + self.profile,
-                 f'--window-size={width},{height}', '--force-device-scale-factor=1',
+                 f'--window-size={width},{height}', f'--force-device-scale-factor={scale}',
                  '--hide-scrollbars', '--mute-audio']
         if os.geteuid() == 0:
             flags.append('--no-sandbox')
