@@ -99,6 +99,16 @@ if (typeof document !== 'undefined') {
       };
     });
 
+    // The page starts with the two threads the first frame needs (the
+    // application's and the game window's); the workers for the menus and
+    // the modal windows load once it shows, so none of them waits for one.
+    function warmWorkers() {
+      for (let i = 0; i < 4; i++) {
+        PThread.allocateUnusedWorker();
+        PThread.loadWasmModuleToWorker(PThread.unusedWorkers[PThread.unusedWorkers.length - 1]);
+      }
+    }
+
     function modifiers(event) {
       let bits = 0;
       if (event.shiftKey) bits |= 0x1;
@@ -236,7 +246,10 @@ if (typeof document !== 'undefined') {
         entry.context.putImageData(new ImageData(new Uint8ClampedArray(bytes.buffer), width, height), x, y);
         Module.ruxelDisplay.presents = (Module.ruxelDisplay.presents || 0) + 1;
         const now = performance.now();
-        if (timings.firstPresent === null) timings.firstPresent = now;
+        if (timings.firstPresent === null) {
+          timings.firstPresent = now;
+          setTimeout(warmWorkers, 0);
+        }
         if (pressTime !== null) {
           timings.presses.push(now - pressTime);
           pressTime = null;
