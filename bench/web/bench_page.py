@@ -75,7 +75,7 @@ def main():
     print(f'first visit (scale 1, gzip -9): {total} bytes ({total / 1e6:.2f} MB, goal <= 1 MB)')
 
     server = cdp.Server(options.page)
-    firsts, readies, presses = [], [], []
+    firsts, readies, presses, compiles = [], [], [], []
     idle = baseline = None
     try:
         for run in range(RUNS):
@@ -83,6 +83,10 @@ def main():
             try:
                 timings = load(browser, server.url)
                 firsts.append(timings['firstPresent'])
+                compiles.append(browser.evaluate(
+                    "fetch('ruxel-ti-bopp.wasm').then(r => r.arrayBuffer()).then(b => {"
+                    " const t = performance.now(); return WebAssembly.compile(b).then(() => performance.now() - t); })",
+                    await_promise=True))
                 readies.append(timings['runtimeReady'])
                 if run == 0:
                     # Chromium itself is not idle: an empty tab of the same
@@ -124,7 +128,8 @@ def main():
     ready = statistics.median(readies)
     print(f'navigation to the first frame: median {first:.0f} ms of {RUNS} (goal <= 400 ms); '
           f'the runtime was ready (module fetched, compiled, instantiated, glyphs loaded) at {ready:.0f} ms, '
-          f'{100 * ready / first:.0f} %')
+          f'{100 * ready / first:.0f} %; compiling the module alone takes {statistics.median(compiles):.0f} ms, '
+          f'{100 * statistics.median(compiles) / first:.0f} %')
     presses.sort()
     p90 = presses[int(0.9 * (len(presses) - 1))]
     print(f'press to its first frame on the canvas: median {statistics.median(presses):.1f} ms, '
