@@ -111,6 +111,29 @@ def main():
         page.wait_still()
         check(page.board() == first, 'Ctrl+Z takes the press back')
 
+        # The language, switched through the File menu: the menu bar reads
+        # otherwise in German and as before in English again.
+        def menu_bar():
+            left, top, width, _ = page.game_window()
+            return browser.screenshot(clip=(left, top, width, MENU))
+
+        def choose(row):
+            left, top, _, _ = page.game_window()
+            browser.click(left + 19, top + MENU // 2)
+            page.wait_still()
+            browser.click(left + 45, top + row)
+            page.wait_still()
+
+        english = menu_bar()
+        choose(111)  # Deutsch
+        german = menu_bar()
+        if os.environ.get('RUXEL_WEB_SHOTS'):
+            with open(os.path.join(os.environ['RUXEL_WEB_SHOTS'], 'german-bar.png'), 'wb') as out:
+                out.write(german)
+        choose(93)  # English
+        check(german != english and menu_bar() == english,
+              'the File menu switches the language to German and back')
+
         # The desktop's keyboard play: the first arrow shows the frame on the
         # bottom-left cell, the arrows move it, Space presses.
         cells = page.rule(first).split()
