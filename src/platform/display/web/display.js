@@ -11,6 +11,8 @@ if (typeof document !== 'undefined') {
     // For the benchmarks: when the first frame and each press's first frame
     // reached a canvas (performance.now(), from the navigation's start).
     let pressTime = null;
+    // Set by the farewell: the display is going away, no more input to it.
+    let stopped = false;
     const timings = {firstPresent: null, presses: []};
 
     function scale() {
@@ -133,7 +135,7 @@ if (typeof document !== 'undefined') {
     }
 
     function onKeyDown(event) {
-      if (typeof _ruxel_web_key !== 'function' || event.isComposing) return;
+      if (stopped || typeof _ruxel_web_key !== 'function' || event.isComposing) return;
       const bits = modifiers(event);
       const byte = kKeyBytes[event.key];
       if (byte !== undefined) {
@@ -151,11 +153,11 @@ if (typeof document !== 'undefined') {
     }
 
     function onCompositionEnd(event) {
-      if (event.data) sendKey(event.data, 0, 0);
+      if (!stopped && event.data) sendKey(event.data, 0, 0);
     }
 
     function onMouse(kind, event) {
-      if (typeof _ruxel_web_mouse !== 'function') return;
+      if (stopped || typeof _ruxel_web_mouse !== 'function') return;
       if (kind === 0) pressTime = event.timeStamp;
       const bounds = screenElement().getBoundingClientRect();
       _ruxel_web_mouse(kind, Math.floor(event.clientX - bounds.left), Math.floor(event.clientY - bounds.top),
@@ -172,7 +174,7 @@ if (typeof document !== 'undefined') {
       window.addEventListener('keydown', onKeyDown);
       window.addEventListener('compositionend', onCompositionEnd);
       window.addEventListener('resize', function () {
-        if (typeof _ruxel_web_screen === 'function')
+        if (!stopped && typeof _ruxel_web_screen === 'function')
           _ruxel_web_screen(element.clientWidth, element.clientHeight);
       });
       window.addEventListener('pagehide', syncSettings);
@@ -256,6 +258,7 @@ if (typeof document !== 'undefined') {
         }
       },
       farewell: function () {
+        stopped = true;
         syncSettings();
         for (const entry of windows.values()) entry.canvas.remove();
         windows.clear();
