@@ -4,6 +4,7 @@
 #include "display/sdl/SdlDisplay.h"
 
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +21,8 @@
 #include "app/Application.h"
 #include "display/sdl/DesktopScale.h"
 #include "display/sdl/SdlNative.h"
+#include "display/sdl/LibdecorFrames.h"
+#include "display/sdl/WaylandBuffers.h"
 #include "display/sdl/X11Connection.h"
 #include "display/sdl/X11Errors.h"
 #include "render/FontEngine.h"
@@ -157,6 +160,11 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(BString* error, int32_t scale)
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Otherwise the first press on a window without focus is lost.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // While a button is held, the X server and the compositors send the pointer's
+    // events to the window pressed anyway; SDL's own capture grabs the pointer
+    // again on every press and lets it go on every release, round trips to the
+    // server before the press reaches the window.
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     // The close box belongs to its window, whose QuitRequested decides.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // A puzzle has no business keeping the screen saver away or the compositor off.
@@ -178,10 +186,17 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(BString* error, int32_t scale)
             reason = SDL_GetError();
     } else {
         // SDL would fall back to its offscreen driver without a word, and that one
-        // polls every millisecond: try the real ones by name instead.
-        std::vector<const char*> drivers = {"x11"};
-        if (WaylandPossible())
-            drivers.push_back("wayland");
+        // polls every millisecond: try the real ones by name instead. A Wayland
+        // session's own compositor comes first, X11 (perhaps Xwayland, blurred
+        // where the desktop scales) after it.
+        std::vector<const char*> drivers;
+        const char* session = std::getenv("WAYLAND_DISPLAY");
+        if (session != nullptr && session[0] != '\0')
+            drivers = {"wayland", "x11"};
+        else if (WaylandPossible())
+            drivers = {"x11", "wayland"};
+        else
+            drivers = {"x11"};
         for (const char* driver : drivers) {
             SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
             if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
@@ -199,17 +214,6 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(BString* error, int32_t scale)
         reason += SDL_GetCurrentVideoDriver();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         open = false;
-    }
-    if (open && sdl::OnWayland()) {
-        // SDL has no window framebuffer of its own on Wayland: the window surface
-        // is a texture of a renderer there, and with the hint above it would not
-        // exist at all, so nothing would ever be committed and the compositor would
-        // never map the window. GLES 2 is what EGL on Wayland offers; asked for
-        // before the first window, SDL need not make the windows anew for it.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "opengles2");
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     }
     Uint32 wake = open ? SDL_RegisterEvents(1) : Uint32(-1);
     if (open && wake == Uint32(-1)) {
@@ -236,12 +240,31 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(BString* error, int32_t scale)
     }
     // A hidden window tells the desktop's scale before the first real window is
     // made at it; it then stays as the wake target.
-    display->fWakeTarget = SDL_CreateWindow("", 0, 0, 1, 1,
-                                            SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (sdl::OnWayland() && StandInForVulkan())
+        display->fExtraFlags = SDL_WINDOW_VULKAN;
+    display->fWakeTarget = SDL_CreateWindow(
+        "", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI | display->fExtraFlags);
+    if (display->fWakeTarget == nullptr && display->fExtraFlags != 0) {
+        // The stand-in was not taken: SDL's GL it is, at its price.
+        display->fExtraFlags = 0;
+        display->fWakeTarget = SDL_CreateWindow("", 0, 0, 1, 1,
+                                                SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI);
+    }
     display->SetScale(scale > 0 ? scale : DesktopScale(display->fWakeTarget));
     // Wayland's SDL speaks in points and scales the buffer itself; on X11 SDL's
     // coordinates are pixels.
     display->fNativeScale = std::strcmp(display->DriverName(), "wayland") == 0 ? 1 : display->Scale();
+    if (sdl::OnWayland()) {
+        // SDL 2.26 has no framebuffer on Wayland; the windows show buffers of
+        // our own instead.
+        display->fShm = WaylandShm::Bind(WaylandDisplayOf(display->fWakeTarget));
+        WatchLibdecorCommits([raw = display.get()](libdecor_frame* frame) { raw->LibdecorCommitted(frame); });
+        if (display->fShm == nullptr) {
+            if (error != nullptr)
+                *error = "the Wayland compositor offers no shared memory";
+            return nullptr;
+        }
+    }
     display->UpdateScreenFrames();
     if (int connection = X11ConnectionDescriptor(display->fWakeTarget);
         connection >= 0 && display->fWake.Open()) {
@@ -254,6 +277,7 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(BString* error, int32_t scale)
 SdlDisplay::~SdlDisplay()
 {
     UnrouteQuitSignals();
+    WatchLibdecorCommits(nullptr);
     if (fWake.Descriptor() >= 0)
         sWakeDescriptor.store(-1);
     if (ConnectionLost()) {
@@ -268,10 +292,15 @@ SdlDisplay::~SdlDisplay()
     for (auto& native : fNatives)
         DetachFramebuffer(*native);
     for (auto& native : fNatives) {
+        native->sync.Detach();
         if (native->window != nullptr)
             SDL_DestroyWindow(native->window);
     }
     fNatives.clear();
+    for (SDL_Window* parked : fParked)
+        SDL_DestroyWindow(parked);
+    fParked.clear();
+    fShm.reset();
     if (fWakeTarget != nullptr)
         SDL_DestroyWindow(fWakeTarget);
     if (fIcon != nullptr)
@@ -440,6 +469,7 @@ bool SdlDisplay::DrainEvents()
 // True when woken by the own wake-up.
 bool SdlDisplay::WaitForWake()
 {
+    AwaitFrameAwake();
     pollfd waiting[2] = {{fWake.Descriptor(), POLLIN, 0}, {fConnectionFd, POLLIN, 0}};
     // Interrupted: a signal, whose request to quit SDL's next pump delivers.
     if (poll(waiting, 2, -1) <= 0)
@@ -448,6 +478,57 @@ bool SdlDisplay::WaitForWake()
         return false;
     fWake.Take();
     return true;
+}
+
+void SdlDisplay::AwaitFrame(WindowId id)
+{
+    // A window answers a press in well under a millisecond; one that paints
+    // nothing in reply costs no more than this.
+    constexpr int64_t kAwaitNs = 2000000;
+    fAwaitedFrame = id;
+    fAwaitedUntilNs = sdl::NowNs() + kAwaitNs;
+}
+
+// A window that just got a press or a key answers with a frame a few hundred
+// microseconds later. Waiting for it awake rather than asleep in poll spares the
+// main thread a wake-up that, on an idle processor, takes a good part of that
+// time again. Ends once the wake-up has arrived or the server sent something,
+// so that the poll after returns at once. The window's thread may have been
+// put on this very processor: it gets it every ten microseconds.
+void SdlDisplay::AwaitFrameAwake()
+{
+    if (fAwaitedFrame == 0)
+        return;
+    constexpr int64_t kYieldNs = 10000;
+    constexpr int64_t kLookNs = 50000;
+    pollfd waiting[2] = {{fWake.Descriptor(), POLLIN, 0}, {fConnectionFd, POLLIN, 0}};
+    int64_t now = sdl::NowNs();
+    int64_t yieldAt = now + kYieldNs;
+    int64_t lookAt = now + kLookNs;
+    for (;;) {
+        // Claimed, its write follows at once.
+        if (fWake.Pending() && poll(waiting, 2, 0) > 0)
+            return;
+        now = sdl::NowNs();
+        if (now > fAwaitedUntilNs) {
+            fAwaitedFrame = 0;
+            return;
+        }
+        if (now >= lookAt) {
+            if (poll(waiting, 2, 0) > 0)
+                return;
+            lookAt = now + kLookNs;
+        }
+        if (now >= yieldAt) {
+            sched_yield();
+            yieldAt = now + kYieldNs;
+        }
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#elif defined(__aarch64__)
+        asm volatile("yield");
+#endif
+    }
 }
 
 // The server went away under an SDL call. The application quits as it would
@@ -493,6 +574,10 @@ void SdlDisplay::HandleEvent(const void* raw)
             break;
         case SDL_WINDOWEVENT:
             HandleWindowEvent(event.window);
+            break;
+        case SDL_SYSWMEVENT:
+            if (const void* xevent = X11FrameSync::EventOf(event); xevent != nullptr)
+                HandleFrameDrawn(xevent);
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:

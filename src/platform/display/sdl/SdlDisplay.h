@@ -23,6 +23,8 @@ struct SDL_Window;
 struct SDL_WindowEvent;
 struct NativePoint;
 class Surface;
+class WaylandShm;
+struct libdecor_frame;
 
 // The display on the Linux desktop, through SDL2: one native window per shown
 // BWindow, presented through SDL's window surface. Where that surface has the
@@ -111,6 +113,8 @@ private:
     void DispatchOnce();
     bool DrainEvents();
     bool WaitForWake();
+    void AwaitFrame(WindowId id);
+    void AwaitFrameAwake();
     void WaitWithoutConnection();
     bool PushWake();
     void HandleEvent(const void* event);
@@ -127,8 +131,12 @@ private:
     void CreateNow(const Request& request);
     void MoveNow(Native& native, BPoint leftTop);
     void RunPresents();
-    void PresentNow(Native& native, const std::vector<BRect>& rects);
-    bool PresentBorrowed(Native& native, const std::vector<BRect>& rects);
+    void PresentNow(Native& native, const std::vector<BRect>& rects, bool repair = false);
+    bool PresentBorrowed(Native& native, const std::vector<BRect>& rects, bool repair);
+    bool UpdateRects(Native& native, const struct SDL_Rect* rects, int count, bool repair);
+    void HandleFrameDrawn(const void* xevent);
+    void PresentWayland(Native& native, const std::vector<BRect>& rects);
+    void LibdecorCommitted(libdecor_frame* frame);
     void NotePresented(Native& native);
     void AttachFramebuffer(Native& native);
     void DetachFramebuffer(Native& native);
@@ -183,6 +191,14 @@ private:
     std::mutex fWakeMutex;
     // The X connection the main thread waits on beside the own wake-up.
     int fConnectionFd = -1;
+    // On Wayland, what the windows' buffers are made from, and the flag every
+    // window is made with so that SDL opens no GL for it (WaylandBuffers.h).
+    std::unique_ptr<WaylandShm> fShm;
+    uint32_t fExtraFlags = 0;
+    // Main thread: the window that got a press or a key and whose frame is
+    // awaited awake (AwaitFrameAwake), until the time given at the latest.
+    WindowId fAwaitedFrame = 0;
+    int64_t fAwaitedUntilNs = 0;
 
     // Once the connection is lost, Wake signals here instead of through SDL.
     std::mutex fLostMutex;
@@ -204,6 +220,8 @@ private:
     // Main thread only.
     std::vector<std::unique_ptr<Native>> fNatives;
     SDL_Window* fWakeTarget = nullptr;
+    // Windows libdecor decorated, hidden instead of destroyed (kDestroy).
+    std::vector<SDL_Window*> fParked;
     SDL_Surface* fIcon = nullptr;
     // The launcher's startup identifier (DESKTOP_STARTUP_ID) until the first
     // window has shown on X11.

@@ -109,6 +109,7 @@ void SdlDisplay::HandleMouseButton(const SDL_MouseButtonEvent& event)
         if (down) {
             RaiseWindow(native->id);
             native->pressNs = now;
+            AwaitFrame(native->id);
         }
     } else if (down) {
         RaiseModal();
@@ -152,7 +153,9 @@ void SdlDisplay::HandleKeyDown(const SDL_KeyboardEvent& event)
     message.AddInt32("modifiers", int32(Modifiers(mod)));
     message.AddInt32("raw_char", int32(uint8(bytes[0] >= 'A' && bytes[0] <= 'Z' ? bytes[0] - 'A' + 'a' : bytes[0])));
     Native* native = FindNativeBySdlId(event.windowID);
-    DeliverInput(native != nullptr ? native->id : ActiveWindow(), &message);
+    WindowId target = native != nullptr ? native->id : ActiveWindow();
+    if (DeliverInput(target, &message))
+        AwaitFrame(target);
 }
 
 void SdlDisplay::FetchClipboard()
@@ -191,6 +194,7 @@ void SdlDisplay::HandleTextInput(const SDL_TextInputEvent& event)
         message.AddString("bytes", character.c_str());
         message.AddInt32("modifiers", int32(modifiers));
         message.AddInt32("raw_char", raw);
-        DeliverInput(target, &message);
+        if (DeliverInput(target, &message))
+            AwaitFrame(target);
     }
 }

@@ -12,8 +12,13 @@
 
 #include <SDL.h>
 
+#include "display/sdl/FrameRepair.h"
 #include "display/sdl/SdlDisplay.h"
+#include "display/sdl/X11FrameSync.h"
 #include "display/sdl/WindowPlacement.h"
+#include "display/sdl/WaylandBuffers.h"
+
+struct libdecor_frame;
 
 struct SdlDisplay::Native {
     WindowId id = 0;
@@ -32,11 +37,28 @@ struct SdlDisplay::Native {
     bool fixedSize = false;
     // The client area's place in SDL's coordinates, against the one asked for.
     WindowPlacement placement;
+    // Moved before it was mapped, past SDL: SDL reports that move late, maybe
+    // after the mapping, where it would pass for the window manager's placement.
+    bool unmappedMoveUnreported = false;
+    NativePoint unmappedMove;
     int64_t pressNs = -1;
     // The surface paints straight into SDL's window surface (its pixels here)
     // while it borrows them; null when the pixels are copied there instead.
     void* framebuffer = nullptr;
     std::shared_ptr<Surface> lent;
+    // On Wayland, the buffers the window's surface shows; a frame waits for one
+    // of them to come back while waitsForBuffer.
+    std::unique_ptr<WaylandBuffers> buffers;
+    bool waitsForBuffer = false;
+    // Where libdecor decorates the shown window, its frame.
+    libdecor_frame* frame = nullptr;
+    bool decorated = false;
+    bool closable = true;
+    bool resizable = false;
+    // Under a window manager that answers each frame drawn (mutter): what a
+    // frame showed is shown once more after the answer (FrameRepair.h).
+    X11FrameSync sync;
+    FrameRepair repair;
 };
 
 struct SdlDisplay::Request {

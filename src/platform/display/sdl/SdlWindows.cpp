@@ -11,6 +11,9 @@
 
 #include "app/Message.h"
 #include "display/sdl/SdlNative.h"
+#include "display/sdl/LibdecorFrames.h"
+#include "display/sdl/WaylandBuffers.h"
+#include "display/sdl/X11Connection.h"
 #include "display/sdl/X11Errors.h"
 #include "display/sdl/X11WindowHints.h"
 #include "render/Surface.h"
@@ -231,7 +234,7 @@ void SdlDisplay::EnsureWakeTarget()
                            [](const auto& native) { return native->window != nullptr; });
     if (any || fWakeTarget != nullptr)
         return;
-    fWakeTarget = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
+    fWakeTarget = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | fExtraFlags);
 }
 
 void SdlDisplay::RunRequests()
@@ -267,7 +270,17 @@ void SdlDisplay::RunRequest(const Request& request)
                 DetachFramebuffer(*native);
                 if (native->window != nullptr) {
                     bool focused = HoldsFocus(*native);
-                    SDL_DestroyWindow(native->window);
+                    native->sync.Detach();
+                    if (native->decorated) {
+                        // libdecor may keep the frame of a window SDL destroys
+                        // and hand a later configure to SDL's freed window
+                        // (a crash after a modal window closed): the window
+                        // is only hidden, and kept until the end.
+                        SDL_HideWindow(native->window);
+                        fParked.push_back(native->window);
+                    } else {
+                        SDL_DestroyWindow(native->window);
+                    }
                     native->window = nullptr;
                     if (focused)
                         ActivateAfterModal(*native);
@@ -286,6 +299,9 @@ void SdlDisplay::RunRequest(const Request& request)
                 if (native->mapped && native->window != nullptr) {
                     bool focused = HoldsFocus(*native);
                     SDL_HideWindow(native->window);
+                    native->frame = nullptr;
+                    if (native->buffers != nullptr)
+                        native->buffers->Unmapped();
                     if (focused)
                         ActivateAfterModal(*native);
                 }
@@ -311,15 +327,14 @@ void SdlDisplay::CreateNow(const Request& request)
     auto created = std::make_unique<Native>();
     created->id = request.id;
     created->modal = request.look.modal;
+    created->closable = request.look.closable;
+    created->resizable = request.look.resizable;
     created->position = request.look.frame.LeftTop();
     created->fixedSize = !request.look.resizable;
-    Uint32 flags = SDL_WINDOW_HIDDEN;
+    Uint32 flags = SDL_WINDOW_HIDDEN | fExtraFlags;
     // SDL has no separate zoom control: a window of fixed size offers none.
     if (request.look.resizable)
         flags |= SDL_WINDOW_RESIZABLE;
-    // Made for the renderer its surface will need, rather than made anew then.
-    if (sdl::OnWayland())
-        flags |= SDL_WINDOW_OPENGL;
     // The window is exactly as large as the surface it shows.
     std::shared_ptr<Surface> surface = SurfaceOf(request.id);
     if (surface == nullptr)
@@ -349,13 +364,27 @@ void SdlDisplay::CreateNow(const Request& request)
     frame.decoration = request.look.modal ? FrameDecoration::kBorderOnly : FrameDecoration::kManagers;
     frame.role = request.look.modal ? FrameRole::kModalDialog : FrameRole::kNormal;
     DescribeToWindowManager(created->window, frame);
+    // Its answers come as X events, which SDL hands on only when asked to.
+    if (!sdl::OnWayland() && created->sync.Attach(created->window))
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     ApplyIcon(created->window);
     Native& native = *created;
     fNatives.push_back(std::move(created));
     // SDL's X11 framebuffer exists before the window is mapped, so the first
-    // paint already goes there; Wayland's needs the shown window.
-    if (!sdl::OnWayland())
+    // paint already goes there. On Wayland the window shows buffers of ours.
+    if (!sdl::OnWayland()) {
         AttachFramebuffer(native);
+    } else if (fShm != nullptr && native.window != nullptr) {
+        if (wl_surface* surface = WaylandSurfaceOf(native.window); surface != nullptr) {
+            native.buffers = std::make_unique<WaylandBuffers>(fShm->Shm(), surface);
+            // A frame that found every buffer in use goes out when one is back.
+            const WindowId id = native.id;
+            native.buffers->SetOnRelease([this, id] {
+                if (Native* waiting = FindNative(id); waiting != nullptr && waiting->waitsForBuffer)
+                    Wake();
+            });
+        }
+    }
 }
 
 void SdlDisplay::AttachFramebuffer(Native& native)
@@ -412,22 +441,41 @@ void SdlDisplay::DetachFramebuffer(Native& native)
 
 void SdlDisplay::ShowFramebuffer(Native& native)
 {
+    if (native.buffers != nullptr) {
+        if (std::shared_ptr<Surface> surface = SurfaceOf(native.id))
+            PresentNow(native, {UnitBounds(*surface)});
+        return;
+    }
+    int width = 0, height = 0;
+    SDL_GetWindowSizeInPixels(native.window, &width, &height);
+    const SDL_Rect all{0, 0, width, height};
     if (native.lent == nullptr) {
-        SDL_UpdateWindowSurface(native.window);
+        UpdateRects(native, &all, 1, false);
         return;
     }
     HeldSurface held(*this, *native.lent);
-    SDL_UpdateWindowSurface(native.window);
+    UpdateRects(native, &all, 1, false);
 }
 
 void SdlDisplay::MoveNow(Native& native, BPoint leftTop)
 {
     native.position = leftTop;
     // Frame() keeps the asked place where the compositor decides alone.
-    if (native.window != nullptr && !sdl::OnWayland()) {
-        native.placement.Ask(NativePoint{ToNative(leftTop.x), ToNative(leftTop.y)});
-        SDL_SetWindowPosition(native.window, native.placement.asked.x, native.placement.asked.y);
+    if (native.window == nullptr || sdl::OnWayland())
+        return;
+    WindowPlacement& placement = native.placement;
+    const bool moves = placement.Ask(NativePoint{ToNative(leftTop.x), ToNative(leftTop.y)});
+    // Not mapped yet: it is mapped where it is, whatever SDL believes meanwhile.
+    if (!native.mapped && !moves)
+        return;
+    if (!native.mapped && MoveWithoutWaiting(native.window, placement.asked.x, placement.asked.y)) {
+        placement.at = placement.asked;
+        placement.movePending = false;
+        native.unmappedMoveUnreported = true;
+        native.unmappedMove = placement.asked;
+        return;
     }
+    SDL_SetWindowPosition(native.window, placement.asked.x, placement.asked.y);
 }
 
 void SdlDisplay::RunPresents()
@@ -477,8 +525,20 @@ void SdlDisplay::MapNow(Native& native)
                 parent = info.id;
         }
         native.owner = parent;
-        if (Native* owner = FindNative(parent); owner != nullptr && owner->window != nullptr)
+        // On Wayland the window's toplevel, which SDL makes as it shows the
+        // window, becomes the child of the owner's.
+        if (Native* owner = FindNative(parent);
+            owner != nullptr && owner->window != nullptr && !sdl::OnWayland())
             SDL_SetWindowModalFor(native.window, owner->window);
+    }
+    if (!native.resizable && sdl::OnWayland()) {
+        // Every compositor then knows the window cannot be resized or
+        // maximised; SDL alone tells only some of them. (SDL's X11 driver
+        // gives a fixed window equal minimum and maximum sizes itself.)
+        int width = 0, height = 0;
+        SDL_GetWindowSize(native.window, &width, &height);
+        SDL_SetWindowMinimumSize(native.window, width, height);
+        SDL_SetWindowMaximumSize(native.window, width, height);
     }
     const bool startup = !fStartupId.empty();
     if (startup)
@@ -488,25 +548,33 @@ void SdlDisplay::MapNow(Native& native)
         EndStartup(native.window, fStartupId);
         fStartupId.clear();
     }
-    native.mapped = true;
-    // A window manager may place a window where it likes while mapping it; only a
-    // move after the mapping lands the client area where asked (NoteMoved).
-    WindowPlacement& placement = native.placement;
-    placement.placing = WindowManagerRuns(native.window);
-    if (!sdl::OnWayland()) {
-        SDL_GetWindowPosition(native.window, &placement.at.x, &placement.at.y);
-        if (placement.Ask(NativePoint{ToNative(native.position.x), ToNative(native.position.y)}))
-            SDL_SetWindowPosition(native.window, placement.asked.x, placement.asked.y);
+    if (sdl::OnWayland()) {
+        if (Native* owner = FindNative(native.owner);
+            native.modal && owner != nullptr && owner->window != nullptr)
+            SDL_SetWindowModalFor(native.window, owner->window);
+        // The frame became known as libdecor committed it while SDL showed the window.
+        LimitLibdecorActions(native.frame, !native.modal, native.closable && !native.modal);
     }
+    native.mapped = true;
     if (native.modal)
         SDL_RaiseWindow(native.window);
-    AttachFramebuffer(native);
-    std::shared_ptr<Surface> surface = SurfaceOf(native.id);
-    if (surface != nullptr)
+    if (native.buffers == nullptr)
+        AttachFramebuffer(native);
+    // The first frame goes out before anything waits for the window manager.
+    if (std::shared_ptr<Surface> surface = SurfaceOf(native.id); surface != nullptr)
         PresentNow(native, {UnitBounds(*surface)});
+    // A window manager may place a window where it likes while mapping it; only a
+    // move after the mapping lands the client area where asked (NoteMoved). The
+    // place the window was mapped at is the one it had unmapped, which SDL may
+    // not have heard of yet.
+    WindowPlacement& placement = native.placement;
+    placement.placing = WindowManagerRuns(native.window);
+    if (!sdl::OnWayland()
+        && placement.Ask(NativePoint{ToNative(native.position.x), ToNative(native.position.y)}))
+        SDL_SetWindowPosition(native.window, placement.asked.x, placement.asked.y);
 }
 
-bool SdlDisplay::PresentBorrowed(Native& native, const std::vector<BRect>& rects)
+bool SdlDisplay::PresentBorrowed(Native& native, const std::vector<BRect>& rects, bool repair)
 {
     Surface& surface = *native.lent;
     bool shown = false;
@@ -526,7 +594,7 @@ bool SdlDisplay::PresentBorrowed(Native& native, const std::vector<BRect>& rects
             }
             if (count == 0)
                 return true;
-            shown = SDL_UpdateWindowSurfaceRects(native.window, out, count) == 0;
+            shown = UpdateRects(native, out, count, repair);
             // SDL dropped its framebuffer (the window's size changed); it stays
             // readable until the next SDL_GetWindowSurface.
             if (!shown)
@@ -534,7 +602,8 @@ bool SdlDisplay::PresentBorrowed(Native& native, const std::vector<BRect>& rects
         }
     }
     if (shown) {
-        NotePresented(native);
+        if (!repair)
+            NotePresented(native);
         return true;
     }
     // The surface paints into memory of its own again: copy from there.
@@ -543,9 +612,55 @@ bool SdlDisplay::PresentBorrowed(Native& native, const std::vector<BRect>& rects
     return false;
 }
 
-void SdlDisplay::PresentNow(Native& native, const std::vector<BRect>& rects)
+void SdlDisplay::PresentWayland(Native& native, const std::vector<BRect>& rects)
 {
-    if (native.framebuffer != nullptr && PresentBorrowed(native, rects))
+    std::shared_ptr<Surface> source = SurfaceOf(native.id);
+    if (source == nullptr)
+        return;
+    std::vector<PixelArea> areas;
+    bool shown = false;
+    {
+        std::lock_guard<std::mutex> guard(source->Mutex());
+        for (const BRect& rect : rects) {
+            SDL_Rect area = PixelRect(rect, Scale(), source->Width(), source->Height());
+            if (area.w != 0)
+                areas.push_back(PixelArea{area.x, area.y, area.w, area.h});
+        }
+        if (areas.empty())
+            return;
+        shown = native.buffers->Present(source->Bits(), source->Width(), source->Height(), Scale(), areas);
+    }
+    native.waitsForBuffer = !shown;
+    if (!shown) {
+        std::lock_guard<std::mutex> guard(fRequestMutex);
+        for (const BRect& rect : rects)
+            AddPresentLocked(native.id, rect);
+        return;
+    }
+    NotePresented(native);
+}
+
+void SdlDisplay::LibdecorCommitted(libdecor_frame* frame)
+{
+    xdg_surface* committed = LibdecorXdgSurface(frame);
+    for (auto& native : fNatives) {
+        if (native->buffers == nullptr || native->window == nullptr
+            || WaylandXdgSurfaceOf(native->window) != committed)
+            continue;
+        native->frame = frame;
+        native->decorated = true;
+        native->buffers->Commit();
+        return;
+    }
+}
+
+void SdlDisplay::PresentNow(Native& native, const std::vector<BRect>& rects, bool repair)
+{
+    if (native.buffers != nullptr) {
+        PresentWayland(native, rects);
+        return;
+    }
+    if (native.framebuffer != nullptr && PresentBorrowed(native, rects, repair))
         return;
     std::shared_ptr<Surface> source = SurfaceOf(native.id);
     SDL_Surface* target = SDL_GetWindowSurface(native.window);
@@ -587,12 +702,50 @@ void SdlDisplay::PresentNow(Native& native, const std::vector<BRect>& rects)
     }
     if (count == 0)
         return;
-    SDL_UpdateWindowSurfaceRects(native.window, out, count);
-    NotePresented(native);
+    UpdateRects(native, out, count, repair);
+    if (!repair)
+        NotePresented(native);
+}
+
+bool SdlDisplay::UpdateRects(Native& native, const SDL_Rect* rects, int count, bool repair)
+{
+    native.sync.BeginFrame();
+    bool shown = SDL_UpdateWindowSurfaceRects(native.window, rects, count) == 0;
+    uint64_t serial = native.sync.EndFrame();
+    if (shown && native.sync.Active()) {
+        std::vector<RepairRect> shownRects;
+        for (int index = 0; index < count; index++)
+            shownRects.push_back(RepairRect{rects[index].x, rects[index].y, rects[index].w, rects[index].h});
+        native.repair.Shown(serial, shownRects, repair);
+    }
+    return shown;
+}
+
+void SdlDisplay::HandleFrameDrawn(const void* xevent)
+{
+    for (auto& native : fNatives) {
+        uint64_t serial = 0;
+        if (!native->sync.FrameDrawn(xevent, &serial))
+            continue;
+        std::vector<RepairRect> again = native->repair.Drawn(serial);
+        std::shared_ptr<Surface> surface = SurfaceOf(native->id);
+        if (again.empty() || !native->mapped || native->window == nullptr || surface == nullptr)
+            return;
+        // The rectangles are whole units of the surface, as PixelRect made them.
+        const int scale = Scale();
+        std::vector<BRect> units;
+        for (const RepairRect& rect : again)
+            units.push_back(BRect(float(rect.x / scale), float(rect.y / scale),
+                                  float((rect.x + rect.w) / scale - 1), float((rect.y + rect.h) / scale - 1)));
+        PresentNow(*native, units, true);
+        return;
+    }
 }
 
 void SdlDisplay::NotePresented(Native& native)
 {
+    if (native.id == fAwaitedFrame)
+        fAwaitedFrame = 0;
     if (fObserver) {
         PresentNote note;
         note.window = native.id;
@@ -703,6 +856,10 @@ void SdlDisplay::NoteMoved(Native& native, NativePoint reported)
     // Out of fullscreen, it comes back where it was.
     if (native.fixedSize && native.mapped && LeaveFullscreen(native.window))
         return;
+    if (native.unmappedMoveUnreported && reported == native.unmappedMove) {
+        native.unmappedMoveUnreported = false;
+        return;
+    }
     // The server knows where the client area is now; a report may be older, and
     // some window managers report their frame's place.
     NativePoint now = reported;
@@ -712,7 +869,10 @@ void SdlDisplay::NoteMoved(Native& native, NativePoint reported)
         case WindowPlacement::Verdict::kStale:
             break;
         case WindowPlacement::Verdict::kPutBack:
-            SDL_SetWindowPosition(native.window, native.placement.asked.x, native.placement.asked.y);
+            // Right after the mapping: the window's first frame is still to be
+            // exposed, which a wait here would hold back.
+            if (!MoveWithoutWaiting(native.window, native.placement.asked.x, native.placement.asked.y))
+                SDL_SetWindowPosition(native.window, native.placement.asked.x, native.placement.asked.y);
             break;
         case WindowPlacement::Verdict::kMoved:
             // Saved in units: the one that holds the client area's first pixel.
