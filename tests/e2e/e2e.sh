@@ -387,6 +387,64 @@ game-keys)
   [ "$status" = 0 ] || fail "exit status $status after Ctrl+Q"
   ;;
 
+game-focus)
+  # No window manager: the keys come back to the game after each modal window
+  # closes. Keys go to wherever the X focus is, as a player's would, never to
+  # a window named; a lost key is a failure. Then, with the focus on no one,
+  # a press on the board gives the game its keys back.
+  export XDG_CONFIG_HOME="$work/config"
+  probe=$game
+  start_probe
+  id=$(window_id "Ruxel-Ti-Bopp") || exit 1
+  read -r x y w h < <(geometry "$id")
+  board_now() {
+    import -window root -depth 8 ppm:"$work/shot.ppm" || fail "import failed"
+    "$board" read "$work/shot.ppm" "$x" "$y"
+  }
+  wait_board() {  # BOARD WHAT: waits up to 2 s for the screen to show BOARD
+    for _ in $(seq 40); do
+      now=$(board_now)
+      [ "$now" = "$1" ] && return 0
+      sleep 0.05
+    done
+    fail "$2: the screen shows $now, expected $1"
+  }
+  closed() {  # WINDOW TITLE: waits up to 10 s for the window to go
+    for _ in $(seq 500); do
+      xwininfo -id "$1" >/dev/null 2>&1 || return 0
+      sleep 0.02
+    done
+    fail "$2 did not close"
+  }
+  start=$(board_now) || fail "cannot read the board off the screen"
+  read -r column row next < <("$board" move "$start")
+  [ -n "$next" ] || fail "no move on the dealt board"
+  press $((x + 22 * column + 11)) $((y + 20 + 22 * row + 11))
+  wait_board "$next" "after a press on ($column, $row)"
+  xdotool key ctrl+r
+  other=$(window_id "Info") || exit 1
+  xdotool key Return
+  closed "$other" "the rules alert"
+  xdotool key ctrl+z
+  wait_board "$start" "Ctrl+Z after the rules alert"
+  xdotool key ctrl+l
+  other=$(window_id "Ruxel-Fame") || exit 1
+  xdotool key Return
+  closed "$other" "the hall of fame"
+  xdotool key ctrl+b
+  other=$(window_id "About") || exit 1
+  xdotool key Return
+  closed "$other" "the about window"
+  "$x11helper" unfocus || fail "e2e-x11 unfocus failed"
+  press $((x + 22 * column + 11)) $((y + 20 + 22 * row + 11))
+  wait_board "$next" "after a press on ($column, $row) with the focus on no one"
+  xdotool key ctrl+z
+  wait_board "$start" "Ctrl+Z after a press with the focus on no one"
+  xdotool key ctrl+q
+  wait_exit
+  [ "$status" = 0 ] || fail "exit status $status after Ctrl+Q"
+  ;;
+
 game-quit)
   # A window moved on the screen, then SIGTERM: status 0, and the next start
   # comes back where the window was; the close box ends it the same way.

@@ -12,6 +12,8 @@
 //                          character for the moment of its key press only, and a
 //                          program that reads the event after the binding is
 //                          undone sees another key, or none.
+//   e2e-x11 unfocus        gives the X input focus to no window, as when a
+//                          focused window goes without a window manager.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -117,15 +119,24 @@ int MapKeys(Display* display, int count, char** names)
     return 0;
 }
 
+int Unfocus(Display* display)
+{
+    XSetInputFocus(display, None, RevertToNone, CurrentTime);
+    XSync(display, False);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    bool mapKeys = argc >= 3 && std::strcmp(argv[1], "map-keys") == 0;
-    if (!mapKeys
-        && (argc != 3 || (std::strcmp(argv[1], "close") != 0 && std::strcmp(argv[1], "own-clipboard") != 0))) {
-        std::fprintf(stderr,
-                     "usage: e2e-x11 close WINDOW-ID | e2e-x11 own-clipboard TEXT | e2e-x11 map-keys KEYSYM...\n");
+    const char* command = argc >= 2 ? argv[1] : "";
+    bool mapKeys = argc >= 3 && std::strcmp(command, "map-keys") == 0;
+    bool unfocus = argc == 2 && std::strcmp(command, "unfocus") == 0;
+    if (!mapKeys && !unfocus
+        && (argc != 3 || (std::strcmp(command, "close") != 0 && std::strcmp(command, "own-clipboard") != 0))) {
+        std::fprintf(stderr, "usage: e2e-x11 close WINDOW-ID | e2e-x11 own-clipboard TEXT | e2e-x11 map-keys "
+                             "KEYSYM... | e2e-x11 unfocus\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -134,7 +145,8 @@ int main(int argc, char** argv)
         return 1;
     }
     int status = mapKeys ? MapKeys(display, argc - 2, argv + 2)
-                 : std::strcmp(argv[1], "close") == 0 ? Close(display, argv[2])
+                 : unfocus  ? Unfocus(display)
+                 : std::strcmp(command, "close") == 0 ? Close(display, argv[2])
                                                       : OwnClipboard(display, argv[2]);
     XCloseDisplay(display);
     return status;

@@ -141,6 +141,8 @@ private:
     void ReleaseHeldSurface();
     void MapNow(Native& native);
     void RaiseModal();
+    // Raises the window and sees that it gets the keys.
+    void Activate(Native& native);
     bool HoldsFocus(const Native& native) const;
     void ActivateAfterModal(const Native& gone);
     Native* FindNative(WindowId id);

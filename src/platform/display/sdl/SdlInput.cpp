@@ -7,6 +7,7 @@
 
 #include "app/Message.h"
 #include "display/sdl/SdlNative.h"
+#include "display/sdl/X11Focus.h"
 #include "support/KeyCodes.h"
 #include "support/Utf8.h"
 
@@ -109,6 +110,11 @@ void SdlDisplay::HandleMouseButton(const SDL_MouseButtonEvent& event)
         if (down) {
             RaiseWindow(native->id);
             native->pressNs = now;
+            // A window manager focuses a window that is pressed; without one,
+            // the window takes the focus itself, so its keys work again.
+            if (native->window != nullptr && (SDL_GetWindowFlags(native->window) & SDL_WINDOW_INPUT_FOCUS) == 0
+                && !sdl::OnWayland() && !X11WindowManagerRuns(native->window))
+                X11TakeInputFocus(native->window);
         }
     } else if (down) {
         RaiseModal();

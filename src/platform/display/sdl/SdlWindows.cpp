@@ -12,6 +12,7 @@
 #include "app/Message.h"
 #include "display/sdl/SdlNative.h"
 #include "display/sdl/X11Errors.h"
+#include "display/sdl/X11Focus.h"
 #include "display/sdl/X11WindowHints.h"
 #include "render/Surface.h"
 
@@ -585,7 +586,18 @@ void SdlDisplay::RaiseModal()
     // window holds it.
     Native* modal = FindNative(ActiveWindow());
     if (modal != nullptr && modal->modal && modal->mapped)
-        SDL_RaiseWindow(modal->window);
+        Activate(*modal);
+}
+
+void SdlDisplay::Activate(Native& native)
+{
+    if (native.window == nullptr)
+        return;
+    // Raising only asks a window manager for the focus. Without one nobody
+    // hands it out: the window takes it itself, or keys would reach no one.
+    SDL_RaiseWindow(native.window);
+    if (!sdl::OnWayland() && !X11WindowManagerRuns(native.window))
+        X11TakeInputFocus(native.window);
 }
 
 bool SdlDisplay::HoldsFocus(const Native& native) const
@@ -604,7 +616,7 @@ void SdlDisplay::ActivateAfterModal(const Native& gone)
     if (next == nullptr || next == &gone || !next->mapped || next->window == nullptr)
         next = FindNative(gone.owner);
     if (next != nullptr && next != &gone && next->mapped && next->window != nullptr)
-        SDL_RaiseWindow(next->window);
+        Activate(*next);
 }
 
 // What the window manager and the user do to a native window.
