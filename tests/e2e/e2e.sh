@@ -445,6 +445,21 @@ game-focus)
   [ "$status" = 0 ] || fail "exit status $status after Ctrl+Q"
   ;;
 
+game-drop)
+  # The game takes no drops: its window says so to drag sources (no
+  # XdndAware), and files dropped on it all the same are let go, so the game
+  # runs on and ends cleanly (under LeakSanitizer: with nothing leaked).
+  export XDG_CONFIG_HOME="$work/config"
+  probe=$game
+  start_probe
+  id=$(window_id "Ruxel-Ti-Bopp") || exit 1
+  xprop -id "$id" XdndAware | grep -q 'not found' || fail "the window takes drops: $(xprop -id "$id" XdndAware)"
+  "$x11helper" drop "$id" 20 1000 >/dev/null || fail "e2e-x11 drop failed"
+  xdotool key ctrl+q
+  wait_exit
+  [ "$status" = 0 ] || fail "exit status $status after Ctrl+Q"
+  ;;
+
 game-quit)
   # A window moved on the screen, then SIGTERM: status 0, and the next start
   # comes back where the window was; the close box ends it the same way.
