@@ -100,6 +100,44 @@ TEST_F(Controls, ButtonFiresOnReleaseInsideAndEnterPressesTheDefault)
     QuitWindow();
 }
 
+TEST_F(Controls, AHeldKeyPressesAButtonOnceButTypesOnEveryRepeat)
+{
+    NewWindow();
+    BButton* ok = new BButton(BRect(20, 20, 99, 43), "ok", "OK", new BMessage('okay'));
+    BButton* other = new BButton(BRect(120, 20, 199, 43), "other", "Other", new BMessage('othr'));
+    BTextControl* name = new BTextControl(BRect(10, 60, 160, 79), "name", nullptr, "", nullptr);
+    panel->AddChild(ok);
+    panel->AddChild(other);
+    panel->AddChild(name);
+    ok->MakeDefault(true);
+    ShowAndWait();
+    // The press and three auto-repeats of one held key.
+    auto hold = [&](const char* key) {
+        for (int32 repeat = 0; repeat <= 3; repeat++)
+            EXPECT_TRUE(Display().InjectKey(key, 0, 0, repeat));
+        EXPECT_TRUE(Idle());
+    };
+
+    hold("\n");
+    EXPECT_EQ(window->Take(), Codes{'okay'}) << "Enter held: the default button once";
+    window->Lock();
+    other->MakeFocus(true);
+    window->Unlock();
+    hold(" ");
+    EXPECT_EQ(window->Take(), Codes{'othr'}) << "Space held on the focused button: once";
+
+    window->Lock();
+    name->MakeFocus(true);
+    window->Unlock();
+    hold("x");
+    hold("\n");
+    EXPECT_EQ(window->Take(), Codes{'okay'});
+    window->Lock();
+    EXPECT_STREQ(name->Text(), "xxxx") << "typing repeats";
+    window->Unlock();
+    QuitWindow();
+}
+
 TEST_F(Controls, TextControlEditsWholeCharactersAndSurvivesAMegabytePaste)
 {
     NewWindow();

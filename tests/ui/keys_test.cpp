@@ -364,6 +364,35 @@ TEST_F(KeysTest, TheFrameLeavesNoTraceOnceHidden)
 
 // Without a single press of the mouse: a whole game by arrows and Space, the
 // name typed into the hall of fame, Enter for OK, and a move in the next game.
+TEST_F(KeysTest, AHeldKeyMakesOneMoveAndLeavesTheHallOfFameOpen)
+{
+    // Every move by a held key: the press and three auto-repeats. The move
+    // that ends the game opens the hall of fame under the held Enter, whose
+    // repeats must not confirm it with an empty name.
+    auto hold = [&](const char* key) {
+        for (int32 repeat = 0; repeat <= 3; repeat++)
+            EXPECT_TRUE(fGame.Display().InjectKey(key, 0, 0, repeat));
+        EXPECT_TRUE(fGame.Idle());
+    };
+    int moves = 0;
+    for (BPoint cell = fGame.AnyGroup(); cell.x >= 0 && moves <= 100; cell = fGame.AnyGroup()) {
+        GoTo(int(cell.x), int(cell.y));
+        hold(moves == 0 ? " " : "\n");
+        moves++;
+        ASSERT_EQ(Now().clicks, moves) << "one move per held key";
+    }
+    ASSERT_GT(moves, 1);
+    ASSERT_NE(fGame.Display().FindWindow("Ruxel-Fame"), 0u) << "a held Enter confirmed the hall of fame";
+    hold("o");
+    Key("\n");
+    ASSERT_TRUE(fGame.Idle());
+    EXPECT_EQ(fGame.Display().FindWindow("Ruxel-Fame"), 0u);
+    ScoreTable table;
+    table.readScore();
+    ASSERT_EQ(table.count, 1);
+    EXPECT_STREQ(table.name[0].String(), "oooo") << "the name field takes every repeat";
+}
+
 TEST_F(KeysTest, AWholeGameAndTheHallOfFameByKeysAlone)
 {
     int moves = 0;

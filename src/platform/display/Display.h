@@ -23,8 +23,10 @@ class Surface;
 // Input fields: mouse messages carry "where" (point, window coordinates), "buttons"
 // and "modifiers" (int32), B_MOUSE_DOWN also "clicks" (int32); B_KEY_DOWN carries
 // "bytes" (string, the UTF-8 of one character or one control byte such as B_ENTER),
-// "modifiers" (int32) and "raw_char" (int32, the lower-case byte of the key). The
-// command key is Ctrl: a display reports Ctrl as B_COMMAND_KEY.
+// "modifiers" (int32), "raw_char" (int32, the lower-case byte of the key) and
+// "be:key_repeat" (int32: 0 for the press itself, n for the n-th auto-repeat of a
+// held key; a missing field counts as 0). The command key is Ctrl: a display
+// reports Ctrl as B_COMMAND_KEY.
 enum : uint32 {
     // The user moved the native window: "where" = new top-left in screen coordinates.
     B_WINDOW_MOVED = '_WMV',

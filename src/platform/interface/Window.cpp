@@ -412,7 +412,10 @@ void BWindow::HandleKey(BMessage* message)
         if (fKeyMenuBar != nullptr && fKeyMenuBar->HandleShortcut(letter))
             return;
     } else if (length == 1 && first == B_ENTER && fDefaultView != nullptr && !fDefaultView->IsHidden()) {
-        fDefaultView->KeyDown(bytes, length);
+        // A held Enter presses the default button once; its repeats would
+        // confirm whatever window opens next.
+        if (!IsKeyRepeat(message))
+            fDefaultView->KeyDown(bytes, length);
         return;
     } else if (length == 1 && first == B_TAB
                && (modifiers & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY)) == 0) {

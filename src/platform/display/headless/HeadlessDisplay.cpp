@@ -273,7 +273,7 @@ bool HeadlessDisplay::InjectPress(BPoint screenPoint, uint32 buttons, uint32 mod
     return true;
 }
 
-bool HeadlessDisplay::InjectKey(const char* bytes, uint32 modifiers, WindowId window)
+bool HeadlessDisplay::InjectKey(const char* bytes, uint32 modifiers, WindowId window, int32 repeat)
 {
     if (bytes == nullptr || bytes[0] == '\0')
         return false;
@@ -287,6 +287,7 @@ bool HeadlessDisplay::InjectKey(const char* bytes, uint32 modifiers, WindowId wi
     if (raw >= 'A' && raw <= 'Z')
         raw = char(raw - 'A' + 'a');
     message.AddInt32("raw_char", int32(uint8(raw)));
+    message.AddInt32("be:key_repeat", repeat);
     return DeliverInput(id, &message);
 }
 

@@ -486,6 +486,9 @@ void SdlDisplay::HandleEvent(const void* raw)
         case SDL_KEYDOWN:
             HandleKeyDown(event.key);
             break;
+        case SDL_KEYUP:
+            HandleKeyUp(event.key);
+            break;
         case SDL_TEXTINPUT:
             HandleTextInput(event.text);
             break;

@@ -157,6 +157,8 @@ private:
     void HandleMouseButton(const SDL_MouseButtonEvent& event);
     void HandleMouseMotion(const SDL_MouseMotionEvent& event);
     void HandleKeyDown(const SDL_KeyboardEvent& event);
+    void HandleKeyUp(const SDL_KeyboardEvent& event);
+    bool RepeatsAcrossFocus(int32_t key, uint32_t nowMs);
     void HandleTextInput(const SDL_TextInputEvent& event);
     void FetchClipboard();
 
@@ -204,6 +206,21 @@ private:
     // event already, is dropped.
     bool fDropNextText = false;
     int32_t fLastKeycode = 0;
+    // Auto-repeats of the held key so far, and those for the text it types.
+    int32_t fKeyRepeat = 0;
+    int32_t fTextRepeat = 0;
+    // The last key pressed (the one the X server repeats) and when; a key
+    // SDL let go of while the server still held it down.
+    int32_t fPressedKey = 0;
+    uint32_t fPressedMs = 0;
+    struct HeldKey {
+        int32_t key = 0;
+        uint32_t pressedMs = 0;
+        uint32_t releasedMs = 0;
+        uint32_t delayMs = 0;
+        uint32_t intervalMs = 0;
+    };
+    HeldKey fHeld;
 
     mutable std::mutex fScreenMutex;
     BRect fScreenFrame;
