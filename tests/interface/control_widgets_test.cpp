@@ -188,6 +188,61 @@ TEST_F(Controls, TextControlEditsWholeCharactersAndSurvivesAMegabytePaste)
     QuitWindow();
 }
 
+TEST_F(Controls, AccentsAndDescendersLieInsideTheNameFieldsFrame)
+{
+    // The hall of fame's name field is 14 units high. Every glyph of the text,
+    // the dots and ring over capitals and the tails below the line included,
+    // is drawn whole inside the frame, with a pixel of room on its left: the
+    // same ink as in a field tall enough for anything.
+    const char* kText = "ÄÖÜÉÅ gjpqy";
+    const rgb_color kWhite{255, 255, 255, 255};
+    NewWindow();
+    BTextControl* name = new BTextControl(BRect(10, 10, 160, 23), "name", nullptr, kText, nullptr);
+    BTextControl* tall = new BTextControl(BRect(10, 60, 160, 99), "tall", nullptr, kText, nullptr);
+    panel->AddChild(name);
+    panel->AddChild(tall);
+    for (bool focused : {true, false}) {
+        SCOPED_TRACE(focused ? "focused" : "not focused");
+        window->Lock();
+        name->MakeFocus(focused);
+        window->Unlock();
+        ShowAndWait();
+        const Surface pixels = Pixels();
+        // The frame is the field's outermost ring of pixels, (10, 10)-(160, 23);
+        // text is drawn in rows 11 to 22, from column 12 on.
+        const int left = 11, top = 11, bottom = 22;
+        const rgb_color kFocus{0, 0, 229, 255};
+        const rgb_color kDarkShadow{108, 108, 108, 255};
+        int touched = 0;
+        for (int x = left; x <= 159; x++) {
+            touched += pixels.PixelAt(x, 10) != (focused ? kFocus : kDarkShadow);
+            touched += pixels.PixelAt(x, 23) != (focused ? kFocus : kWhite);
+        }
+        EXPECT_EQ(touched, 0) << "pixels of the frame's top and bottom that glyphs drew on";
+        auto inkIn = [&](int fromY, int toY, int column) {
+            int count = 0;
+            for (int y = fromY; y <= toY; y++)
+                count += pixels.PixelAt(column, y) != kWhite;
+            return count;
+        };
+        // The caret (focused, at the end) is the last column with ink.
+        int end = 156;
+        while (end > left && inkIn(top, bottom, end) == 0)
+            end--;
+        if (focused)
+            end--;
+        int shown = 0, wanted = 0;
+        for (int x = left; x <= end; x++) {
+            shown += inkIn(top, bottom, x);
+            wanted += inkIn(62, 97, x);
+        }
+        EXPECT_GT(wanted, 200);
+        EXPECT_EQ(shown, wanted) << "well rows " << top << "-" << bottom;
+        EXPECT_EQ(inkIn(top, bottom, left), 0) << "no room on the left";
+    }
+    QuitWindow();
+}
+
 TEST_F(Controls, TextControlStopsAtItsCharacterLimitWhetherTypedPastedOrSet)
 {
     NewWindow();

@@ -245,21 +245,28 @@ void BTextControl::Draw(BRect)
     }
 
     BRect field = TextRect();
-    // A sunken well: dark top and left, light bottom and right, white inside.
-    look::StrokeBevel(this, field, look::kShadow, look::kLight);
-    BRect inner = field.InsetByCopy(1, 1);
+    // A sunken well, dark top and left, light bottom and right, or the focus
+    // colour around it, and white inside. One pixel of frame only: a field of
+    // one line's height then holds every glyph, accents over capitals and
+    // tails below the line included, inside its frame.
     if (IsFocus()) {
         SetHighColor(look::kFocus);
-        StrokeRect(inner);
+        StrokeRect(field);
     } else {
-        look::StrokeBevel(this, inner, look::kDarkShadow, look::kPanel);
+        look::StrokeBevel(this, field, look::kDarkShadow, look::kLight);
     }
-    BRect well = inner.InsetByCopy(1, 1);
+    BRect well = field.InsetByCopy(1, 1);
     SetHighColor(look::kFieldBackground);
     FillRect(well);
 
     const std::string& text = fEditor.Text();
-    float baseline = look::CenteredBaseline(font, field);
+    font_height height{};
+    font.GetHeight(&height);
+    // Centred in the well; where the line is a little taller than the well,
+    // what lacks is taken from below the deepest tail, which no glyph reaches.
+    const float ascent = std::ceil(height.ascent);
+    const float free = well.Height() + 1 - (ascent + std::ceil(height.descent));
+    const float baseline = well.top + std::max(0.0f, std::floor(free / 2)) + ascent;
     float x = field.left + kTextInset;
     // Draw only what fits, so a huge text costs no more than a short one.
     size_t end = fFirstVisible;
@@ -277,10 +284,8 @@ void BTextControl::Draw(BRect)
         size_t caret = static_cast<size_t>(fEditor.Caret());
         float caretX = x + Measure(fFirstVisible, std::max(caret, fFirstVisible)) - 1;
         caretX = std::clamp(caretX, well.left, well.right);
-        font_height height{};
-        font.GetHeight(&height);
         SetHighColor(look::kText);
-        StrokeLine(BPoint(caretX, baseline - std::ceil(height.ascent) + 1),
-                   BPoint(caretX, baseline + std::ceil(height.descent) - 1));
+        StrokeLine(BPoint(caretX, std::max(well.top, baseline - ascent + 1)),
+                   BPoint(caretX, std::min(well.bottom, baseline + std::ceil(height.descent) - 1)));
     }
 }
