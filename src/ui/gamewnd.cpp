@@ -62,8 +62,14 @@ GameWnd::GameWnd(BRect frame)
     const float wndtop = prefs.GetFloat("wndtop", 100);
     lang = prefs.GetInt32("lang", 1);
 
-    if (PositionFits(Frame(), wndleft, wndtop, BScreen(this).Frame()))
-        MoveTo(wndleft, wndtop);
+    // Any monitor will do: the player may have left the window on a second one.
+    BScreen screen;
+    do {
+        if (PositionFits(Frame(), wndleft, wndtop, screen.Frame())) {
+            MoveTo(wndleft, wndtop);
+            break;
+        }
+    } while (screen.SetToNext() == B_OK);
 
     menuBar = new BMenuBar(Bounds(), "menu_bar", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
                            B_ITEMS_IN_ROW, true);
@@ -233,7 +239,15 @@ void GameWnd::ShowAbout()
     TAboutWindow* about = new TAboutWindow(lang != 0 ? about_text::kEnglish : about_text::kGerman);
     const BRect frame = Frame();
     about->MoveBy(frame.left + 30, frame.top + 30);
+    PlaceOnMyMonitor(about);
     about->Show();
+}
+
+void GameWnd::PlaceOnMyMonitor(BWindow* window)
+{
+    // A modal window has no close box and, without a window manager, no title
+    // bar to drag it by: all of it must be on the monitor the player looks at.
+    window->MoveTo(BScreen(this).MoveOnto(window->Frame()).LeftTop());
 }
 
 void GameWnd::SetTile(int x, int y, int32_t farbe, int32_t nachbarn)
@@ -261,6 +275,7 @@ void GameWnd::OpenHallOfFame(int32_t blocksLeft, int32_t clickCount)
     FameWnd* fame = new FameWnd(lang, blocksLeft, clickCount);
     const BRect frame = Frame();
     fame->MoveBy(frame.left - 50, frame.top + 30);
+    PlaceOnMyMonitor(fame);
     fame->Show();
 }
 

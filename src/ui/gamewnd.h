@@ -38,7 +38,8 @@ public:
     // share, so what they show can be compared.
     static std::tm HeldClock();
 
-    // Whether a stored position, enlarged by the margin, lies on the screen.
+    // Whether a stored position, enlarged by the margin, lies on the screen (one
+    // monitor).
     static bool PositionFits(BRect frame, float left, float top, BRect screen);
 
     BMenuBar* menuBar = nullptr;
@@ -73,6 +74,9 @@ private:
     void Klick(const BMessage* message);
     void ShowRules();
     void ShowAbout();
+    // Moves a window that this one opens onto this one's monitor, by the least
+    // distance; one already on it stays where it was put.
+    void PlaceOnMyMonitor(BWindow* window);
 
     void BoardKey(const BMessage* message);
     void FollowBlocks();

@@ -548,6 +548,85 @@ game-quit)
   [ "$status" = 0 ] || fail "exit status $status after the close box"
   ;;
 
+two-monitors)
+  # Two monitors side by side (with-xorg-dummy: 1280 x 1024 each, the right one
+  # from x = 1280). A place on the right-hand monitor is saved through the close
+  # box and comes back at the next start; the hall of fame opens beside the game
+  # on that monitor, and near its right edge the hall of fame and the about
+  # window are moved onto it; the rules alert is centred on it. Each of them
+  # is on the screen as its own pixels say.
+  export XDG_CONFIG_HOME="$work/config"
+  probe=$game
+  # The window's own pixels against the screen where it is.
+  on_screen() {  # on_screen ID X Y W H
+    local differing=
+    for _ in 1 2 3 4 5; do
+      import -window "$1" "$work/own.png" && import -window root -crop "${4}x${5}+${2}+${3}" +repage "$work/screen.png" ||
+        fail "import failed"
+      differing=$(compare -metric AE -alpha off "$work/screen.png" "$work/own.png" null: 2>&1)
+      [ "$differing" = 0 ] && return 0
+      sleep 0.1
+    done
+    fail "the screen at $2,$3 differs from the window's pixels in $differing pixels"
+  }
+  expect_at() {  # expect_at TITLE X Y W H: prints the window's id
+    local id x y w h
+    id=$(window_id "$1") || exit 1
+    read -r x y w h < <(geometry "$id")
+    [ "$x $y $w $h" = "$2 $3 $4 $5" ] || fail "'$1' at $x,$y size ${w}x$h, expected $2,$3 ${4}x$5"
+    on_screen "$id" "$2" "$3" "$4" "$5"
+    echo "$id"
+  }
+  start_probe
+  id=$(window_id "Ruxel-Ti-Bopp") || exit 1
+  xdotool windowmove --sync "$id" 1501 220 || fail "xdotool could not move the window"
+  sleep 0.3
+  "$x11helper" close "$id" || fail "e2e-x11 close failed"
+  wait_exit
+  [ "$status" = 0 ] || fail "exit status $status after the close box"
+  saved=$("$board" settings "$work/config/Ruxel-Ti-Bopp_prefs") || fail "no settings file"
+  [ "$saved" = "1501 220 1" ] || fail "saved '$saved' after a move to 1501,220"
+
+  start_probe
+  id=$(expect_at "Ruxel-Ti-Bopp" 1501 220 220 480) || exit 1
+  xdotool windowfocus --sync "$id" key ctrl+l
+  fame=$(expect_at "Ruxel-Fame" 1451 250 371 211) || exit 1
+  xdotool windowfocus --sync "$fame" key Return
+
+  # 9 pixels from the right edge: the hall of fame and the about window would
+  # reach 91 and 31 pixels beyond it.
+  xdotool windowmove --sync "$id" 2330 220 || fail "xdotool could not move the window"
+  sleep 0.3
+  on_screen "$id" 2330 220 220 480
+  xdotool windowfocus --sync "$id" key ctrl+l
+  fame=$(expect_at "Ruxel-Fame" 2189 250 371 211) || exit 1
+  xdotool windowfocus --sync "$fame" key Return
+  for _ in $(seq 100); do
+    xwininfo -name "Ruxel-Fame" >/dev/null 2>&1 || break
+    sleep 0.02
+  done
+  xdotool windowfocus --sync "$id" key ctrl+b
+  about=$(expect_at "About" 2249 250 311 201) || exit 1
+  xdotool windowfocus --sync "$about" key Return
+  for _ in $(seq 100); do
+    xwininfo -name "About" >/dev/null 2>&1 || break
+    sleep 0.02
+  done
+  # The rules alert, 310 units wide, centred on the right-hand monitor.
+  xdotool windowfocus --sync "$id" key ctrl+r
+  info=$(window_id "Info") || exit 1
+  read -r x y w h < <(geometry "$info")
+  [ "$x $y $w" = "1765 $(((1024 - h) / 2)) 310" ] ||
+    fail "the rules alert at $x,$y size ${w}x$h, expected centred on the right monitor"
+  on_screen "$info" "$x" "$y" "$w" "$h"
+  xdotool windowfocus --sync "$info" key Return
+  "$x11helper" close "$id" || fail "e2e-x11 close failed"
+  wait_exit
+  [ "$status" = 0 ] || fail "exit status $status after the close box"
+  saved=$("$board" settings "$work/config/Ruxel-Ti-Bopp_prefs") || fail "no settings file"
+  [ "$saved" = "2330 220 1" ] || fail "saved '$saved' after a move to 2330,220"
+  ;;
+
 game-hidpi)
   # A desktop that asks for 192 dpi through the X resource database: the game
   # draws at scale 2. Its window is 440 x 960 pixels at twice its place; the

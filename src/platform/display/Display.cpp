@@ -31,6 +31,12 @@ Display* Display::Current()
     return gCurrent.load();
 }
 
+BRect Display::ScreenFrame() const
+{
+    std::vector<BRect> frames = ScreenFrames();
+    return frames.empty() ? BRect(0, 0, 1023, 767) : frames.front();
+}
+
 void Display::SetScale(int32 scale)
 {
     fScale.store(std::clamp<int32>(scale, 1, kMaxScale), std::memory_order_relaxed);

@@ -102,9 +102,14 @@ public:
     // another window (BAlert::Go): it is not busy meanwhile.
     virtual void NoteBlocked(WindowId id, bool blocked);
 
-    // The screen's bounds, edges included: (0, 0)-(1023, 767) for 1024 x 768. In
-    // the windows' units: a screen of 2048 x 1536 pixels at scale 2 is 1024 x 768.
-    virtual BRect ScreenFrame() const = 0;
+    // Every monitor's bounds, edges included, in the windows' units, the main
+    // monitor first; never empty. One screen of 1024 x 768 is (0, 0)-(1023, 767);
+    // a screen of 2048 x 1536 pixels at scale 2 is 1024 x 768. Monitors side by
+    // side share the coordinates: a second 1280 x 1024 one to the right of a
+    // first one of that size is (1280, 0)-(2559, 1023).
+    virtual std::vector<BRect> ScreenFrames() const = 0;
+    // The main monitor's bounds.
+    BRect ScreenFrame() const;
 
     // Device pixels per unit of the windows' coordinates along each axis, 1 to
     // kMaxScale; fixed before the first window is created. Frames, points and

@@ -143,10 +143,13 @@ BAlert::Plan BAlert::MakePlan(const char* text, const char* const labels[3], but
         plan.buttons[0].OffsetTo(textLeft, buttonTop);
 
     float height = buttonTop + buttonHeight + kMargin;
-    BRect screen = BScreen().Frame();
+    // Centred on the monitor of the window that asks, where the player looks;
+    // an alert taller than that monitor starts at its top.
+    const BScreen monitor(BWindow::WindowOfCurrentThread());
+    BRect screen = monitor.Frame();
     float left = std::floor(screen.left + (screen.Width() + 1 - kWidth) / 2);
     float top = std::floor(screen.top + (screen.Height() + 1 - height) / 2);
-    plan.frame = BRect(left, top, left + kWidth - 1, top + height - 1);
+    plan.frame = monitor.MoveOnto(BRect(left, top, left + kWidth - 1, top + height - 1));
     return plan;
 }
 

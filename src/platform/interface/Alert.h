@@ -27,7 +27,7 @@ enum alert_type {
 };
 
 // A modal window with a wrapped text and up to three buttons, centred on the
-// screen; the last button is the default one (Enter presses it). Go shows it and
+// monitor of the window whose thread builds it (else on the main monitor); the last button is the default one (Enter presses it). Go shows it and
 // blocks the calling thread until a button is pressed; the alert runs in its own
 // thread meanwhile and deletes itself when it closes.
 class BAlert : public BWindow {

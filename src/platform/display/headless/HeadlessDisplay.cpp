@@ -24,17 +24,30 @@ HeadlessDisplay* HeadlessDisplay::Current()
     return dynamic_cast<HeadlessDisplay*>(Display::Current());
 }
 
-BRect HeadlessDisplay::ScreenFrame() const
+std::vector<BRect> HeadlessDisplay::ScreenFrames() const
 {
     std::lock_guard<std::mutex> guard(fMutex);
-    return BRect(0, 0, float(fScreenWidth - 1), float(fScreenHeight - 1));
+    return fScreens;
 }
 
 void HeadlessDisplay::SetScreenSize(int32 width, int32 height)
 {
+    width = width < 1 ? 1 : width;
+    height = height < 1 ? 1 : height;
+    SetScreens({BRect(0, 0, float(width - 1), float(height - 1))});
+}
+
+void HeadlessDisplay::SetScreens(const std::vector<BRect>& frames)
+{
+    std::vector<BRect> valid;
+    for (const BRect& frame : frames) {
+        if (frame.IsValid())
+            valid.push_back(frame);
+    }
+    if (valid.empty())
+        return;
     std::lock_guard<std::mutex> guard(fMutex);
-    fScreenWidth = width < 1 ? 1 : width;
-    fScreenHeight = height < 1 ? 1 : height;
+    fScreens = std::move(valid);
 }
 
 void HeadlessDisplay::WaitAndDispatch()

@@ -25,9 +25,12 @@ public:
     // The installed display if it is a headless one, else nullptr.
     static HeadlessDisplay* Current();
 
-    BRect ScreenFrame() const override;
-    // Sizes below 1 count as 1.
+    std::vector<BRect> ScreenFrames() const override;
+    // One monitor of that size at (0, 0); sizes below 1 count as 1.
     void SetScreenSize(int32 width, int32 height);
+    // Several monitors, the main one first, in units with edges included; invalid
+    // frames are left out, and with none left the screen stays as it was.
+    void SetScreens(const std::vector<BRect>& frames);
     // The scale of a high-density screen (1 by default, cut to 1..kMaxScale); set
     // it before the first window. Screen, frames and injected points stay in
     // units; surfaces and snapshots have Scale() times the pixels.
@@ -89,8 +92,7 @@ private:
 
     mutable std::mutex fMutex;
     std::condition_variable fChanged;
-    int32 fScreenWidth = 1024;
-    int32 fScreenHeight = 768;
+    std::vector<BRect> fScreens{BRect(0, 0, 1023, 767)};
     // Application loop: sleeping in WaitAndDispatch, and whether a wake is pending.
     bool fAppWaiting = false;
     bool fAppInHandler = false;

@@ -140,7 +140,7 @@ void UnrouteQuitSignals()
 
 SdlDisplay::SdlDisplay(uint32_t wakeEvent) : fWakeEvent(wakeEvent)
 {
-    UpdateScreenFrame(nullptr);
+    UpdateScreenFrames();
 }
 
 std::unique_ptr<SdlDisplay> SdlDisplay::Open(BString* error, int32_t scale)
@@ -232,7 +232,7 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(BString* error, int32_t scale)
     // Wayland's SDL speaks in points and scales the buffer itself; on X11 SDL's
     // coordinates are pixels.
     display->fNativeScale = std::strcmp(display->DriverName(), "wayland") == 0 ? 1 : display->Scale();
-    display->UpdateScreenFrame(nullptr);
+    display->UpdateScreenFrames();
     if (int connection = X11ConnectionDescriptor(display->fWakeTarget);
         connection >= 0 && display->fWake.Open()) {
         display->fConnectionFd = connection;
@@ -275,23 +275,31 @@ const char* SdlDisplay::DriverName() const
     return name != nullptr ? name : "";
 }
 
-BRect SdlDisplay::ScreenFrame() const
+std::vector<BRect> SdlDisplay::ScreenFrames() const
 {
     std::lock_guard<std::mutex> guard(fScreenMutex);
-    return fScreenFrame;
+    if (fScreenFrames.empty())
+        return {BRect(0, 0, 1023, 767)};
+    return fScreenFrames;
 }
 
-void SdlDisplay::UpdateScreenFrame(const Native* native)
+// Main thread. A display SDL cannot measure is left out; with none measured
+// the frames stay as they were.
+void SdlDisplay::UpdateScreenFrames()
 {
-    int index = 0;
-    if (native != nullptr && native->window != nullptr)
-        index = std::max(0, SDL_GetWindowDisplayIndex(native->window));
-    SDL_Rect bounds;
-    if (SDL_GetDisplayBounds(index, &bounds) != 0 && SDL_GetDisplayBounds(0, &bounds) != 0)
+    std::vector<BRect> frames;
+    const int count = SDL_GetNumVideoDisplays();
+    for (int index = 0; index < count; index++) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(index, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0)
+            continue;
+        frames.push_back(BRect(FromNative(bounds.x), FromNative(bounds.y), FromNative(bounds.x + bounds.w) - 1,
+                               FromNative(bounds.y + bounds.h) - 1));
+    }
+    if (frames.empty())
         return;
     std::lock_guard<std::mutex> guard(fScreenMutex);
-    fScreenFrame = BRect(FromNative(bounds.x), FromNative(bounds.y), FromNative(bounds.x + bounds.w) - 1,
-                         FromNative(bounds.y + bounds.h) - 1);
+    fScreenFrames = std::move(frames);
 }
 
 int SdlDisplay::ToNative(float units) const
@@ -471,7 +479,7 @@ void SdlDisplay::HandleEvent(const void* raw)
                 be_app->PostMessage(B_QUIT_REQUESTED);
             break;
         case SDL_DISPLAYEVENT:
-            UpdateScreenFrame(nullptr);
+            UpdateScreenFrames();
             break;
         case SDL_WINDOWEVENT:
             HandleWindowEvent(event.window);

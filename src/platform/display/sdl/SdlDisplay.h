@@ -55,7 +55,9 @@ public:
 
     ~SdlDisplay() override;
 
-    BRect ScreenFrame() const override;
+    // Every display SDL knows, in SDL's order (the primary output first on X11),
+    // read at the start and again on each of SDL's display events.
+    std::vector<BRect> ScreenFrames() const override;
 
     // The desktop's clipboard. SDL may be asked only in the main thread, so the
     // text goes out from there, and comes in just before a Ctrl+V reaches a window.
@@ -101,7 +103,7 @@ private:
     void WaitWithoutConnection();
     bool PushWake();
     void HandleEvent(const void* event);
-    void UpdateScreenFrame(const Native* native);
+    void UpdateScreenFrames();
     // Between units and SDL's coordinates (pixels on X11, points on Wayland).
     int ToNative(float units) const;
     float FromNative(int native) const;
@@ -223,7 +225,7 @@ private:
     HeldKey fHeld;
 
     mutable std::mutex fScreenMutex;
-    BRect fScreenFrame;
+    std::vector<BRect> fScreenFrames;
 };
 
 // The program's way in: the SDL display, or, without a display to open, nullptr

@@ -475,7 +475,6 @@ void SdlDisplay::MapNow(Native& native)
     }
     if (native.modal)
         SDL_RaiseWindow(native.window);
-    UpdateScreenFrame(&native);
     AttachFramebuffer(native);
     std::shared_ptr<Surface> surface = SurfaceOf(native.id);
     if (surface != nullptr)
@@ -651,7 +650,6 @@ void SdlDisplay::HandleWindowEvent(const SDL_WindowEvent& event)
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             RaiseWindow(native->id);
-            UpdateScreenFrame(native);
             break;
         default:
             break;
@@ -673,7 +671,6 @@ void SdlDisplay::NoteMoved(Native& native, BPoint where)
             native.movePending = true;
             native.movedFrom = where;
             SDL_SetWindowPosition(native.window, ToNative(native.position.x), ToNative(native.position.y));
-            UpdateScreenFrame(&native);
             return;
         }
     }
@@ -685,5 +682,4 @@ void SdlDisplay::NoteMoved(Native& native, BPoint where)
         native.position = where;
         NoteNativeMove(native.id, where);
     }
-    UpdateScreenFrame(&native);
 }

@@ -1,0 +1,132 @@
+// Where the game's windows go on a desktop of several monitors: a saved place
+// comes back on whichever monitor it fits, and every modal window opens on the
+// game window's monitor, moved onto it where its usual place would cross an edge.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/Message.h"
+#include "game_support.h"
+#include "store/preferences.h"
+
+namespace {
+
+BRect FrameOf(HeadlessDisplay& display, const char* title)
+{
+    return display.WindowFrame(display.FindWindow(title));
+}
+
+std::string Text(BPoint point)
+{
+    return "(" + std::to_string(point.x) + ", " + std::to_string(point.y) + ")";
+}
+
+// Two monitors side by side, the second one smaller, with its top level with
+// the first's: below y = 767 on its right there is no screen at all.
+const std::vector<BRect> kTwoMonitors = {BRect(0, 0, 1279, 1023), BRect(1280, 0, 2303, 767)};
+
+struct SavedCase {
+    const char* name;
+    std::vector<BRect> monitors;
+    float left, top;
+    BPoint shown;
+};
+
+TEST(MonitorPlaces, ASavedPlaceComesBackOnTheMonitorItFits)
+{
+    const std::vector<BRect> leftOfMain = {BRect(0, 0, 1279, 1023), BRect(-1280, 0, -1, 1023)};
+    const SavedCase kCases[] = {
+        {"on the second monitor", kTwoMonitors, 1501, 220, BPoint(1501, 220)},
+        {"touching the second monitor's bottom right", kTwoMonitors, 2080, 284, BPoint(2080, 284)},
+        {"one beyond the second monitor's right", kTwoMonitors, 2081, 284, BPoint(100, 80)},
+        {"below the second monitor, inside the first's height", kTwoMonitors, 1501, 400, BPoint(100, 80)},
+        {"across both monitors", kTwoMonitors, 1100, 220, BPoint(100, 80)},
+        {"on a monitor that has gone", {BRect(0, 0, 1279, 1023)}, 1501, 220, BPoint(100, 80)},
+        {"on a monitor left of the main one", leftOfMain, -1000, 100, BPoint(-1000, 100)},
+    };
+    for (const SavedCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        SettingsFolder settings;
+        {
+            TPreferences prefs(kSettingsFileName);
+            prefs.SetFloat("wndleft", c.left);
+            prefs.SetFloat("wndtop", c.top);
+        }
+        GameSession game;
+        game.Display().SetScreens(c.monitors);
+        ASSERT_TRUE(game.Start());
+        EXPECT_EQ(game.Window()->Frame().LeftTop(), c.shown) << Text(game.Window()->Frame().LeftTop());
+        ASSERT_TRUE(game.Session().Quit());
+        // What the next start reads is where the window was.
+        TPreferences prefs(kSettingsFileName);
+        EXPECT_EQ(BPoint(prefs.GetFloat("wndleft", -1), prefs.GetFloat("wndtop", -1)), c.shown);
+    }
+}
+
+struct ModalCase {
+    const char* name;
+    BPoint game;   // the game window's top-left corner
+    BPoint fame;   // where the hall of fame (371 x 211) opens
+    BPoint about;  // where the about window (311 x 201) opens
+    int monitor;   // the game window's monitor, on which the rules alert is centred
+};
+
+TEST(MonitorPlaces, ModalWindowsOpenOnTheGameWindowsMonitor)
+{
+    const ModalCase kCases[] = {
+        {"room on every side", BPoint(300, 200), BPoint(250, 230), BPoint(330, 230), 0},
+        {"near the left edge", BPoint(10, 100), BPoint(0, 130), BPoint(40, 130), 0},
+        {"at the left edge", BPoint(0, 100), BPoint(0, 130), BPoint(30, 130), 0},
+        {"near the first monitor's right edge", BPoint(1050, 100), BPoint(909, 130), BPoint(969, 130), 0},
+        {"above the top", BPoint(300, -60), BPoint(250, 0), BPoint(330, 0), 0},
+        {"half below the first monitor", BPoint(300, 900), BPoint(250, 813), BPoint(330, 823), 0},
+        {"on the second monitor", BPoint(1501, 220), BPoint(1451, 250), BPoint(1531, 250), 1},
+        {"at the second monitor's left edge", BPoint(1290, 100), BPoint(1280, 130), BPoint(1320, 130), 1},
+        {"near the second monitor's right edge", BPoint(2080, 100), BPoint(1933, 130), BPoint(1993, 130), 1},
+        {"half below the second monitor", BPoint(1500, 600), BPoint(1450, 557), BPoint(1530, 567), 1},
+        {"across both, more on the second", BPoint(1200, 100), BPoint(1280, 130), BPoint(1280, 130), 1},
+        {"across both, more on the first", BPoint(1120, 100), BPoint(909, 130), BPoint(969, 130), 0},
+    };
+    SettingsFolder settings;
+    GameSession game;
+    game.Display().SetScreens(kTwoMonitors);
+    ASSERT_TRUE(game.Start());
+    HeadlessDisplay& display = game.Display();
+    for (const ModalCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        game.Window()->Lock();
+        game.Window()->MoveTo(c.game);
+        game.Window()->Unlock();
+
+        game.Window()->PostMessage('MHFa');
+        ASSERT_TRUE(game.Idle());
+        const BRect fame = FrameOf(display, "Ruxel-Fame");
+        EXPECT_EQ(fame.LeftTop(), c.fame) << "hall of fame at " << Text(fame.LeftTop());
+        EXPECT_EQ(fame.Width(), 370);
+        display.InjectKey("\n", 0, display.FindWindow("Ruxel-Fame"));
+        ASSERT_TRUE(game.Idle());
+        ASSERT_EQ(display.FindWindow("Ruxel-Fame"), 0u);
+
+        game.Window()->PostMessage(B_ABOUT_REQUESTED);
+        ASSERT_TRUE(game.Idle());
+        const BRect about = FrameOf(display, "About");
+        EXPECT_EQ(about.LeftTop(), c.about) << "about window at " << Text(about.LeftTop());
+        display.InjectKey("\n", 0, display.FindWindow("About"));
+        ASSERT_TRUE(game.Idle());
+        ASSERT_EQ(display.FindWindow("About"), 0u);
+
+        game.Window()->PostMessage('MReg');
+        ASSERT_TRUE(game.Idle());
+        const BRect alert = FrameOf(display, "Info");
+        const BRect monitor = kTwoMonitors[size_t(c.monitor)];
+        EXPECT_TRUE(monitor.Contains(alert)) << "rules alert at " << Text(alert.LeftTop());
+        EXPECT_NEAR(alert.left + alert.Width() / 2, monitor.left + monitor.Width() / 2, 1);
+        EXPECT_NEAR(alert.top + alert.Height() / 2, monitor.top + monitor.Height() / 2, 1);
+        display.InjectKey("\n", 0, display.FindWindow("Info"));
+        ASSERT_TRUE(game.Idle());
+        ASSERT_EQ(display.FindWindow("Info"), 0u);
+    }
+}
+
+}  // namespace
