@@ -25,10 +25,40 @@ void ReportFailedSave(const char* path, const char* reason, status_t status)
         fprintf(stderr, "Ruxel-Ti-Bopp: settings not saved to %s: %s\n", path, reason);
 }
 
-bool IsEmptyFile(const char* path)
+// The file's size, or -1 when it cannot be told.
+off_t FileSize(const char* path)
 {
     struct stat info;
-    return stat(path, &info) == 0 && info.st_size == 0;
+    return stat(path, &info) == 0 ? info.st_size : -1;
+}
+
+// The keys the game itself keeps (the catalogue of settings), at their types;
+// anything else in the file came from another version or a person's edit.
+BMessage GameKeysOf(const BMessage& from)
+{
+    BMessage kept(from.what);
+    float number = 0;
+    int32 value = 0;
+    const char* text = nullptr;
+    for (const char* key : {"wndleft", "wndtop"}) {
+        if (from.FindFloat(key, &number) == B_OK)
+            kept.AddFloat(key, number);
+    }
+    for (const char* key : {"lang", "Anzahl"}) {
+        if (from.FindInt32(key, &value) == B_OK)
+            kept.AddInt32(key, value);
+    }
+    for (int entry = 0; entry < 10; entry++) {
+        for (char prefix : {'P', 'Z', 'I'}) {
+            const std::string key = prefix + std::to_string(entry);
+            if (from.FindInt32(key.c_str(), &value) == B_OK)
+                kept.AddInt32(key.c_str(), value);
+        }
+        const std::string key = "N" + std::to_string(entry);
+        if (from.FindString(key.c_str(), &text) == B_OK)
+            kept.AddString(key.c_str(), text);
+    }
+    return kept;
 }
 
 }  // namespace
@@ -85,12 +115,29 @@ void TPreferences::Save()
     std::vector<char> record;
     status_t status = Flatten(&record);
     if (status != B_OK) {
+        // Keys the game does not know may fill a record read near the size
+        // limit, so that the game's own no longer fit: they go, rather than a
+        // result the player just entered.
+        status = GameKeysOf(*this).Flatten(&record);
+        if (status == B_OK)
+            fprintf(stderr, "Ruxel-Ti-Bopp: settings in %s grew past the size of one record; keys this game "
+                    "does not use were left out\n", path);
+    }
+    if (status != B_OK) {
         ReportFailedSave(path, "the settings do not fit in one record", status);
         return;
     }
     // A record we refused may be damaged or come from a newer version; its
-    // bytes stay beside it so that a person can still recover them.
-    if (fLoaded == Loaded::refused && !IsEmptyFile(path)) {
+    // bytes stay beside it so that a person can still recover them. A file
+    // larger than any record the reader takes holds no settings of ours, and
+    // copying it could fill the disk for good.
+    const off_t size = fLoaded == Loaded::refused ? FileSize(path) : 0;
+    if (size > off_t(BMessage::kMaximumFlattenedSize)) {
+        fprintf(stderr, "Ruxel-Ti-Bopp: %s holds no settings and is larger than a settings record "
+                "(%lld bytes); it is replaced without a copy\n", path, static_cast<long long>(size));
+        fLoaded = Loaded::nothing;
+    }
+    if (fLoaded == Loaded::refused && size != 0) {
         std::string copy = std::string(path) + ".bad";
         status = copy_file_atomically(path, copy.c_str());
         if (status != B_OK) {
