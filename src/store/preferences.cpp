@@ -48,15 +48,15 @@ BMessage GameKeysOf(const BMessage& from)
         if (from.FindInt32(key, &value) == B_OK)
             kept.AddInt32(key, value);
     }
-    for (int entry = 0; entry < 10; entry++) {
+    for (char entry = '0'; entry <= '9'; entry++) {
         for (char prefix : {'P', 'Z', 'I'}) {
-            const std::string key = prefix + std::to_string(entry);
-            if (from.FindInt32(key.c_str(), &value) == B_OK)
-                kept.AddInt32(key.c_str(), value);
+            const char key[] = {prefix, entry, '\0'};
+            if (from.FindInt32(key, &value) == B_OK)
+                kept.AddInt32(key, value);
         }
-        const std::string key = "N" + std::to_string(entry);
-        if (from.FindString(key.c_str(), &text) == B_OK)
-            kept.AddString(key.c_str(), text);
+        const char key[] = {'N', entry, '\0'};
+        if (from.FindString(key, &text) == B_OK)
+            kept.AddString(key, text);
     }
     return kept;
 }
