@@ -44,7 +44,7 @@ BMessage GameKeysOf(const BMessage& from)
         if (from.FindFloat(key, &number) == B_OK)
             kept.AddFloat(key, number);
     }
-    for (const char* key : {"lang", "Anzahl"}) {
+    for (const char* key : {"lang", "symbols", "Anzahl"}) {
         if (from.FindInt32(key, &value) == B_OK)
             kept.AddInt32(key, value);
     }

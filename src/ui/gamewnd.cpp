@@ -61,6 +61,8 @@ GameWnd::GameWnd(BRect frame)
     const float wndleft = prefs.GetFloat("wndleft", 100);
     const float wndtop = prefs.GetFloat("wndtop", 100);
     lang = prefs.GetInt32("lang", 1);
+    // An older file has no such key: symbols stay off.
+    symbols = prefs.GetInt32("symbols", 0) != 0 ? 1 : 0;
 
     // Any monitor will do: the player may have left the window on a second one.
     BScreen screen;
@@ -81,6 +83,9 @@ GameWnd::GameWnd(BRect frame)
     fileMenu->AddItem(undoItem);
     highscoresItem = new BMenuItem("", new BMessage('MHFa'), 'L');
     fileMenu->AddItem(highscoresItem);
+    fileMenu->AddSeparatorItem();
+    symbolsItem = new BMenuItem("", new BMessage('MSym'));
+    fileMenu->AddItem(symbolsItem);
     fileMenu->AddSeparatorItem();
     englishItem = new BMenuItem("English", new BMessage('MEng'));
     fileMenu->AddItem(englishItem);
@@ -126,6 +131,7 @@ GameWnd::GameWnd(BRect frame)
             boardView->AddChild(stein);
         }
     }
+    ShowSymbols();
 
     menu_newGame();
     // prefs closes here and writes the file back, creating it on a first start.
@@ -139,6 +145,7 @@ GameWnd::~GameWnd()
         prefs.SetFloat("wndleft", frame.left);
         prefs.SetFloat("wndtop", frame.top);
         prefs.SetInt32("lang", lang);
+        prefs.SetInt32("symbols", symbols);
     }
     game.clearHistory();
 }
@@ -167,6 +174,14 @@ void GameWnd::TranslateMenu()
     helpMenu->Superitem()->SetLabel(english ? "Help" : "Hilfe");
     rulesItem->SetLabel(english ? "Rules…" : "Regeln…");
     aboutItem->SetLabel(english ? "About…" : "Über…");
+    symbolsItem->SetLabel(english ? "Symbols" : "Symbole");
+}
+
+void GameWnd::ShowSymbols()
+{
+    symbolsItem->SetMarked(symbols != 0);
+    for (Stein* stein : steine)
+        stein->SetSymbol(symbols != 0);
 }
 
 void GameWnd::MessageReceived(BMessage* message)
@@ -186,6 +201,10 @@ void GameWnd::MessageReceived(BMessage* message)
         break;
     case 'MFqu':
         be_app->PostMessage(B_QUIT_REQUESTED);
+        break;
+    case 'MSym':
+        symbols = symbols != 0 ? 0 : 1;
+        ShowSymbols();
         break;
     case 'MHFa':
         OpenHallOfFame(-1, -1);

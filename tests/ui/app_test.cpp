@@ -15,6 +15,7 @@
 #include "store/preferences.h"
 #include "store/score_table.h"
 #include "ui/fame.h"
+#include "ui/stein.h"
 
 namespace {
 
@@ -246,6 +247,55 @@ TEST(AppLifetimes, TheNextStartComesBackAsTheLastEnded)
         table.readScore();
         ASSERT_EQ(table.count, 1);
         EXPECT_STREQ(table.name[0].String(), "Zoë");
+    }
+}
+
+// The symbols are off in a file an older version wrote (no key), switched on
+// by their File menu item, which shows a check mark, and on again at the next
+// start.
+TEST(AppSettings, SymbolsAreOffInAnOlderFileAndKeptOnceChosen)
+{
+    SettingsFolder settings;
+    {
+        TPreferences prefs(kSettingsFileName);
+        prefs.SetInt32("lang", 0);
+    }
+    auto symbolsShown = [](GameSession& game) {
+        return game.Locked([](GameWnd* w) {
+            int shown = 0;
+            for (Stein* stein : w->steine)
+                shown += stein->symbol;
+            return shown;
+        });
+    };
+    {
+        GameSession game;
+        ASSERT_TRUE(game.Start());
+        EXPECT_EQ(symbolsShown(game), 0);
+        EXPECT_FALSE(game.Locked([](GameWnd* w) { return w->symbolsItem->IsMarked(); }));
+        EXPECT_STREQ(game.Locked([](GameWnd* w) { return w->symbolsItem->Label(); }), "Symbole");
+        game.Window()->PostMessage('MSym');
+        ASSERT_TRUE(game.Idle());
+        EXPECT_EQ(symbolsShown(game), 200);
+        EXPECT_TRUE(game.Locked([](GameWnd* w) { return w->symbolsItem->IsMarked(); }));
+        ASSERT_TRUE(game.Session().Quit());
+    }
+    BMessage saved;
+    ASSERT_EQ(settings.Load(&saved), B_OK);
+    int32 symbols = -1;
+    EXPECT_EQ(saved.FindInt32("symbols", &symbols), B_OK);
+    EXPECT_EQ(symbols, 1);
+    {
+        GameSession game;
+        ASSERT_TRUE(game.Start());
+        EXPECT_EQ(symbolsShown(game), 200);
+        EXPECT_TRUE(game.Locked([](GameWnd* w) { return w->symbolsItem->IsMarked(); }));
+        game.Window()->PostMessage('MEng');
+        game.Window()->PostMessage('MSym');
+        ASSERT_TRUE(game.Idle());
+        EXPECT_STREQ(game.Locked([](GameWnd* w) { return w->symbolsItem->Label(); }), "Symbols");
+        EXPECT_EQ(symbolsShown(game), 0);
+        ASSERT_TRUE(game.Session().Quit());
     }
 }
 

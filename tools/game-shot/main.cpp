@@ -1,4 +1,4 @@
-// game-shot OUTPUT.png [--german] [--moves N] [--open rules|about|fame] [--scale N]
+// game-shot OUTPUT.png [--german] [--symbols] [--moves N] [--open rules|about|fame] [--scale N]
 // Runs the game headless with the clock held at 09:30:15 and a settings folder
 // of its own, makes N moves (the first group each time), optionally opens one
 // of the other windows, and writes the game window (or the opened window) as a
@@ -21,7 +21,7 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: game-shot OUTPUT.png [--german] [--moves N] [--open rules|about|fame] [--scale N]\n");
+    std::fprintf(stderr, "usage: game-shot OUTPUT.png [--german] [--symbols] [--moves N] [--open rules|about|fame] [--scale N]\n");
     return 2;
 }
 
@@ -31,12 +31,15 @@ int main(int argc, char** argv)
 {
     const char* output = nullptr;
     bool german = false;
+    bool symbols = false;
     int moves = 0;
     int scale = 1;
     std::string open;
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "--german") == 0)
             german = true;
+        else if (std::strcmp(argv[i], "--symbols") == 0)
+            symbols = true;
         else if (std::strcmp(argv[i], "--moves") == 0 && i + 1 < argc)
             moves = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--open") == 0 && i + 1 < argc)
@@ -68,6 +71,8 @@ int main(int argc, char** argv)
 
     if (german)
         window->PostMessage('MDeu');
+    if (symbols)
+        window->PostMessage('MSym');
     for (int i = 0; i < moves; i++) {
         window->Lock();
         BPoint cell(-1, -1);
