@@ -85,6 +85,43 @@ TEST_F(AppTest, AFinishedGameAsksForTheNameAndStartsTheNext)
     EXPECT_EQ(table.clicks[0], presses);
 }
 
+TEST_F(AppTest, EscapeLeavesEveryDialogAsItsOkDoes)
+{
+    ASSERT_TRUE(fGame.Start());
+    const char kEscape[] = {char(B_ESCAPE), '\0'};
+    struct Case {
+        const char* shortcut;
+        const char* title;
+    };
+    const Case kCases[] = {{"r", "Info"}, {"b", "About"}, {"l", "Ruxel-Fame"}};
+    const Felder dealt = fGame.Board();
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.title);
+        fGame.Display().InjectKey(c.shortcut, B_COMMAND_KEY);
+        ASSERT_TRUE(fGame.Idle());
+        ASSERT_NE(fGame.Display().FindWindow(c.title), 0u);
+        // A held Escape leaves once; its repeats reach the game, which ignores them.
+        fGame.Display().InjectKey(kEscape);
+        fGame.Display().InjectKey(kEscape, 0, 0, 1);
+        ASSERT_TRUE(fGame.Idle());
+        EXPECT_EQ(fGame.Display().FindWindow(c.title), 0u);
+        EXPECT_EQ(fGame.Board().anzahl, dealt.anzahl) << "no new game from a window opened for viewing";
+    }
+    // At the end of a game, Escape keeps the name as typed and deals anew.
+    PlayToTheEnd(fGame);
+    const uint32 fame = fGame.Display().FindWindow("Ruxel-Fame");
+    ASSERT_NE(fame, 0u);
+    fGame.Display().InjectText("Zoë", 0, fame);
+    fGame.Display().InjectKey(kEscape, 0, fame);
+    ASSERT_TRUE(fGame.Idle());
+    EXPECT_EQ(fGame.Display().FindWindow("Ruxel-Fame"), 0u);
+    EXPECT_EQ(fGame.Board().anzahl, 200);
+    ScoreTable table;
+    table.readScore();
+    ASSERT_EQ(table.count, 1);
+    EXPECT_STREQ(table.name[0].String(), "Zoë");
+}
+
 TEST_F(AppTest, AResultThatDoesNotEnterStillStartsTheNextGame)
 {
     {
