@@ -87,9 +87,9 @@ GameWnd::GameWnd(BRect frame)
     symbolsItem = new BMenuItem("", new BMessage('MSym'));
     fileMenu->AddItem(symbolsItem);
     fileMenu->AddSeparatorItem();
-    englishItem = new BMenuItem("English", new BMessage('MEng'));
+    englishItem = new BMenuItem("English", new BMessage('MEng'), 'E');
     fileMenu->AddItem(englishItem);
-    deutschItem = new BMenuItem("Deutsch", new BMessage('MDeu'));
+    deutschItem = new BMenuItem("Deutsch", new BMessage('MDeu'), 'D');
     fileMenu->AddItem(deutschItem);
     fileMenu->AddSeparatorItem();
     quitItem = new BMenuItem("", new BMessage('MFqu'), 'Q');
@@ -175,6 +175,8 @@ void GameWnd::TranslateMenu()
     rulesItem->SetLabel(english ? "Rules…" : "Regeln…");
     aboutItem->SetLabel(english ? "About…" : "Über…");
     symbolsItem->SetLabel(english ? "Symbols" : "Symbole");
+    // As every German desktop writes the command key.
+    menuBar->SetCommandKeyName(english ? "Ctrl" : "Strg");
 }
 
 void GameWnd::ShowSymbols()

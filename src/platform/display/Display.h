@@ -25,7 +25,8 @@ class Surface;
 // "bytes" (string, the UTF-8 of one character or one control byte such as B_ENTER),
 // "modifiers" (int32), "raw_char" (int32, the lower-case byte of the key) and
 // "be:key_repeat" (int32: 0 for the press itself, n for the n-th auto-repeat of a
-// held key; a missing field counts as 0). The command key is Ctrl: a display
+// held key; a missing field counts as 0); a function key comes as the byte
+// B_FUNCTION_KEY with "key" (int32, B_F1_KEY to B_F12_KEY). The command key is Ctrl: a display
 // reports Ctrl as B_COMMAND_KEY.
 enum : uint32 {
     // The user moved the native window: "where" = new top-left in screen coordinates.

@@ -449,3 +449,8 @@ bool BView::HandleShortcut(char)
 {
     return false;
 }
+
+bool BView::ToggleByKeyboard()
+{
+    return false;
+}

@@ -423,6 +423,11 @@ void BWindow::HandleKey(BMessage* message)
             fDefaultView->KeyDown(enter, 1);
         }
         return;
+    } else if (length == 1 && first == B_FUNCTION_KEY && fKeyMenuBar != nullptr) {
+        int32 key = 0;
+        message->FindInt32("key", &key);
+        if (key == B_F10_KEY && !IsKeyRepeat(message) && fKeyMenuBar->ToggleByKeyboard())
+            return;
     } else if (length == 1 && first == B_TAB
                && (modifiers & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY)) == 0) {
         MoveFocus((modifiers & B_SHIFT_KEY) == 0);

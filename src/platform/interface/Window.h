@@ -62,7 +62,8 @@ enum : uint32 {
 // - B_KEY_DOWN: Ctrl (B_COMMAND_KEY) + a character goes first to the key menu bar's
 //   HandleShortcut with the character in upper case; Enter, and Escape in a
 //   modal window, press the default button (its KeyDown gets B_ENTER) when
-//   there is one, on the key's first press, not its repeats; Tab / Shift+Tab move the
+//   there is one, on the key's first press, not its repeats; F10 opens the key
+//   menu bar's first menu (BMenuBar::ToggleByKeyboard); Tab / Shift+Tab move the
 //   focus to the next / previous B_NAVIGABLE view, in the order added, depth first,
 //   wrapping around; everything else (Escape included) goes to the focus view,
 //   or, when no view has the focus, to the window's own MessageReceived.

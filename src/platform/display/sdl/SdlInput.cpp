@@ -150,7 +150,10 @@ void SdlDisplay::HandleKeyDown(const SDL_KeyboardEvent& event)
     fLastKeycode = int32(key);
     fDropNextText = false;
     char bytes[2] = {0, 0};
-    if (uint8 byte = KeyByte(key); byte != 0) {
+    int32 function = key >= SDLK_F1 && key <= SDLK_F12 ? B_F1_KEY + int32(key - SDLK_F1) : 0;
+    if (function != 0) {
+        bytes[0] = char(B_FUNCTION_KEY);
+    } else if (uint8 byte = KeyByte(key); byte != 0) {
         // SDL sends no text for these keys.
         bytes[0] = char(byte);
     } else if ((mod & KMOD_CTRL) != 0 && (mod & KMOD_ALT) == 0 && key > ' ' && key < 0x7f) {
@@ -168,6 +171,8 @@ void SdlDisplay::HandleKeyDown(const SDL_KeyboardEvent& event)
     message.AddInt32("modifiers", int32(Modifiers(mod)));
     message.AddInt32("raw_char", int32(uint8(bytes[0] >= 'A' && bytes[0] <= 'Z' ? bytes[0] - 'A' + 'a' : bytes[0])));
     message.AddInt32("be:key_repeat", fKeyRepeat);
+    if (function != 0)
+        message.AddInt32("key", function);
     Native* native = FindNativeBySdlId(event.windowID);
     DeliverInput(native != nullptr ? native->id : ActiveWindow(), &message);
 }
