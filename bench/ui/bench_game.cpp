@@ -24,6 +24,7 @@
 
 #include "display/headless/HeadlessDisplay.h"
 #include "interface/InterfaceDefs.h"
+#include "interface/View.h"
 #include "ui/gamewnd.h"
 #include "ui/ruxel.h"
 
@@ -56,6 +57,7 @@ public:
         if (mkdtemp(folder) != nullptr)
             fFolder = folder;
         setenv("XDG_CONFIG_HOME", fFolder.c_str(), 1);
+        setenv("LC_ALL", "C.UTF-8", 1);
         GameWnd::SetClock(GameWnd::HeldClock);
         auto display = std::make_unique<ObservedDisplay>();
         fDisplay = display.get();

@@ -15,6 +15,7 @@
 #include "interface/StringView.h"
 #include "store/preferences.h"
 #include "ui/about.h"
+#include "ui/desktop_language.h"
 #include "ui/fame.h"
 #include "ui/stein.h"
 
@@ -60,7 +61,8 @@ GameWnd::GameWnd(BRect frame)
     TPreferences prefs(kSettingsFileName);
     const float wndleft = prefs.GetFloat("wndleft", 100);
     const float wndtop = prefs.GetFloat("wndtop", 100);
-    lang = prefs.GetInt32("lang", 1);
+    // A first start (or a file without the key) speaks the desktop's language.
+    lang = prefs.GetInt32("lang", DesktopLanguage());
     // An older file has no such key: symbols stay off.
     symbols = prefs.GetInt32("symbols", 0) != 0 ? 1 : 0;
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -15,6 +16,7 @@
 #include "store/preferences.h"
 #include "store/score_table.h"
 #include "ui/fame.h"
+#include "ui/desktop_language.h"
 #include "ui/stein.h"
 
 namespace {
@@ -332,6 +334,56 @@ TEST(AppSettings, SymbolsAreOffInAnOlderFileAndKeptOnceChosen)
         ASSERT_TRUE(game.Idle());
         EXPECT_STREQ(game.Locked([](GameWnd* w) { return w->symbolsItem->Label(); }), "Symbols");
         EXPECT_EQ(symbolsShown(game), 0);
+        ASSERT_TRUE(game.Session().Quit());
+    }
+}
+
+TEST(AppSettings, AFirstStartSpeaksTheDesktopsLanguage)
+{
+    struct Case {
+        const char* name;
+        const char* lcAll;
+        const char* lcMessages;
+        const char* lang;
+        int32 language;
+    };
+    const Case kCases[] = {
+        {"nothing set", nullptr, nullptr, nullptr, 1},
+        {"LANG German", nullptr, nullptr, "de_DE.UTF-8", 0},
+        {"LANG Austrian with a modifier", nullptr, nullptr, "de_AT@euro", 0},
+        {"LANG just the language", nullptr, nullptr, "de", 0},
+        {"LANG English", nullptr, nullptr, "en_GB.UTF-8", 1},
+        {"LANG the C locale", nullptr, nullptr, "C.UTF-8", 1},
+        {"LANG Danish, not German", nullptr, nullptr, "da_DK.UTF-8", 1},
+        {"LANG a language named from de", nullptr, nullptr, "dex", 1},
+        {"LC_MESSAGES before LANG", nullptr, "de_CH.UTF-8", "en_US.UTF-8", 0},
+        {"LC_MESSAGES English before LANG German", nullptr, "en_US.UTF-8", "de_DE.UTF-8", 1},
+        {"LC_ALL before both", "en_US.UTF-8", "de_DE.UTF-8", "de_DE.UTF-8", 1},
+        {"LC_ALL German", "de_DE.UTF-8", "C", nullptr, 0},
+        {"an empty LC_ALL counts as unset", "", nullptr, "de_DE.UTF-8", 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(LanguageOfLocale(c.lcAll, c.lcMessages, c.lang), c.language);
+    }
+
+    // The game: German with no file and with a file without the key; a stored
+    // language wins.
+    SettingsFolder settings;
+    for (int round = 0; round < 3; round++) {
+        SCOPED_TRACE(round);
+        if (round == 1) {
+            std::filesystem::remove(settings.File());
+            TPreferences prefs(kSettingsFileName);
+            prefs.SetFloat("wndleft", 120);
+        } else if (round == 2) {
+            TPreferences prefs(kSettingsFileName);
+            prefs.SetInt32("lang", 1);
+        }
+        GameSession game;
+        game.SetLocale(nullptr, nullptr, "de_DE.UTF-8");
+        ASSERT_TRUE(game.Start());
+        EXPECT_EQ(game.Status(), round < 2 ? "auf geht's" : "let's go");
         ASSERT_TRUE(game.Session().Quit());
     }
 }

@@ -59,6 +59,11 @@ int main(int argc, char** argv)
     if (mkdtemp(folder) == nullptr)
         return 1;
     setenv("XDG_CONFIG_HOME", folder, 1);
+    // The first start speaks the desktop's language; the shots are English
+    // unless asked otherwise.
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
+    setenv("LANG", "C.UTF-8", 1);
 
     GameWnd::SetClock(GameWnd::HeldClock);
     HeadlessDisplay* display = HeadlessDisplay::InstallNew();
