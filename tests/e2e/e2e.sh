@@ -299,6 +299,24 @@ no-display)
     check_refusal "$(basename "$program"), no server at DISPLAY" "$program" -u XDG_RUNTIME_DIR DISPLAY=:9973
     check_refusal "$(basename "$program"), no DISPLAY, runtime dir set" "$program" XDG_RUNTIME_DIR="$work"
   done
+  if [ -n "$game" ]; then
+    # The command line works without a display, and writes no settings.
+    run_game() { env -u DISPLAY -u WAYLAND_DISPLAY XDG_CONFIG_HOME="$work/config" "$game" "$@" >"$work/out" 2>"$work/errors"; }
+    run_game --help
+    status=$?
+    [ "$status" = 0 ] && head -1 "$work/out" | grep -q '^usage: ruxel-ti-bopp' && [ ! -s "$work/errors" ] ||
+      fail "--help: status $status, printed: $(cat "$work/out" "$work/errors")"
+    run_game --version
+    status=$?
+    [ "$status" = 0 ] && [ "$(cat "$work/out")" = "Ruxel-Ti-Bopp 1.1" ] ||
+      fail "--version: status $status, printed: $(cat "$work/out" "$work/errors")"
+    run_game --bogus
+    status=$?
+    [ "$status" = 2 ] && [ "$(head -1 "$work/errors")" = "ruxel-ti-bopp: unknown option '--bogus'" ] &&
+      sed -n 2p "$work/errors" | grep -q '^usage:' && [ ! -s "$work/out" ] ||
+      fail "--bogus: status $status, printed: $(cat "$work/out" "$work/errors")"
+    [ -z "$(ls -A "$work/config")" ] || fail "the command line wrote $(ls -A "$work/config")"
+  fi
   env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen "$probe" --quit-when-shown \
     >"$work/out" 2>"$work/errors"
   status=$?
