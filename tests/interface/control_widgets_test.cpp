@@ -243,6 +243,78 @@ TEST_F(Controls, AccentsAndDescendersLieInsideTheNameFieldsFrame)
     QuitWindow();
 }
 
+TEST_F(Controls, TheNameFieldSelectsCopiesCutsAndPastesAsADesktopDoes)
+{
+    NewWindow();
+    BTextControl* name = new BTextControl(BRect(10, 10, 160, 23), "name", nullptr, "Zoë Brandt", nullptr);
+    panel->AddChild(name);
+    name->MakeFocus(true);
+    ShowAndWait();
+    auto state = [&] {
+        window->Lock();
+        int32 from = 0, to = 0;
+        name->GetSelection(&from, &to);
+        std::string value = std::string(name->Text()) + " [" + std::to_string(from) + "," + std::to_string(to) + ")";
+        window->Unlock();
+        return value;
+    };
+    const char kLeft[] = "\x1c";
+    const char kHome[] = "\x01";
+    const char kEnd[] = "\x04";
+
+    // Ctrl+A and Ctrl+C: the whole name on the clipboard and as the primary
+    // selection; the selection drawn highlighted behind the text.
+    Display().InjectKey("a", B_COMMAND_KEY);
+    Display().InjectKey("c", B_COMMAND_KEY);
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(state(), "Zoë Brandt [0,11)");
+    EXPECT_STREQ(Display().ClipboardText().String(), "Zoë Brandt");
+    EXPECT_STREQ(Display().PrimarySelectionText().String(), "Zoë Brandt");
+    const rgb_color kSelection{178, 178, 247, 255};
+    int highlighted = 0;
+    for (int x = 12; x < 80; x++)
+        highlighted += Pixels().PixelAt(x, 12) == kSelection;
+    EXPECT_GT(highlighted, 40);
+
+    // Shift+End from the space selects "Brandt"; Ctrl+X cuts it.
+    Display().InjectKey(kHome);
+    for (int i = 0; i < 4; i++)
+        Display().InjectKey("\x1d");
+    Display().InjectKey(kEnd, B_SHIFT_KEY);
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(state(), "Zoë Brandt [5,11)");
+    EXPECT_STREQ(Display().PrimarySelectionText().String(), "Brandt");
+    Display().InjectKey("x", B_COMMAND_KEY);
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(state(), "Zoë  [5,5)");
+    EXPECT_STREQ(Display().ClipboardText().String(), "Brandt");
+    EXPECT_EQ(Pixels().PixelAt(40, 12), (rgb_color{255, 255, 255, 255})) << "no highlight once nothing is selected";
+
+    // Shift+Left twice then typing replaces the selection.
+    Display().InjectKey(kLeft, B_SHIFT_KEY);
+    Display().InjectKey(kLeft, B_SHIFT_KEY);
+    Display().InjectText("e");
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(state(), "Zoe [3,3)") << "ë and the blank, two characters, three bytes";
+
+    // A drag from the start to the end selects all; a middle click at the end
+    // pastes the primary selection there.
+    const BPoint start = kOrigin + BPoint(10 + 3, 16);
+    const BPoint end = kOrigin + BPoint(10 + 140, 16);
+    Display().InjectMouseDown(start);
+    Display().InjectMouseMoved(kOrigin + BPoint(40, 16), B_PRIMARY_MOUSE_BUTTON);
+    Display().InjectMouseMoved(end, B_PRIMARY_MOUSE_BUTTON);
+    Display().InjectMouseUp(end);
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(state(), "Zoe [0,3)");
+    EXPECT_STREQ(Display().PrimarySelectionText().String(), "Zoe");
+    Display().SetPrimarySelectionText(" Brandt");
+    Display().InjectPress(end, B_TERTIARY_MOUSE_BUTTON);
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(state(), "Zoe Brandt [10,10)");
+    QuitWindow();
+}
+
 TEST_F(Controls, TextControlStopsAtItsCharacterLimitWhetherTypedPastedOrSet)
 {
     NewWindow();

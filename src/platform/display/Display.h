@@ -121,6 +121,10 @@ public:
     // Plain-text clipboard for the text controls; the base keeps it in memory.
     virtual void SetClipboardText(const char* text);
     virtual BString ClipboardText() const;
+    // The primary selection (what is selected, pasted with the middle button);
+    // the base keeps it in memory too.
+    virtual void SetPrimarySelectionText(const char* text);
+    virtual BString PrimarySelectionText() const;
 
     // Registered windows, bottom of the stack first, shown modal windows on top.
     std::vector<WindowInfo> Windows() const;
@@ -186,4 +190,5 @@ private:
     uint64 fRaiseCounter = 0;
     WindowId fMouseDownWindow = 0;
     BString fClipboard;
+    BString fPrimarySelection;
 };

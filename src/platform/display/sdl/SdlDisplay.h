@@ -62,6 +62,9 @@ public:
     // The desktop's clipboard. SDL may be asked only in the main thread, so the
     // text goes out from there, and comes in just before a Ctrl+V reaches a window.
     void SetClipboardText(const char* text) override;
+    // The same for the primary selection, which comes in before a middle
+    // button's press reaches a window.
+    void SetPrimarySelectionText(const char* text) override;
 
     void WaitAndDispatch() override;
     void Wake() override;
@@ -163,6 +166,7 @@ private:
     bool RepeatsAcrossFocus(int32_t key, uint32_t nowMs);
     void HandleTextInput(const SDL_TextInputEvent& event);
     void FetchClipboard();
+    void FetchPrimarySelection();
 
     const uint32_t fWakeEvent;
     // The thread that opened the display, the only one that calls SDL.

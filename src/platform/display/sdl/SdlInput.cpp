@@ -96,6 +96,8 @@ void SdlDisplay::HandleMouseButton(const SDL_MouseButtonEvent& event)
     Native* native = FindNativeBySdlId(event.windowID);
     if (native == nullptr)
         return;
+    if (down && event.button == SDL_BUTTON_MIDDLE)
+        FetchPrimarySelection();
     BMessage message(down ? B_MOUSE_DOWN : B_MOUSE_UP);
     message.AddPoint("where", BPoint(FromNative(event.x), FromNative(event.y)));
     message.AddInt32("buttons", int32(fButtons));
@@ -220,6 +222,15 @@ void SdlDisplay::FetchClipboard()
     // The window may paste now; fetch what the desktop holds first.
     if (char* text = SDL_HasClipboardText() ? SDL_GetClipboardText() : nullptr) {
         Display::SetClipboardText(text);
+        SDL_free(text);
+    }
+}
+
+void SdlDisplay::FetchPrimarySelection()
+{
+    // The window may paste now; fetch what the desktop holds first.
+    if (char* text = SDL_HasPrimarySelectionText() ? SDL_GetPrimarySelectionText() : nullptr) {
+        Display::SetPrimarySelectionText(text);
         SDL_free(text);
     }
 }

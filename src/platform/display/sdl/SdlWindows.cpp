@@ -112,6 +112,14 @@ void SdlDisplay::SetClipboardText(const char* text)
     Queue(std::move(request));
 }
 
+void SdlDisplay::SetPrimarySelectionText(const char* text)
+{
+    Display::SetPrimarySelectionText(text);
+    Request request(Request::kPrimarySelection, 0);
+    request.title = text;
+    Queue(std::move(request));
+}
+
 void SdlDisplay::NativePresent(WindowId id, BRect changed)
 {
     {
@@ -282,6 +290,9 @@ void SdlDisplay::RunRequest(const Request& request)
             break;
         case Request::kClipboard:
             SDL_SetClipboardText(request.title.String());
+            break;
+        case Request::kPrimarySelection:
+            SDL_SetPrimarySelectionText(request.title.String());
             break;
     }
 }
