@@ -11,6 +11,26 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/RuxelPackageStrip.cmake.in ${PROJECT_BI
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_BINARY_DIR}/RuxelPackageStrip.cmake)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
 
+# The release date at noon UTC, in seconds since 1970, for a source tree
+# without its history (days from the civil date, proleptic Gregorian).
+string(REGEX MATCH "^([0-9]+)-([0-9]+)-([0-9]+)$" matched "${RUXEL_RELEASE_DATE}")
+math(EXPR y "${CMAKE_MATCH_1}")
+math(EXPR m "1${CMAKE_MATCH_2} - 100")
+math(EXPR d "1${CMAKE_MATCH_3} - 100")
+if(m LESS_EQUAL 2)
+  math(EXPR y "${y} - 1")
+  math(EXPR m "${m} + 9")
+else()
+  math(EXPR m "${m} - 3")
+endif()
+math(EXPR era "${y} / 400")
+math(EXPR yoe "${y} - ${era} * 400")
+math(EXPR doy "(153 * ${m} + 2) / 5 + ${d} - 1")
+math(EXPR doe "${yoe} * 365 + ${yoe} / 4 - ${yoe} / 100 + ${doy}")
+math(EXPR RUXEL_RELEASE_EPOCH "(${era} * 146097 + ${doe} - 719468) * 86400 + 43200")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/RuxelPackageTime.cmake.in ${PROJECT_BINARY_DIR}/RuxelPackageTime.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/RuxelPackageTime.cmake)
+
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${RUXEL_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)

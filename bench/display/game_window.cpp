@@ -22,6 +22,7 @@
 #include "ui/ruxel.h"
 
 #include "report.h"
+#include "ui/messages.h"
 
 namespace {
 
@@ -46,8 +47,8 @@ public:
         GameWnd::MessageReceived(message);
         // Taken back even when refused: the undo shows the count again, so a
         // second refused press still changes the status line.
-        if (message->what == 'Klil')
-            PostMessage('MZzu');
+        if (message->what == kTileClicked)
+            PostMessage(kUndoMove);
     }
 };
 

@@ -106,8 +106,9 @@ void BM_WholeGame(benchmark::State& state)
 BENCHMARK(BM_WholeGame);
 
 // A window that does nothing, to measure the flow's own cost.
-class SilentWindow : public GameFlow {
+class SilentWindow : public GameView, public GameFlow {
 public:
+    SilentWindow() : GameFlow(static_cast<GameView&>(*this)) {}
     int seconds = 0;
     int32_t ended = 0;
 

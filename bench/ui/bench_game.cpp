@@ -26,6 +26,7 @@
 #include "interface/InterfaceDefs.h"
 #include "interface/View.h"
 #include "ui/gamewnd.h"
+#include "ui/messages.h"
 #include "ui/ruxel.h"
 
 namespace {
@@ -37,7 +38,7 @@ public:
     void NoteDispatched(WindowId id, uint32 what) override
     {
         HeadlessDisplay::NoteDispatched(id, what);
-        if (what == 'Klil' || what == 'MZzu' || what == B_KEY_DOWN)
+        if (what == kTileClicked || what == kUndoMove || what == B_KEY_DOWN)
             handled.fetch_add(1, std::memory_order_release);
     }
     void WaitFor(int64_t count) const
@@ -97,7 +98,7 @@ public:
         BPoint cell(-1, -1);
         for (int x = 0; x < 10 && cell.x < 0; x++)
             for (int y = 0; y < 20 && cell.x < 0; y++)
-                if (window->game.feld[x][y] != 0 && window->game.nachbarn[x][y] != 0)
+                if (window->flow.game.feld[x][y] != 0 && window->flow.game.nachbarn[x][y] != 0)
                     cell = BPoint(x, y);
         window->Unlock();
         return cell;
@@ -153,7 +154,7 @@ void PressOnATile(benchmark::State& state)
         const auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         // Taken back off the clock, so every press meets the same board.
-        game.Window()->PostMessage('MZzu');
+        game.Window()->PostMessage(kUndoMove);
         screen.WaitFor(before + 2);
     }
 }
@@ -173,7 +174,7 @@ void MouseDownOnATile(benchmark::State& state)
         const auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         screen.InjectMouseUp(where);
-        game.Window()->PostMessage('MZzu');
+        game.Window()->PostMessage(kUndoMove);
         screen.WaitFor(before + 2);
     }
 }
@@ -211,7 +212,7 @@ void SpaceOnAGroup(benchmark::State& state)
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         // Off the clock: the move taken back and the focus, which followed
         // the blocks down, brought back to the same cell.
-        game.Window()->PostMessage('MZzu');
+        game.Window()->PostMessage(kUndoMove);
         screen.WaitFor(before + 3);
         game.FocusOn(cell);
     }

@@ -7,7 +7,7 @@
 // A plain record; Kopie copies it whole, link included.
 struct Felder {
     // feld[x][y] keeps one column's cells together, top row first, so the
-    // cell (x, y) is element x * 20 + y.
+    // cell (x, y) is element x * kRows + y.
     static constexpr int kColumns = 10;
     static constexpr int kRows = 20;
 

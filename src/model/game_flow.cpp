@@ -5,17 +5,17 @@
 void GameFlow::menu_newGame()
 {
     clicks = 0;
-    game.Mischen(LocalTime());
+    game.Mischen(fView.LocalTime());
     // A new deal is never reported as finished, so the count is not looked at.
     game.getNachbarn();
     for (int x = 0; x < Felder::kColumns; x++) {
         for (int y = 0; y < Felder::kRows; y++) {
-            SetTile(x, y, game.feld[x][y], game.nachbarn[x][y]);
-            InvalidateTile(x, y);
+            fView.SetTile(x, y, game.feld[x][y], game.nachbarn[x][y]);
+            fView.InvalidateTile(x, y);
         }
     }
     ShowStatuszeile(kStatusGreeting);
-    SetUndoEnabled(false);
+    fView.SetUndoEnabled(false);
 }
 
 void GameFlow::geklickt(int x, int y)
@@ -29,7 +29,7 @@ void GameFlow::geklickt(int x, int y)
     }
     Felder* snapshot = new Felder;
     snapshot->Kopie(&game);
-    SetUndoEnabled(true);
+    fView.SetUndoEnabled(true);
     game.next = snapshot;
     game.Entfernen(x, y);
     game.Verdichten();
@@ -43,10 +43,10 @@ void GameFlow::anzeigen()
     const int32_t isolated = game.getNachbarn();
     for (int x = 0; x < Felder::kColumns; x++)
         for (int y = 0; y < Felder::kRows; y++)
-            SetTile(x, y, game.feld[x][y], game.nachbarn[x][y]);
+            fView.SetTile(x, y, game.feld[x][y], game.nachbarn[x][y]);
     if (isolated != game.anzahl)
         return;
-    OpenHallOfFame(isolated, clicks);
+    fView.OpenHallOfFame(isolated, clicks);
 }
 
 void GameFlow::ShowStatuszeile(int mode)
@@ -58,16 +58,16 @@ void GameFlow::ShowStatuszeile(int mode)
     const bool english = lang != 0;
     switch (mode) {
     case kStatusGreeting:
-        SetStatusText(english ? "let's go" : "auf geht's");
+        fView.SetStatusText(english ? "let's go" : "auf geht's");
         break;
     case kStatusRefused:
-        SetStatusText(english ? "invalid selection" : "ungültige Auswahl");
+        fView.SetStatusText(english ? "invalid selection" : "ungültige Auswahl");
         break;
     case kStatusRemaining: {
         char text[64];
         std::snprintf(text, sizeof text, english ? "%d blocks remaining" : "es bleiben %d Steine",
                       static_cast<int>(game.anzahl));
-        SetStatusText(text);
+        fView.SetStatusText(text);
         break;
     }
     default:
@@ -82,7 +82,7 @@ void GameFlow::menu_undo()
         // The snapshot carries the older head, so one copy restores the
         // board, the count and the stack.
         game.Kopie(snapshot);
-        SetUndoEnabled(game.next != nullptr);
+        fView.SetUndoEnabled(game.next != nullptr);
         delete snapshot;
         clicks--;
     }

@@ -20,7 +20,7 @@ constexpr bigtime_t kLockTimeout = 1000000;
 void ReportFailedSave(const char* path, const char* reason, status_t status)
 {
     if (status != B_OK)
-        fprintf(stderr, "Ruxel-Ti-Bopp: settings not saved to %s: %s (%s)\n", path, reason, status_text(status));
+        fprintf(stderr, "Ruxel-Ti-Bopp: settings not saved to %s: %s (%s)\n", path, reason, StatusText(status));
     else
         fprintf(stderr, "Ruxel-Ti-Bopp: settings not saved to %s: %s\n", path, reason);
 }
@@ -139,7 +139,7 @@ void TPreferences::Save()
     }
     if (fLoaded == Loaded::refused && size != 0) {
         std::string copy = std::string(path) + ".bad";
-        status = copy_file_atomically(path, copy.c_str());
+        status = CopyFileAtomically(path, copy.c_str());
         if (status != B_OK) {
             ReportFailedSave(path, ("its unreadable record could not be kept as " + copy).c_str(), status);
             return;
@@ -149,7 +149,7 @@ void TPreferences::Save()
     // Replacing the file whole, never writing into it, keeps the old record
     // intact when the save is cut short. Under the lock no other save runs,
     // so every temporary file left is debris of a save that was killed.
-    status = replace_file_atomically(path, record.data(), record.size(),
+    status = ReplaceFileAtomically(path, record.data(), record.size(),
         fLock.IsLocked() ? StaleTemporaries::kRemoveStale : StaleTemporaries::kKeep);
     if (status != B_OK)
         ReportFailedSave(path, "the file could not be replaced", status);
@@ -167,38 +167,36 @@ int32 TPreferences::GetInt32(const char* key, int32 defaultValue) const
     return FindInt32(key, &value) == B_OK ? value : defaultValue;
 }
 
-void TPreferences::SetString(const char* key, const char* value)
+namespace {
+
+// Replaces the value at index 0 when one of its type is there, else adds it.
+// A field of another type under the key (only a damaged or edited file has
+// one) would refuse the add and the value would never be saved: it goes.
+template <typename T>
+void SetField(BMessage& message, const char* key, T value, bool (BMessage::*has)(const char*, int32) const,
+              status_t (BMessage::*replace)(const char*, int32, T), status_t (BMessage::*add)(const char*, T))
 {
-    if (HasString(key, 0)) {
-        ReplaceString(key, 0, value);
+    if ((message.*has)(key, 0)) {
+        (message.*replace)(key, 0, value);
         return;
     }
-    // A field of another type under the key (only a damaged or edited file
-    // has one) would refuse the add and the value would never be saved.
-    RemoveName(key);
-    AddString(key, value);
+    message.RemoveName(key);
+    (message.*add)(key, value);
+}
+
+}  // namespace
+
+void TPreferences::SetString(const char* key, const char* value)
+{
+    SetField<const char*>(*this, key, value, &BMessage::HasString, &BMessage::ReplaceString, &BMessage::AddString);
 }
 
 void TPreferences::SetFloat(const char* key, float value)
 {
-    if (HasFloat(key, 0)) {
-        ReplaceFloat(key, 0, value);
-        return;
-    }
-    // A field of another type under the key (only a damaged or edited file
-    // has one) would refuse the add and the value would never be saved.
-    RemoveName(key);
-    AddFloat(key, value);
+    SetField<float>(*this, key, value, &BMessage::HasFloat, &BMessage::ReplaceFloat, &BMessage::AddFloat);
 }
 
 void TPreferences::SetInt32(const char* key, int32 value)
 {
-    if (HasInt32(key, 0)) {
-        ReplaceInt32(key, 0, value);
-        return;
-    }
-    // A field of another type under the key (only a damaged or edited file
-    // has one) would refuse the add and the value would never be saved.
-    RemoveName(key);
-    AddInt32(key, value);
+    SetField<int32>(*this, key, value, &BMessage::HasInt32, &BMessage::ReplaceInt32, &BMessage::AddInt32);
 }

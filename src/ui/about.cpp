@@ -9,10 +9,10 @@
 #include "app/Roster.h"
 #include "interface/Button.h"
 #include "interface/InterfaceDefs.h"
+#include "ui/messages.h"
 
 namespace {
 
-constexpr uint32 kClose = 'AbOK';
 constexpr int32_t kProgramNameLength = 13;  // "Ruxel-Ti-Bopp"
 
 }  // namespace
@@ -95,7 +95,7 @@ TAboutWindow::TAboutWindow(const char* text)
     panel->AddChild(textView);
 
     BRect buttonFrame(textFrame.right - 70, textFrame.bottom + 5, textFrame.right - 10, textFrame.bottom + 25);
-    BButton* ok = new BButton(buttonFrame, "", "OK", new BMessage(kClose), B_FOLLOW_BOTTOM,
+    BButton* ok = new BButton(buttonFrame, "", "OK", new BMessage(kAboutClose), B_FOLLOW_BOTTOM,
                               B_WILL_DRAW | B_NAVIGABLE);
     panel->AddChild(ok);
     ok->MakeDefault(true);
@@ -105,7 +105,7 @@ TAboutWindow::~TAboutWindow() = default;
 
 void TAboutWindow::MessageReceived(BMessage* message)
 {
-    if (message->what == kClose)
+    if (message->what == kAboutClose)
         Quit();
     else
         BWindow::MessageReceived(message);

@@ -28,7 +28,7 @@ bool BoardFocus::Navigate(uint8_t key)
         return true;
     case B_END:
         shown = true;
-        x = 9;
+        x = Felder::kColumns - 1;
         return true;
     default:
         return false;
@@ -37,8 +37,8 @@ bool BoardFocus::Navigate(uint8_t key)
         shown = true;
         return true;
     }
-    x = std::clamp(column, 0, 9);
-    y = std::clamp(row, 0, 19);
+    x = std::clamp(column, 0, Felder::kColumns - 1);
+    y = std::clamp(row, 0, Felder::kRows - 1);
     return true;
 }
 
@@ -49,7 +49,7 @@ void BoardFocus::FollowBlocks(const Felder& board)
     // Blocks lie in one run at the bottom of a column, so below an empty cell
     // the first block is the column's top one.
     for (int column = x; column >= 0; column--) {
-        for (int row = y; row < 20; row++) {
+        for (int row = y; row < Felder::kRows; row++) {
             if (board.feld[column][row] != 0) {
                 x = column;
                 y = row;

@@ -13,12 +13,9 @@
 #include "interface/TextControl.h"
 #include "interface/View.h"
 #include "support/Utf8.h"
+#include "ui/messages.h"
 
 namespace {
-
-constexpr uint32 kConfirm = 'mDOK';
-constexpr uint32 kReset = 'FamR';
-constexpr uint32 kNewGame = 'NGam';
 
 // Numbers and dates are formatted into this; the widest, a negative date,
 // needs fewer than 20 bytes.
@@ -145,7 +142,7 @@ FameWnd::FameWnd(long lang, int remaining, int clicks)
     const float bottom = bounds.bottom - 30;
     const float middle = bounds.right * 0.5f;
     BButton* ok = new BButton(BRect(middle - 30, bottom + 1, middle + 30, bottom + 21), "", "OK",
-                              new BMessage(kConfirm));
+                              new BMessage(kFameConfirm));
     background->AddChild(ok);
     ok->MakeDefault(true);
 
@@ -154,7 +151,7 @@ FameWnd::FameWnd(long lang, int remaining, int clicks)
     } else {
         ok->MakeFocus(true);
         BButton* reset = new BButton(BRect(bounds.left + 10, bottom + 3, bounds.left + 70, bottom + 23), "",
-                                     english ? "Reset" : "löschen", new BMessage(kReset));
+                                     english ? "Reset" : "löschen", new BMessage(kFameReset));
         background->AddChild(reset);
     }
 }
@@ -165,19 +162,19 @@ FameWnd::~FameWnd() = default;
 void FameWnd::MessageReceived(BMessage* message)
 {
     switch (message->what) {
-        case kReset:
+        case kFameReset:
             fTable.count = 0;
             writeScore();
             Quit();
             break;
-        case kConfirm:
+        case kFameConfirm:
             // Ranked again into the table as the file holds it now, so a result
             // that another running copy saved meanwhile is kept as well.
             if (fTable.newEntry != ScoreTable::kNoNewEntry)
                 fTable.confirmEntry(fNameField->Text());
             // A finished game asks for the next one, whether or not it entered.
             if (fOpenedFor >= 0 && be_app != nullptr)
-                be_app->PostMessage(kNewGame);
+                be_app->PostMessage(kNextGame);
             Quit();
             break;
         default:

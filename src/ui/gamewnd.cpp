@@ -17,6 +17,7 @@
 #include "ui/about.h"
 #include "ui/desktop_language.h"
 #include "ui/fame.h"
+#include "ui/messages.h"
 #include "ui/stein.h"
 
 namespace {
@@ -57,12 +58,12 @@ GameWnd::GameWnd(BRect frame)
     : BWindow(frame, "Ruxel-Ti-Bopp", B_TITLED_WINDOW, B_NOT_RESIZABLE | B_NOT_ZOOMABLE,
               B_CURRENT_WORKSPACE)
 {
-    // The game part was built empty by its own constructor.
+    // The flow was built empty, as a member; it is dealt at the end.
     TPreferences prefs(kSettingsFileName);
     const float wndleft = prefs.GetFloat("wndleft", 100);
     const float wndtop = prefs.GetFloat("wndtop", 100);
     // A first start (or a file without the key) speaks the desktop's language.
-    lang = prefs.GetInt32("lang", DesktopLanguage());
+    flow.lang = prefs.GetInt32("lang", DesktopLanguage());
     // An older file has no such key: symbols stay off.
     symbols = prefs.GetInt32("symbols", 0) != 0 ? 1 : 0;
 
@@ -79,27 +80,27 @@ GameWnd::GameWnd(BRect frame)
                            B_ITEMS_IN_ROW, true);
 
     fileMenu = new BMenu("", B_ITEMS_IN_COLUMN);
-    newGameItem = new BMenuItem("", new BMessage('MNGa'), 'N');
+    newGameItem = new BMenuItem("", new BMessage(kNewGame), 'N');
     fileMenu->AddItem(newGameItem);
-    undoItem = new BMenuItem("", new BMessage('MZzu'), 'Z');
+    undoItem = new BMenuItem("", new BMessage(kUndoMove), 'Z');
     fileMenu->AddItem(undoItem);
-    highscoresItem = new BMenuItem("", new BMessage('MHFa'), 'L');
+    highscoresItem = new BMenuItem("", new BMessage(kShowHallOfFame), 'L');
     fileMenu->AddItem(highscoresItem);
     fileMenu->AddSeparatorItem();
-    symbolsItem = new BMenuItem("", new BMessage('MSym'));
+    symbolsItem = new BMenuItem("", new BMessage(kSymbols));
     fileMenu->AddItem(symbolsItem);
     fileMenu->AddSeparatorItem();
-    englishItem = new BMenuItem("English", new BMessage('MEng'), 'E');
+    englishItem = new BMenuItem("English", new BMessage(kEnglish), 'E');
     fileMenu->AddItem(englishItem);
-    deutschItem = new BMenuItem("Deutsch", new BMessage('MDeu'), 'D');
+    deutschItem = new BMenuItem("Deutsch", new BMessage(kGerman), 'D');
     fileMenu->AddItem(deutschItem);
     fileMenu->AddSeparatorItem();
-    quitItem = new BMenuItem("", new BMessage('MFqu'), 'Q');
+    quitItem = new BMenuItem("", new BMessage(kQuitGame), 'Q');
     fileMenu->AddItem(quitItem);
     menuBar->AddItem(fileMenu);
 
     helpMenu = new BMenu("", B_ITEMS_IN_COLUMN);
-    rulesItem = new BMenuItem("", new BMessage('MReg'), 'R');
+    rulesItem = new BMenuItem("", new BMessage(kShowRules), 'R');
     helpMenu->AddItem(rulesItem);
     aboutItem = new BMenuItem("", new BMessage(B_ABOUT_REQUESTED), 'B');
     helpMenu->AddItem(aboutItem);
@@ -124,12 +125,12 @@ GameWnd::GameWnd(BRect frame)
     statusView = new BStringView(box->Bounds().InsetByCopy(2, 2), "", "", B_FOLLOW_ALL_SIDES,
                                  B_WILL_DRAW);
     box->AddChild(statusView);
-    statusMode = kStatusNone;
+    flow.statusMode = GameFlow::kStatusNone;
 
-    for (int x = 0; x < 10; x++) {
-        for (int y = 0; y < 20; y++) {
+    for (int x = 0; x < Felder::kColumns; x++) {
+        for (int y = 0; y < Felder::kRows; y++) {
             Stein* stein = new Stein(BRect(22 * x, 22 * y, 22 * x + 22, 22 * y + 22), x, y);
-            steine[x * 20 + y] = stein;
+            steine[x * Felder::kRows + y] = stein;
             boardView->AddChild(stein);
         }
     }
@@ -146,10 +147,10 @@ GameWnd::~GameWnd()
         const BRect frame = Frame();
         prefs.SetFloat("wndleft", frame.left);
         prefs.SetFloat("wndtop", frame.top);
-        prefs.SetInt32("lang", lang);
+        prefs.SetInt32("lang", flow.lang);
         prefs.SetInt32("symbols", symbols);
     }
-    game.clearHistory();
+    flow.game.clearHistory();
 }
 
 bool GameWnd::PositionFits(BRect frame, float left, float top, BRect screen)
@@ -165,7 +166,7 @@ bool GameWnd::PositionFits(BRect frame, float left, float top, BRect screen)
 
 void GameWnd::TranslateMenu()
 {
-    const bool english = lang != 0;
+    const bool english = flow.lang != 0;
     englishItem->SetMarked(english);
     deutschItem->SetMarked(!english);
     fileMenu->Superitem()->SetLabel(english ? "File" : "Datei");
@@ -191,36 +192,36 @@ void GameWnd::ShowSymbols()
 void GameWnd::MessageReceived(BMessage* message)
 {
     switch (message->what) {
-    case 'Klil':
-        Klick(message);
+    case kTileClicked:
+        OnTileClicked(message);
         break;
     case B_KEY_DOWN:
         BoardKey(message);
         break;
-    case 'MEng':
-    case 'MDeu':
-        lang = message->what == 'MEng' ? 1 : 0;
+    case kEnglish:
+    case kGerman:
+        flow.lang = message->what == kEnglish ? 1 : 0;
         TranslateMenu();
         ShowStatuszeile(0);
         break;
-    case 'MFqu':
+    case kQuitGame:
         be_app->PostMessage(B_QUIT_REQUESTED);
         break;
-    case 'MSym':
+    case kSymbols:
         symbols = symbols != 0 ? 0 : 1;
         ShowSymbols();
         break;
-    case 'MHFa':
+    case kShowHallOfFame:
         OpenHallOfFame(-1, -1);
         break;
-    case 'MNGa':
+    case kNewGame:
         menu_newGame();
         break;
-    case 'MReg':
+    case kShowRules:
         ShowRules();
         break;
-    case 'MZzu':
-        menu_undo();
+    case kUndoMove:
+        flow.menu_undo();
         break;
     case B_ABOUT_REQUESTED:
         ShowAbout();
@@ -231,14 +232,14 @@ void GameWnd::MessageReceived(BMessage* message)
     }
 }
 
-void GameWnd::Klick(const BMessage* message)
+void GameWnd::OnTileClicked(const BMessage* message)
 {
     // Anyone may post a click: a point that names no cell is dropped before
     // it is turned into integers, which for such a float is undefined.
     BPoint cell;
     if (message->FindPoint("Posi", &cell) != B_OK)
         return;
-    if (!(cell.x >= 0 && cell.x < 10 && cell.y >= 0 && cell.y < 20))
+    if (!(cell.x >= 0 && cell.x < Felder::kColumns && cell.y >= 0 && cell.y < Felder::kRows))
         return;
     geklickt(static_cast<int>(cell.x), static_cast<int>(cell.y));
     FollowBlocks();
@@ -252,14 +253,14 @@ bool GameWnd::QuitRequested()
 
 void GameWnd::ShowRules()
 {
-    BAlert* alert = new BAlert("Info", lang != 0 ? kRulesEnglish : kRulesGerman, "OK", nullptr,
+    BAlert* alert = new BAlert("Info", flow.lang != 0 ? kRulesEnglish : kRulesGerman, "OK", nullptr,
                                nullptr, B_WIDTH_AS_USUAL, B_OFFSET_SPACING, B_INFO_ALERT);
     alert->Go();
 }
 
 void GameWnd::ShowAbout()
 {
-    TAboutWindow* about = new TAboutWindow(lang != 0 ? about_text::kEnglish : about_text::kGerman);
+    TAboutWindow* about = new TAboutWindow(flow.lang != 0 ? about_text::kEnglish : about_text::kGerman);
     const BRect frame = Frame();
     about->MoveBy(frame.left + 30, frame.top + 30);
     PlaceOnMyMonitor(about);
@@ -275,12 +276,12 @@ void GameWnd::PlaceOnMyMonitor(BWindow* window)
 
 void GameWnd::SetTile(int x, int y, int32_t farbe, int32_t nachbarn)
 {
-    steine[x * 20 + y]->SetFarbe(farbe, nachbarn);
+    SteinAt(x, y)->SetFarbe(farbe, nachbarn);
 }
 
 void GameWnd::InvalidateTile(int x, int y)
 {
-    steine[x * 20 + y]->Invalidate();
+    SteinAt(x, y)->Invalidate();
 }
 
 void GameWnd::SetStatusText(const char* utf8)
@@ -295,7 +296,7 @@ void GameWnd::SetUndoEnabled(bool enabled)
 
 void GameWnd::OpenHallOfFame(int32_t blocksLeft, int32_t clickCount)
 {
-    FameWnd* fame = new FameWnd(lang, blocksLeft, clickCount);
+    FameWnd* fame = new FameWnd(flow.lang, blocksLeft, clickCount);
     const BRect frame = Frame();
     fame->MoveBy(frame.left - 50, frame.top + 30);
     PlaceOnMyMonitor(fame);
@@ -320,5 +321,5 @@ std::tm GameWnd::LocalTime() const
 {
     if (Clock clock = gClock.load())
         return clock();
-    return GameFlow::LocalTime();
+    return GameView::LocalTime();
 }

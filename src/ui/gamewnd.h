@@ -16,10 +16,10 @@ class BView;
 class Stein;
 
 // The main window and the owner of the running game: menus, the board of 200
-// tiles and the status line. The game flow's lang, game, statusMode and
-// clicks are its fields; the flow reaches the views through the operations
-// below, all in this window's thread.
-class GameWnd : public BWindow, public GameFlow {
+// tiles and the status line. The game itself (the board, the clicks, the
+// language) is its `flow`, which reaches the views through this window's
+// GameView operations, all in this window's thread.
+class GameWnd : public BWindow, public GameView {
 public:
     explicit GameWnd(BRect frame);
     // Saves the position and the language.
@@ -29,6 +29,16 @@ public:
     bool QuitRequested() override;
 
     void TranslateMenu();
+
+    // The game flow's operations, on the window as the game knows them.
+    void menu_newGame() { flow.menu_newGame(); }
+    void geklickt(int x, int y) { flow.geklickt(x, y); }
+    void anzeigen() { flow.anzeigen(); }
+    void ShowStatuszeile(int mode) { flow.ShowStatuszeile(mode); }
+
+    // The running game; it reaches the views through the GameView operations
+    // below, and only once the constructor deals.
+    GameFlow flow{*this};
 
     // Where new deals take the local time from; tests and tools hold it still.
     // nullptr restores the real clock. Set it before a window is built.
@@ -57,7 +67,9 @@ public:
     BMenu* fileMenu = nullptr;
     BMenu* helpMenu = nullptr;
     BView* boardView = nullptr;
-    Stein* steine[10 * 20] = {};
+    // One tile view per cell, column after column, as Felder keeps its cells.
+    Stein* steine[Felder::kColumns * Felder::kRows] = {};
+    Stein* SteinAt(int x, int y) const { return steine[x * Felder::kRows + y]; }
     BStringView* statusView = nullptr;
 
     // Keyboard play, in gamewnd_keys.cpp: the window takes the keys that no
@@ -74,7 +86,7 @@ protected:
     std::tm LocalTime() const override;
 
 private:
-    void Klick(const BMessage* message);
+    void OnTileClicked(const BMessage* message);
     void ShowRules();
     void ShowAbout();
     void ShowSymbols();

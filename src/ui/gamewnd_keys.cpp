@@ -37,7 +37,7 @@ void GameWnd::BoardKey(const BMessage* message)
         // move that a mouse player did not ask for. The tile posts its click
         // as for a press. A held key makes one move, not one per repeat.
         if (focus.shown && !IsKeyRepeat(message))
-            steine[focus.x * 20 + focus.y]->MouseDown(BPoint(11, 11));
+            SteinAt(focus.x, focus.y)->MouseDown(BPoint(11, 11));
         return;
     }
     const BoardFocus before = focus;
@@ -48,14 +48,14 @@ void GameWnd::BoardKey(const BMessage* message)
 void GameWnd::FollowBlocks()
 {
     const BoardFocus before = focus;
-    focus.FollowBlocks(game);
+    focus.FollowBlocks(flow.game);
     MoveFocusFrame(before);
 }
 
 void GameWnd::MoveFocusFrame(const BoardFocus& before)
 {
-    Stein* old = steine[before.x * 20 + before.y];
-    Stein* now = focus.shown ? steine[focus.x * 20 + focus.y] : nullptr;
+    Stein* old = SteinAt(before.x, before.y);
+    Stein* now = focus.shown ? SteinAt(focus.x, focus.y) : nullptr;
     if (old != now)
         old->SetFocusFrame(false);
     if (now != nullptr)

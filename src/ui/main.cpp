@@ -87,11 +87,10 @@ int main(int argc, char** argv)
     std::unique_ptr<SdlDisplay> display = CreateSdlDisplay();
     if (display == nullptr)
         return 1;
-    std::vector<uint32> icon;
-    int32 width = 0;
-    int32 height = 0;
-    if (app_icon_argb(icon, width, height))
-        display->SetWindowIcon(icon.data(), width, height);
+    std::vector<SdlDisplay::IconPicture> icons;
+    for (IconImage& image : AppIconSizes())
+        icons.push_back(SdlDisplay::IconPicture{image.side, std::move(image.pixels)});
+    display->SetWindowIcons(std::move(icons));
     Display::Install(std::move(display));
 
     new TApp;

@@ -2,6 +2,7 @@
 
 #include "app/Message.h"
 #include "ui/gamewnd.h"
+#include "ui/messages.h"
 
 const char* app_sign = "application/x-vnd.Qev-Ruxel-Ti-Bopp";
 
@@ -9,9 +10,9 @@ TApp::TApp() : BApplication(app_sign) {}
 
 void TApp::MessageReceived(BMessage* message)
 {
-    if (message->what == 'NGam') {
+    if (message->what == kNextGame) {
         if (gameWnd != nullptr)
-            gameWnd->PostMessage('MNGa');
+            gameWnd->PostMessage(kNewGame);
         return;
     }
     BApplication::MessageReceived(message);

@@ -4,6 +4,8 @@
 
 #include "app/Message.h"
 #include "interface/Window.h"
+#include "model/game.h"
+#include "ui/messages.h"
 
 namespace {
 
@@ -68,10 +70,10 @@ void Stein::Draw(BRect)
         drawing_mode mode;
         rgb_color color;
     } kEdges[] = {
-        {1, BPoint(0, 0), BPoint(21, 0), B_OP_BLEND, kLight},
-        {2, BPoint(0, 21), BPoint(21, 21), B_OP_COPY, kDark},
-        {4, BPoint(0, 0), BPoint(0, 21), B_OP_BLEND, kLight},
-        {8, BPoint(21, 0), BPoint(21, 21), B_OP_COPY, kDark},
+        {Game::kAbove, BPoint(0, 0), BPoint(21, 0), B_OP_BLEND, kLight},
+        {Game::kBelow, BPoint(0, 21), BPoint(21, 21), B_OP_COPY, kDark},
+        {Game::kLeft, BPoint(0, 0), BPoint(0, 21), B_OP_BLEND, kLight},
+        {Game::kRight, BPoint(21, 0), BPoint(21, 21), B_OP_COPY, kDark},
     };
     for (const auto& edge : kEdges) {
         if ((nachbarn & edge.bit) != 0)
@@ -88,7 +90,7 @@ void Stein::Draw(BRect)
 
 void Stein::MouseDown(BPoint)
 {
-    BMessage click('Klil');
+    BMessage click(kTileClicked);
     click.AddPoint("Posi", BPoint(static_cast<float>(x), static_cast<float>(y)));
     Window()->PostMessage(&click);
 }

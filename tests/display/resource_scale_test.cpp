@@ -25,6 +25,13 @@ TEST(ResourceScale, XftDpiGivesTheNearestWholeScale)
         {"not a number", "Xft.dpi:\tnan\n", 1},
         {"infinite", "Xft.dpi:\tinf\n", 1},
         {"another program's dpi", "Foo.Xft.dpi:\t192\nXft.dpiX:\t192\n", 1},
+        {"loose binding", "Xft*dpi:\t192\n", 2},
+        {"any program's dpi", "*dpi:\t192\n", 2},
+        {"the tighter binding wins, whatever the order", "Xft.dpi:\t96\n*dpi:\t192\n", 1},
+        {"the tighter binding wins, loose one last", "*dpi:\t288\nXft*dpi:\t192\n", 2},
+        {"another resource of the same program", "Xft.dpi.extra:\t192\n", 1},
+        {"a comment", "! Xft.dpi:\t192\n", 1},
+        {"a continued line", "Xft.dpi:\t1\\\n92\n", 2},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);

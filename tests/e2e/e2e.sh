@@ -13,6 +13,12 @@ game=${4:-}
 board=${5:-}       # e2e-board (board.cpp), for the game cases
 gameshot=${6:-}    # tools/game-shot, for the game cases
 
+# xdotool types text through the locale's character set, and under the C
+# locale of a plain container it cannot type UTF-8 at all. The tools and the
+# game get the one locale that is always there, whatever the caller's.
+export LC_ALL=C.UTF-8
+unset LANGUAGE
+
 # For a run under LeakSanitizer: what system libraries keep is not ours to fix.
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp:print_suppressions=0"
 
@@ -210,12 +216,19 @@ modal)
   order=$(xwininfo -root -children | grep -oE '"e2e (probe|modal)"' | tr '\n' ' ')
   [ "$order" = '"e2e modal" "e2e probe" ' ] || fail "stacking order, top first: $order"
   # The modal window asks for no close box (Motif hints: functions and
-  # decorations given, move only, a border without a title bar); the other
-  # window leaves the choice to the window manager.
+  # decorations given, move only, a border without a title bar) and is typed
+  # as a modal dialog; the other window, of fixed size, asks for moving,
+  # minimising and closing only, and leaves its frame to the window manager.
   hints=$(xprop -id "$modal" _MOTIF_WM_HINTS)
   [ "$hints" = '_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x3, 0x4, 0x2, 0x0, 0x0' ] ||
     fail "the modal window's Motif hints: $hints"
-  xprop -id "$main" _MOTIF_WM_HINTS | grep -q 'not found' || fail "the main window has Motif hints"
+  xprop -id "$modal" _NET_WM_WINDOW_TYPE | grep -q '= _NET_WM_WINDOW_TYPE_DIALOG$' ||
+    fail "the modal window's type: $(xprop -id "$modal" _NET_WM_WINDOW_TYPE)"
+  xprop -id "$modal" _NET_WM_STATE | grep -q '_NET_WM_STATE_MODAL' ||
+    fail "the modal window's state: $(xprop -id "$modal" _NET_WM_STATE)"
+  hints=$(xprop -id "$main" _MOTIF_WM_HINTS)
+  [ "$hints" = '_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x1, 0x2c, 0x0, 0x0, 0x0' ] ||
+    fail "the main window's Motif hints: $hints"
   # A close request that comes all the same is ignored: the modal window stays
   # and still takes its presses.
   "$x11helper" close "$modal" || fail "e2e-x11 close failed"
@@ -223,6 +236,15 @@ modal)
   wait_line '^modal-down 50 50 1 [0-9]+$'
   grep -qx 'quit-requested' "$work/log" && fail "the close request reached a window"
   xwininfo -id "$modal" | grep -q 'Map State: IsViewable' || fail "the modal window went"
+  # Taken off the screen from outside (as a window manager that heeds no hints
+  # minimises it): a press on the window under it brings it back.
+  xdotool windowunmap --sync "$modal" || fail "xdotool could not unmap the modal window"
+  press 120 110 1
+  for _ in $(seq 100); do
+    xwininfo -id "$modal" | grep -q 'Map State: IsViewable' && break
+    sleep 0.02
+  done
+  xwininfo -id "$modal" | grep -q 'Map State: IsViewable' || fail "a press did not bring the modal window back"
   finish
   ;;
 
@@ -330,10 +352,22 @@ game-play)
   # window's does), and Ctrl+Q ends with 0 and saves.
   export XDG_CONFIG_HOME="$work/config"
   probe=$game
-  start_probe
+  "$x11helper" startup-messages >"$work/startup" &
+  owner_pid=$!
+  for _ in $(seq 100); do grep -q listening "$work/startup" && break; sleep 0.02; done
+  DESKTOP_STARTUP_ID=e2e-launch_TIME42 start_probe
   id=$(window_id "Ruxel-Ti-Bopp")
+  for _ in $(seq 100); do grep -q '^remove' "$work/startup" && break; sleep 0.02; done
   read -r x y w h < <(geometry "$id")
   [ "$x $y $w $h" = "100 100 220 480" ] || fail "first start at $x,$y size ${w}x$h, expected 100,100 220x480"
+  # Started by a launcher, the game ends the launcher's startup sequence once
+  # its window shows.
+  grep -qx 'remove: ID="e2e-launch_TIME42"' "$work/startup" || fail "no startup remove message: $(cat "$work/startup")"
+  xprop -id "$id" _NET_STARTUP_ID | grep -q '"e2e-launch_TIME42"' || fail "the window has no _NET_STARTUP_ID"
+  # The desktop picks its size of the icon: every one is offered.
+  icons=$(xprop -id "$id" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
+  [ "$icons" = "Icon (16 x 16) Icon (32 x 32) Icon (48 x 48) Icon (64 x 64) " ] ||
+    fail "the window offers the icons $icons, not 16, 32, 48 and 64"
   board_now() {
     import -window root -depth 8 ppm:"$work/shot.ppm" || fail "import failed"
     "$board" read "$work/shot.ppm" "$x" "$y"
@@ -918,6 +952,225 @@ wm-game)
   done
   [ "$nx $ny" = "$x $y" ] || fail "the next start is at $nx,$ny, expected $x,$y"
   finish
+  ;;
+
+wm-row)
+  # The game under one of the desktop's window managers (with-xvfb --wm names
+  # it), at scale 1 and then 2, in one run of the window manager: the window
+  # maps where asked and shows its board; a press changes the board as the
+  # rules say; the rules alert, the hall of fame and the about window each open
+  # above the game, marked as modal dialogs that offer no maximise (nor
+  # minimise or close where the window manager heeds that), and come back when
+  # minimised all the same; the keyboard reaches the game after each; fullscreen
+  # is refused; the close box quits with 0 and saves the client area's place,
+  # which comes back start after start at either scale.
+  wm=${WITH_XVFB_WM:-}
+  [ -n "$wm" ] || fail "with-xvfb ran no window manager"
+  export XDG_CONFIG_HOME="$work/config"
+  probe=$game
+  # What a window manager offers a modal dialog whatever its hints say: openbox
+  # lets every window be closed and minimised (a modal one with the window it
+  # belongs to), xfwm4 every window be closed, kwin a modal dialog be
+  # minimised with its window. Maximise is never offered.
+  case "$wm" in
+    openbox) modal_may="MINIMIZE CLOSE" ;;
+    xfwm4) modal_may="CLOSE" ;;
+    kwin_x11) modal_may="MINIMIZE" ;;
+    *) modal_may="" ;;
+  esac
+  scale=1
+  starts=0
+  at() {  # ID X Y: waits up to 2 s for the client area to be at X,Y
+    local nx ny nw nh
+    for _ in $(seq 100); do
+      read -r nx ny nw nh < <(geometry "$1")
+      [ "$nx $ny" = "$2 $3" ] && return 0
+      sleep 0.02
+    done
+    echo "$nx $ny"
+    return 1
+  }
+  start_game() {  # X Y: starts the game and waits for its client area there
+    starts=$((starts + 1))
+    start_probe
+    id=$(window_id "Ruxel-Ti-Bopp") || exit 1
+    got=$(at "$id" "$1" "$2") || fail "start $starts at scale $scale: the client area is at $got, expected $1,$2"
+    echo "$wm, scale $scale, start $starts: asked $1,$2, got $1,$2"
+    x=$1 y=$2
+  }
+  close_game() {  # the close box: status 0, and the settings hold the client area's place
+    "$x11helper" close "$id" || fail "e2e-x11 close failed"
+    wait_exit
+    [ "$status" = 0 ] || fail "exit status $status after the close box"
+    saved=$("$board" settings "$work/config/Ruxel-Ti-Bopp_prefs") || fail "no settings file"
+    [ "$saved" = "$((x / scale)) $((y / scale)) 1" ] ||
+      fail "saved '$saved' with the client area at $x,$y at scale $scale"
+  }
+  board_now() {
+    import -window root -depth 8 ppm:"$work/shot.ppm" || fail "import failed"
+    "$board" read "$work/shot.ppm" "$x" "$y" "$scale"
+  }
+  wait_board() {  # BOARD WHAT: waits up to 2 s for the screen to show BOARD
+    for _ in $(seq 40); do
+      now=$(board_now)
+      [ "$now" = "$1" ] && return 0
+      sleep 0.05
+    done
+    fail "$2: the screen shows $now, expected $1"
+  }
+  first_board() {  # waits up to 3 s for a board of 200 blocks (a compositor shows it a moment late)
+    for _ in $(seq 60); do
+      start=$(board_now)
+      case "$start" in *'?'*|*0*) ;; *) return 0 ;; esac
+      sleep 0.05
+    done
+    fail "start $starts at scale $scale: the first frame does not show 200 blocks: $start"
+  }
+  focused() {  # ID: waits up to 2 s for the X focus to be there
+    for _ in $(seq 100); do
+      [ "$(xdotool getwindowfocus)" = "$(printf '%d' "$1")" ] && return 0
+      sleep 0.02
+    done
+    return 1
+  }
+  viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+  above_game() {  # ID
+    stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/, / /g')
+    case " $stacking " in
+      *" $id "*"$1 "*) ;;
+      *) fail "$title ($1) is not above the game ($id): $stacking" ;;
+    esac
+  }
+  offered() {  # ID: the window manager's actions for the window, without their prefix
+    xprop -id "$1" _NET_WM_ALLOWED_ACTIONS | sed -n 's/.*= //p' | sed 's/_NET_WM_ACTION_//g; s/,//g'
+  }
+  modal() {  # KEYS TITLE: opens a modal window with KEYS (sent to the X focus) and checks it
+    title=$2
+    xdotool key "$1"
+    other=$(window_id "$title") || exit 1
+    above_game "$other"
+    xprop -id "$other" _NET_WM_WINDOW_TYPE | grep -q '= _NET_WM_WINDOW_TYPE_DIALOG$' ||
+      fail "$title: $(xprop -id "$other" _NET_WM_WINDOW_TYPE)"
+    xprop -id "$other" _NET_WM_STATE | grep -q '_NET_WM_STATE_MODAL' || fail "$title: $(xprop -id "$other" _NET_WM_STATE)"
+    xprop -id "$other" WM_TRANSIENT_FOR | grep -q "# $id\$" || fail "$title: $(xprop -id "$other" WM_TRANSIENT_FOR)"
+    xprop -id "$other" _MOTIF_WM_HINTS | grep -q '= 0x3, 0x4, 0x2, ' ||
+      fail "$title asks for more than moving, or for a title: $(xprop -id "$other" _MOTIF_WM_HINTS)"
+    for action in $(offered "$other"); do
+      case "$action" in
+        MAXIMIZE*) fail "$title is offered $action" ;;
+        MINIMIZE | CLOSE) case " $modal_may " in *" $action "*) ;; *) fail "$title is offered $action" ;; esac ;;
+      esac
+    done
+    # Minimised all the same: the window manager refuses, takes the game along
+    # (then the task bar brings the game back), or minimises the modal window
+    # alone; then a press on the game (its status line) brings it back, and
+    # with it the keyboard.
+    xdotool windowminimize "$other" 2>/dev/null
+    sleep 0.2
+    if ! viewable "$id"; then
+      xdotool windowactivate "$id" 2>/dev/null
+      for _ in $(seq 100); do
+        viewable "$id" && break
+        sleep 0.02
+      done
+      # A press within 0.15 s of the restore leaves openbox's focus with
+      # nobody, whatever the windows ask (the game did so before it marked
+      # its modal windows, too); a player's hand is slower.
+      sleep 0.3
+    fi
+    press $((x + 100 * scale)) $((y + 470 * scale))
+    for _ in $(seq 100); do
+      viewable "$other" && viewable "$id" && break
+      sleep 0.02
+    done
+    viewable "$other" || fail "$title stayed minimised"
+    viewable "$id" || fail "the game window stayed minimised with $title"
+    above_game "$other"
+    focused "$other" || fail "$title has no focus: $(xdotool getwindowfocus)"
+    # Its default button; then the game has the keyboard again.
+    xdotool key Return
+    for _ in $(seq 500); do
+      xwininfo -id "$other" >/dev/null 2>&1 || break
+      sleep 0.02
+    done
+    xwininfo -id "$other" >/dev/null 2>&1 && fail "$title did not close on Return"
+    focused "$id" || fail "the game window has no focus after $title closed: $(xdotool getwindowfocus)"
+  }
+
+  # Scale 1, first start: the default place.
+  start_game 100 100
+  for action in $(offered "$id"); do
+    case "$action" in MAXIMIZE*) fail "the game window is offered $action" ;; esac
+  done
+  first_board
+  read -r column row next < <("$board" move "$start")
+  [ -n "$next" ] || fail "no move on the dealt board"
+  press $((x + 22 * column + 11)) $((y + 20 + 22 * row + 11))
+  wait_board "$next" "after a press on ($column, $row)"
+  focused "$id" || fail "the game window has no focus: $(xdotool getwindowfocus)"
+  modal ctrl+r "Info"
+  modal ctrl+l "Ruxel-Fame"
+  modal ctrl+b "About"
+  xdotool key ctrl+z
+  wait_board "$start" "Ctrl+Z after the modal windows"
+  # Fullscreen (a window manager's shortcut) is taken back at once.
+  "$x11helper" add-state "$id" FULLSCREEN || fail "e2e-x11 add-state failed"
+  sleep 0.3
+  for _ in $(seq 100); do
+    ! xprop -id "$id" _NET_WM_STATE | grep -q FULLSCREEN && [ "$(geometry "$id")" = "$x $y 220 480" ] && break
+    sleep 0.02
+  done
+  xprop -id "$id" _NET_WM_STATE | grep -q FULLSCREEN && fail "the game window stayed in fullscreen"
+  [ "$(geometry "$id")" = "$x $y 220 480" ] || fail "after fullscreen the window is at $(geometry "$id")"
+  wait_board "$start" "after fullscreen"
+  # Moved by the window manager (its frame's corner, or for i3 the client area).
+  xdotool windowmove "$id" 300 150 || fail "xdotool could not move the window"
+  for _ in $(seq 100); do
+    read -r nx ny w h < <(geometry "$id")
+    [ "$nx $ny" != "$x $y" ] && break
+    sleep 0.02
+  done
+  [ "$nx $ny" != "$x $y" ] || fail "the window manager did not move the window"
+  sleep 0.2
+  read -r x y w h < <(geometry "$id")
+  close_game
+  start_game "$x" "$y"
+  close_game
+  start_game "$x" "$y"
+  close_game
+
+  # Scale 2: the saved place in units, the window at twice its pixels.
+  printf 'Xft.dpi:\t192\n' | xrdb -nocpp -merge || fail "xrdb could not set Xft.dpi"
+  scale=2
+  start_game $((x * 2)) $((y * 2))
+  first_board
+  # The hall of fame opens 50 left of and 30 below the game's client area.
+  focused "$id" || fail "the game window has no focus: $(xdotool getwindowfocus)"
+  xdotool key ctrl+l
+  other=$(window_id "Ruxel-Fame") || exit 1
+  got=$(at "$other" $((x - 100)) $((y + 60))) ||
+    fail "at scale 2 the hall of fame is at $got, expected $((x - 100)),$((y + 60))"
+  xdotool key Return
+  for _ in $(seq 500); do
+    xwininfo -id "$other" >/dev/null 2>&1 || break
+    sleep 0.02
+  done
+  focused "$id" || fail "the game window has no focus after the hall of fame: $(xdotool getwindowfocus)"
+  # Moved to an odd pixel: saved as the unit that holds it, back there at once.
+  xdotool windowmove "$id" 481 263 || fail "xdotool could not move the window"
+  for _ in $(seq 100); do
+    read -r nx ny w h < <(geometry "$id")
+    [ "$nx $ny" != "$x $y" ] && break
+    sleep 0.02
+  done
+  sleep 0.2
+  read -r x y w h < <(geometry "$id")
+  close_game
+  x=$((x / 2 * 2)) y=$((y / 2 * 2))
+  start_game "$x" "$y"
+  close_game
+  start_game "$x" "$y"
+  close_game
   ;;
 
 installed)

@@ -18,6 +18,14 @@
 //                          drops PATHS file names on the window DROPS times by
 //                          the XDND protocol, whether or not the window says it
 //                          takes drops; prints how many drops it accepted.
+//   e2e-x11 startup-messages
+//                          prints "listening", then every startup notification
+//                          message (_NET_STARTUP_INFO_BEGIN and its pieces) sent
+//                          to the root window, one a line, until it is killed.
+//   e2e-x11 add-state WINDOW STATE...
+//                          asks the window manager to add _NET_WM_STATE_<STATE>
+//                          (FULLSCREEN, MAXIMIZED_VERT, ...) to the window, as
+//                          its own keyboard shortcut or a pager would.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -47,6 +55,40 @@ int Close(Display* display, const char* id)
     event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, Window(window), False, NoEventMask, &event);
+    XSync(display, False);
+    return 0;
+}
+
+bool WindowId(const char* id, Window& window)
+{
+    char* end = nullptr;
+    window = Window(std::strtoul(id, &end, 0));
+    if (end == id || *end != '\0' || window == 0) {
+        std::fprintf(stderr, "e2e-x11: not a window id: %s\n", id);
+        return false;
+    }
+    return true;
+}
+
+int AddState(Display* display, const char* id, int count, char** names)
+{
+    Window window = 0;
+    if (!WindowId(id, window))
+        return 2;
+    for (int i = 0; i < count; i++) {
+        char name[128];
+        std::snprintf(name, sizeof name, "_NET_WM_STATE_%s", names[i]);
+        XEvent event = {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 1;  // _NET_WM_STATE_ADD
+        event.xclient.data.l[1] = long(XInternAtom(display, name, False));
+        event.xclient.data.l[3] = 2;  // from a pager: the user's own doing
+        XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &event);
+    }
     XSync(display, False);
     return 0;
 }
@@ -229,18 +271,53 @@ int Drop(Display* display, const char* id, int drops, int paths)
     return 0;
 }
 
+int StartupMessages(Display* display)
+{
+    const Atom begin = XInternAtom(display, "_NET_STARTUP_INFO_BEGIN", False);
+    const Atom more = XInternAtom(display, "_NET_STARTUP_INFO", False);
+    XSelectInput(display, DefaultRootWindow(display), PropertyChangeMask);
+    XSync(display, False);
+    std::printf("listening\n");
+    std::fflush(stdout);
+    std::string message;
+    for (;;) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type != ClientMessage || event.xclient.format != 8)
+            continue;
+        if (event.xclient.message_type == begin)
+            message.clear();
+        else if (event.xclient.message_type != more)
+            continue;
+        const char* bytes = event.xclient.data.b;
+        size_t length = strnlen(bytes, 20);
+        message.append(bytes, length);
+        if (length < 20) {
+            std::printf("%s\n", message.c_str());
+            std::fflush(stdout);
+            message.clear();
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const char* command = argc >= 2 ? argv[1] : "";
+    if (argc == 2 && std::strcmp(command, "startup-messages") == 0) {
+        Display* display = XOpenDisplay(nullptr);
+        return display != nullptr ? StartupMessages(display) : 1;
+    }
     bool mapKeys = argc >= 3 && std::strcmp(command, "map-keys") == 0;
+    bool addState = argc >= 4 && std::strcmp(command, "add-state") == 0;
     bool unfocus = argc == 2 && std::strcmp(command, "unfocus") == 0;
     bool drop = argc == 5 && std::strcmp(command, "drop") == 0;
-    if (!mapKeys && !unfocus && !drop
+    if (!mapKeys && !addState && !unfocus && !drop
         && (argc != 3 || (std::strcmp(command, "close") != 0 && std::strcmp(command, "own-clipboard") != 0))) {
-        std::fprintf(stderr, "usage: e2e-x11 close WINDOW-ID | e2e-x11 own-clipboard TEXT | e2e-x11 map-keys "
-                             "KEYSYM... | e2e-x11 unfocus | e2e-x11 drop WINDOW-ID DROPS PATHS\n");
+        std::fprintf(stderr,
+                     "usage: e2e-x11 close WINDOW-ID | e2e-x11 own-clipboard TEXT | e2e-x11 map-keys KEYSYM... |"
+                     " e2e-x11 add-state WINDOW-ID STATE... | e2e-x11 unfocus | e2e-x11 drop WINDOW-ID DROPS PATHS\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -248,7 +325,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "e2e-x11: cannot open the display\n");
         return 1;
     }
-    int status = mapKeys ? MapKeys(display, argc - 2, argv + 2)
+    int status = mapKeys    ? MapKeys(display, argc - 2, argv + 2)
+                 : addState ? AddState(display, argv[2], argc - 3, argv + 3)
                  : unfocus  ? Unfocus(display)
                  : drop     ? Drop(display, argv[2], std::atoi(argv[3]), std::atoi(argv[4]))
                  : std::strcmp(command, "close") == 0 ? Close(display, argv[2])

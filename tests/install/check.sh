@@ -17,14 +17,15 @@ fail() {
 
 app_id=org.example.RuxelTiBopp
 
-# Every file the install puts down, relative to the prefix. Nothing else may
-# appear, so a file that lands in the wrong folder fails here by name.
+# Every file the install puts down, relative to the prefix, with the game in
+# GAMESDIR (games unless given). Nothing else may appear, so a file that lands
+# in the wrong folder fails here by name.
 expected_files() {
-  local size
+  local gamesdir=${1:-games} size
   for size in 16 32 48 64 128 256; do
     echo "share/icons/hicolor/${size}x${size}/apps/$app_id.png"
   done
-  echo "games/ruxel-ti-bopp"
+  echo "$gamesdir/ruxel-ti-bopp"
   echo "share/applications/$app_id.desktop"
   echo "share/metainfo/$app_id.metainfo.xml"
   echo "share/man/man6/ruxel-ti-bopp.6.gz"
@@ -78,34 +79,62 @@ manual)  # FILE
   [ -s "$work/warnings" ] && fail "$(cat "$work/warnings")"
   # Headings come out in bold as overstruck characters.
   sed -i 's/.\x08//g' "$work/page"
-  for section in NAME SYNOPSIS DESCRIPTION FILES; do
+  for section in NAME SYNOPSIS DESCRIPTION FILES ENVIRONMENT; do
     grep -q "^$section" "$work/page" || fail "no section $section"
+  done
+  # Every variable the game reads is explained.
+  for variable in XDG_CONFIG_HOME DISPLAY WAYLAND_DISPLAY DESKTOP_STARTUP_ID XDG_ACTIVATION_TOKEN; do
+    sed -n '/^ENVIRONMENT/,/^[A-Z]/p' "$work/page" | grep -qw -- "$variable" || fail "ENVIRONMENT does not name $variable"
   done
   ;;
 
-layout)  # BUILD_DIR CONFIGURED_PREFIX
+layout)  # BUILD_DIR CONFIGURED_PREFIX SOURCE_DIR
   build=$1
   configured=$2
-  prefix=/opt/ruxel-install-test
-  DESTDIR="$work/root" cmake --install "$build" --prefix "$prefix" >"$work/log" 2>&1 ||
-    fail "cmake --install failed: $(cat "$work/log")"
-  [ -d "$work/root$prefix" ] || fail "nothing was installed under the prefix $prefix"
-  (cd "$work/root$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) >"$work/installed"
-  expected_files | LC_ALL=C sort >"$work/expected"
-  diff -u "$work/expected" "$work/installed" >&2 || fail "the installed files differ from the list above"
-  [ -z "$(cd "$work/root" && find . -path "./${prefix#/}" -prune -o -type f -print)" ] ||
-    fail "files were installed outside the prefix"
-  [ -x "$work/root$prefix/games/ruxel-ti-bopp" ] || fail "the game is not executable"
-  # Nothing installed names the prefix the build was configured with: the tree
-  # moves with --prefix.
-  if grep -rl --exclude=ruxel-ti-bopp -- "$configured" "$work/root" >&2; then
-    fail "installed files name the configured prefix $configured"
-  fi
-  grep -qx "Icon=$app_id" "$work/root$prefix/share/applications/$app_id.desktop" ||
-    fail "the desktop entry does not name the icon $app_id"
-  grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" \
-    "$work/root$prefix/share/metainfo/$app_id.metainfo.xml" || fail "the metainfo launches another desktop entry"
-  check_icons "$work/root$prefix/share/icons/hicolor"
+  source=$3
+  # BUILD GAMESDIR INSTALL_ARGS...: installs BUILD with DESTDIR and checks every file.
+  check_layout() {
+    local tree=$1 gamesdir=$2 prefix=$3 root="$work/root-$2"
+    shift 3
+    DESTDIR="$root" cmake --install "$tree" "$@" >"$work/log" 2>&1 ||
+      fail "cmake --install failed: $(cat "$work/log")"
+    [ -d "$root$prefix" ] || fail "nothing was installed under the prefix $prefix: $(cd "$root" && find . -type f)"
+    (cd "$root$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) >"$work/installed"
+    expected_files "$gamesdir" | LC_ALL=C sort >"$work/expected"
+    diff -u "$work/expected" "$work/installed" >&2 || fail "the installed files differ from the list above"
+    [ -z "$(cd "$root" && find . -path "./${prefix#/}" -prune -o -type f -print)" ] ||
+      fail "files were installed outside the prefix"
+    [ -x "$root$prefix/$gamesdir/ruxel-ti-bopp" ] || fail "the game is not executable"
+    # Nothing installed names the prefix the build was configured with: the tree
+    # moves with --prefix.
+    if [ "$prefix" != "$configured" ] && grep -rl --exclude=ruxel-ti-bopp -- "$configured" "$root" >&2; then
+      fail "installed files name the configured prefix $configured"
+    fi
+    grep -qx "Icon=$app_id" "$root$prefix/share/applications/$app_id.desktop" ||
+      fail "the desktop entry does not name the icon $app_id"
+    grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" \
+      "$root$prefix/share/metainfo/$app_id.metainfo.xml" || fail "the metainfo launches another desktop entry"
+    check_icons "$root$prefix/share/icons/hicolor"
+  }
+  check_layout "$build" games /opt/ruxel-install-test --prefix /opt/ruxel-install-test
+
+  # A distribution that keeps games with the other programs gives the folder
+  # on the command line without a type; it stays relative to the prefix. The
+  # tree is only configured: the built files come from BUILD_DIR.
+  other="$work/gamesdir-bin"
+  cmake -S "$source" -B "$other" -DRUXEL_TESTS=OFF -DRUXEL_INSTALL_GAMESDIR=bin >"$work/log" 2>&1 ||
+    fail "configuring with RUXEL_INSTALL_GAMESDIR=bin failed: $(cat "$work/log")"
+  cp "$build/src/ui/ruxel-ti-bopp" "$other/src/ui/" &&
+    cp -r "$build/resources/desktop/icons" "$build"/resources/desktop/*.gz "$other/resources/desktop/" ||
+    fail "the built files are not where the install expects them"
+  check_layout "$other" bin /usr/local
+  ;;
+
+links)  # PROGRAM
+  # Every library the game names is one it uses: a needless one becomes a
+  # needless dependency of the package (dpkg-shlibdeps warns of it).
+  unused=$(ldd -u -r "$1" 2>&1) || true
+  [ -z "$unused" ] || fail "$unused"
   ;;
 
 version)  # VERSION SOURCE_DIR BUILD_DIR
@@ -140,9 +169,11 @@ package-build)  # BUILD_DIR OUT_DIR VERSION
   [ "$(field Version)" = "$version" ] || fail "version $(field Version), the project $version"
   [ "$(field Section)" = games ] || fail "section $(field Section)"
   depends=$(field Depends)
-  for library in libc6 libsdl2-2.0-0 libfreetype6 libfontconfig1 libpng16-16; do
+  for library in libc6 libsdl2-2.0-0 libfreetype6 libfontconfig1; do
     echo "$depends" | grep -qE "(^|, )$library( |,|$)" || fail "Depends lacks $library: $depends"
   done
+  # Only the tools write PNGs.
+  ! echo "$depends" | grep -qE "(^|, )libpng" || fail "the game depends on libpng: $depends"
   [ "$(field Description | wc -l)" -ge 3 ] || fail "the description has no long part"
   # Owned by root, folders 755, files 644 and the game 755.
   dpkg-deb --contents "$deb" | awk '{print $1, $2, $6}' >"$work/contents"
@@ -157,6 +188,36 @@ package-build)  # BUILD_DIR OUT_DIR VERSION
   diff -u "$work/expected" "$work/packaged" >&2 || fail "the package's files differ from the list above"
   file "$out/root/usr/games/ruxel-ti-bopp" | grep -q ', stripped' || fail "the game in the package is not stripped"
   ln -sf "$(basename "$deb")" "$out/package.deb"
+  ;;
+
+package-reproducible)  # BUILD_DIR OUT_DIR SOURCE_DIR
+  # The same tree packed again, a second later, gives the same bytes, and every
+  # time inside is SOURCE_DATE_EPOCH or else the last commit's.
+  build=$1
+  out=$2
+  source=$3
+  first=$(readlink -f "$out/package.deb")
+  sleep 1
+  (cd "$build" && cpack -G DEB -B "$work/again" >"$work/cpack.log" 2>&1) || fail "cpack failed: $(cat "$work/cpack.log")"
+  cmp "$first" "$work/again/$(basename "$first")" || fail "two packages of the same tree differ"
+  expected=${SOURCE_DATE_EPOCH:-}
+  if [ -z "$expected" ] && git -C "$source" rev-parse --git-dir >/dev/null 2>&1; then
+    expected=$(git -C "$source" log -1 --format=%ct)
+  fi
+  if [ -n "$expected" ]; then
+    (cd "$work" && ar x "$first") || fail "ar x failed"
+    # ar shows its members' times to the minute, tar to the second.
+    want_minute=$(date -u -d "@$expected" '+%b %e %H:%M %Y')
+    ar tv "$first" | while read -r _ _ _ month day clock year _; do
+      [ "$(date -u -d "$month $day $clock $year" '+%b %e %H:%M %Y')" = "$want_minute" ] || echo "$month $day $clock $year"
+    done >"$work/wrong"
+    for member in "$work"/control.tar.* "$work"/data.tar.*; do
+      tar --full-time -tvf "$member" | awk '{print $4 " " $5}' | sort -u | while read -r when; do
+        [ "$(date -u -d "$when UTC" +%s)" = "$expected" ] || echo "$when"
+      done
+    done >>"$work/wrong"
+    [ -s "$work/wrong" ] && fail "times in the package are not $(date -u -d "@$expected" '+%F %T'): $(sort -u "$work/wrong")"
+  fi
   ;;
 
 package-lintian)  # OUT_DIR

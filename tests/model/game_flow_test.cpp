@@ -10,8 +10,9 @@
 
 namespace {
 
-// Stands in for the game window and records every window-side call.
-class RecordingWindow : public GameFlow {
+// Stands in for the game window: the view that records every call the flow
+// makes, and the flow itself, so a case reads the game and the calls alike.
+class RecordingWindow : public GameView, public GameFlow {
 public:
     struct Tile { int32_t farbe = -1; int32_t nachbarn = -1; };
 
@@ -23,7 +24,7 @@ public:
     std::vector<std::pair<int32_t, int32_t>> fame;
     std::tm now{};
 
-    RecordingWindow() { now.tm_hour = 9; now.tm_min = 30; now.tm_sec = 15; }
+    RecordingWindow() : GameFlow(static_cast<GameView&>(*this)) { now.tm_hour = 9; now.tm_min = 30; now.tm_sec = 15; }
 
     void Forget()
     {

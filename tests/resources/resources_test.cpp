@@ -391,11 +391,11 @@ TEST(ColorMap, TwoHundredFiftySixEntriesWithTheLastTransparent)
         EXPECT_EQ(map->color_list[i].alpha, i == B_TRANSPARENT_MAGIC_CMAP8 ? 0 : 255);
     }
     // The ends of the grey ramp and of the cube, as docs/resources.md gives them.
-    EXPECT_EQ(map->color_list[0], make_color(0, 0, 0));
-    EXPECT_EQ(map->color_list[38], make_color(255, 255, 255));
-    EXPECT_EQ(map->color_list[39], make_color(0, 0, 0));
-    EXPECT_EQ(map->color_list[39 + 36 * 5], make_color(255, 0, 0));
-    EXPECT_EQ(map->color_list[254], make_color(255, 255, 255));
+    EXPECT_EQ(map->color_list[0], MakeColor(0, 0, 0));
+    EXPECT_EQ(map->color_list[38], MakeColor(255, 255, 255));
+    EXPECT_EQ(map->color_list[39], MakeColor(0, 0, 0));
+    EXPECT_EQ(map->color_list[39 + 36 * 5], MakeColor(255, 0, 0));
+    EXPECT_EQ(map->color_list[254], MakeColor(255, 255, 255));
 }
 
 // The notes in the icons' legends say which colour each index shows; a note
@@ -414,7 +414,7 @@ TEST(ColorMap, TheIconLegendsNameTheColoursTheMapHolds)
             SCOPED_TRACE(line);
             ASSERT_GE(index, 0);
             ASSERT_LT(index, 255);
-            EXPECT_EQ(system_colors()->color_list[index], make_color(uint8(red), uint8(green), uint8(blue)));
+            EXPECT_EQ(system_colors()->color_list[index], MakeColor(uint8(red), uint8(green), uint8(blue)));
             checked++;
         }
         EXPECT_EQ(checked, 15) << file << ": fifteen colours and the transparent one";
@@ -427,7 +427,7 @@ TEST(AppIcon, LargeIconThroughTheColourMap)
     for (int i = 0; i < 256; i++)
         indices[i] = uint8(i);
     uint32 argb[256];
-    icon_to_argb(indices, 256, argb);
+    IconToArgb(indices, 256, argb);
     EXPECT_EQ(argb[255] >> 24, 0u) << "transparent";
     EXPECT_EQ(argb[39 + 36 * 5], 0xffff0000u);
     EXPECT_EQ(argb[39 + 36 * 1 + 4], 0xff3300ccu);
@@ -435,7 +435,7 @@ TEST(AppIcon, LargeIconThroughTheColourMap)
     std::vector<uint32> pixels;
     int32 width = 0;
     int32 height = 0;
-    ASSERT_TRUE(app_icon_argb(pixels, width, height));
+    ASSERT_TRUE(AppIconArgb(pixels, width, height));
     EXPECT_EQ(width, 32);
     EXPECT_EQ(height, 32);
     ASSERT_EQ(pixels.size(), 1024u);
@@ -449,6 +449,35 @@ TEST(AppIcon, LargeIconThroughTheColourMap)
         }
     }
     EXPECT_EQ(pixels[0] >> 24, 0u) << "the top-left corner of the artwork is clear";
+}
+
+// The window icon's sizes come from the two pictures by whole factors, each
+// source pixel a square block, as the desktop's icon files are made.
+TEST(AppIcon, SizesForTheDesktopAreBlocksOfTheirPicture)
+{
+    struct Expected { int32 side; const char* source; int32 sourceSide; };
+    const Expected kSizes[] = {
+        {16, "icon-mini.txt", 16}, {32, "icon-large.txt", 32}, {48, "icon-mini.txt", 16}, {64, "icon-large.txt", 32}};
+    std::vector<IconImage> images = AppIconSizes();
+    ASSERT_EQ(images.size(), std::size(kSizes));
+    for (size_t n = 0; n < images.size(); n++) {
+        const Expected& expected = kSizes[n];
+        SCOPED_TRACE(expected.side);
+        ASSERT_EQ(images[n].side, expected.side);
+        ASSERT_EQ(images[n].pixels.size(), size_t(expected.side) * size_t(expected.side));
+        Bytes source = IconFromSource(expected.source);
+        std::vector<uint32> argb(source.size());
+        IconToArgb(source.data(), source.size(), argb.data());
+        const int32 factor = expected.side / expected.sourceSide;
+        int wrong = 0;
+        for (int32 y = 0; y < expected.side; y++) {
+            for (int32 x = 0; x < expected.side; x++) {
+                wrong += images[n].pixels[size_t(y * expected.side + x)]
+                    != argb[size_t((y / factor) * expected.sourceSide + x / factor)];
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 // The packer stops the build on a broken source, naming the file and line.

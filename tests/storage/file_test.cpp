@@ -89,9 +89,9 @@ TEST_F(Storage, AtomicReplaceCreatesTheFolderAndLeavesNoTemporaryFile)
 {
     std::string folder = fFolder / "new/settings";
     std::string path = folder + "/prefs";
-    ASSERT_EQ(replace_file_atomically(path.c_str(), "first", 5), B_OK);
+    ASSERT_EQ(ReplaceFileAtomically(path.c_str(), "first", 5), B_OK);
     EXPECT_EQ(Contents(path), "first");
-    ASSERT_EQ(replace_file_atomically(path.c_str(), "2nd", 3), B_OK);
+    ASSERT_EQ(ReplaceFileAtomically(path.c_str(), "2nd", 3), B_OK);
     // Replaced whole: no tail of the longer file behind the shorter one.
     EXPECT_EQ(Contents(path), "2nd");
     EXPECT_EQ(CountEntries(folder), 1);
@@ -99,7 +99,7 @@ TEST_F(Storage, AtomicReplaceCreatesTheFolderAndLeavesNoTemporaryFile)
     struct stat info;
     ASSERT_EQ(stat(folder.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
-    ASSERT_EQ(replace_file_atomically(path.c_str(), nullptr, 0), B_OK);
+    ASSERT_EQ(ReplaceFileAtomically(path.c_str(), nullptr, 0), B_OK);
     EXPECT_EQ(Contents(path), "");
 }
 
@@ -122,10 +122,10 @@ TEST_F(Storage, AtomicReplaceLeavesAFileThatHoldsTheBytesAlready)
     std::string path = fFolder / "prefs";
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.before) + " -> " + c.after);
-        ASSERT_EQ(replace_file_atomically(path.c_str(), c.before, std::strlen(c.before)), B_OK);
+        ASSERT_EQ(ReplaceFileAtomically(path.c_str(), c.before, std::strlen(c.before)), B_OK);
         struct stat before, after;
         ASSERT_EQ(stat(path.c_str(), &before), 0);
-        ASSERT_EQ(replace_file_atomically(path.c_str(), c.after, std::strlen(c.after)), B_OK);
+        ASSERT_EQ(ReplaceFileAtomically(path.c_str(), c.after, std::strlen(c.after)), B_OK);
         ASSERT_EQ(stat(path.c_str(), &after), 0);
         EXPECT_EQ(Contents(path), c.after);
         EXPECT_EQ(before.st_ino == after.st_ino, c.kept);
@@ -138,15 +138,15 @@ TEST_F(Storage, FailedAtomicReplaceKeepsTheOldFile)
     // A non-empty folder under the target name cannot be renamed over.
     std::string target = fFolder / "prefs";
     ASSERT_EQ(create_directory((target + "/inside").c_str()), B_OK);
-    EXPECT_NE(replace_file_atomically(target.c_str(), "data", 4), B_OK);
+    EXPECT_NE(ReplaceFileAtomically(target.c_str(), "data", 4), B_OK);
     EXPECT_EQ(CountEntries(fFolder.Path()), 1);
 
     std::string blocker = fFolder / "blocker";
-    ASSERT_EQ(replace_file_atomically(blocker.c_str(), "keep", 4), B_OK);
-    EXPECT_EQ(replace_file_atomically((blocker + "/prefs").c_str(), "data", 4), B_NOT_A_DIRECTORY);
+    ASSERT_EQ(ReplaceFileAtomically(blocker.c_str(), "keep", 4), B_OK);
+    EXPECT_EQ(ReplaceFileAtomically((blocker + "/prefs").c_str(), "data", 4), B_NOT_A_DIRECTORY);
     EXPECT_EQ(Contents(blocker), "keep");
-    EXPECT_EQ(replace_file_atomically(nullptr, "data", 4), B_BAD_VALUE);
-    EXPECT_EQ(replace_file_atomically(target.c_str(), nullptr, 4), B_BAD_VALUE);
+    EXPECT_EQ(ReplaceFileAtomically(nullptr, "data", 4), B_BAD_VALUE);
+    EXPECT_EQ(ReplaceFileAtomically(target.c_str(), nullptr, 4), B_BAD_VALUE);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "interface/InterfaceDefs.h"
 #include "interface/TextView.h"
 #include "ui/about.h"
+#include "ui/messages.h"
 
 namespace {
 
@@ -147,7 +148,7 @@ TEST_F(AboutTest, LayoutAndColours)
                     && text->TextRect() == BRect(15, 10, 264, 152));
         EXPECT_TRUE(text != nullptr && !text->IsEditable() && !text->IsSelectable() && text->IsStylable());
         EXPECT_TRUE(ok != nullptr && ok->Frame() == BRect(209, 167, 269, 187) && ok->IsDefault()
-                    && std::string(ok->Label()) == "OK" && ok->Command() == 'AbOK');
+                    && std::string(ok->Label()) == "OK" && ok->Command() == kAboutClose);
         return 0;
     });
     EXPECT_EQ(Display().PixelAt(fWindow->DisplayId(), 15, 100), (rgb_color{189, 186, 189, 255}));

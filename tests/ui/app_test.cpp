@@ -17,6 +17,7 @@
 #include "store/score_table.h"
 #include "ui/fame.h"
 #include "ui/desktop_language.h"
+#include "ui/messages.h"
 #include "ui/stein.h"
 
 namespace {
@@ -164,7 +165,7 @@ TEST_F(AppTest, ViewingTheHighscoresLeavesTheGameAsItIs)
     ASSERT_TRUE(fGame.Idle());
     EXPECT_EQ(fGame.Display().FindWindow("Ruxel-Fame"), 0u);
     EXPECT_EQ(fGame.Status(), status);
-    EXPECT_EQ(fGame.Locked([](GameWnd* w) { return w->clicks; }), 1);
+    EXPECT_EQ(fGame.Locked([](GameWnd* w) { return w->flow.clicks; }), 1);
 }
 
 TEST_F(AppTest, TheAboutWindowOpensBesideTheGame)
@@ -189,13 +190,13 @@ TEST_F(AppTest, TheApplicationForwardsOnlyTheEndOfAHallOfFame)
 
     // An about request to the application, or any other code, changes nothing.
     fGame.App()->PostMessage(B_ABOUT_REQUESTED);
-    fGame.App()->PostMessage('MNGa');
+    fGame.App()->PostMessage(kNewGame);
     fGame.App()->PostMessage('xyzw');
     ASSERT_TRUE(fGame.Idle());
     EXPECT_EQ(fGame.Board().anzahl, left);
     EXPECT_EQ(fGame.Display().Windows().size(), 1u);
 
-    fGame.App()->PostMessage('NGam');
+    fGame.App()->PostMessage(kNextGame);
     ASSERT_TRUE(fGame.Idle());
     EXPECT_EQ(fGame.Board().anzahl, 200);
     EXPECT_EQ(fGame.Status(), "let's go");
@@ -220,7 +221,7 @@ TEST(AppQuit, EveryWayOutSaves)
         SettingsFolder settings;
         GameSession game;
         ASSERT_TRUE(game.Start());
-        game.Window()->PostMessage('MDeu');
+        game.Window()->PostMessage(kGerman);
         game.Window()->Lock();
         game.Window()->MoveTo(250, 120);
         game.Window()->Unlock();
@@ -230,7 +231,7 @@ TEST(AppQuit, EveryWayOutSaves)
             game.Display().InjectKey("q", B_COMMAND_KEY);
             break;
         case kMenuCommand:
-            game.Window()->PostMessage('MFqu');
+            game.Window()->PostMessage(kQuitGame);
             break;
         case kCloseBox:
             game.Display().InjectClose(game.WindowId());
@@ -260,7 +261,7 @@ TEST(AppLifetimes, TheNextStartComesBackAsTheLastEnded)
     {
         GameSession first;
         ASSERT_TRUE(first.Start());
-        first.Window()->PostMessage('MDeu');
+        first.Window()->PostMessage(kGerman);
         first.Window()->Lock();
         first.Window()->MoveTo(300, 150);
         first.Window()->Unlock();

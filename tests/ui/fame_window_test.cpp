@@ -20,6 +20,7 @@
 #include "interface/TextControl.h"
 #include "support/Utf8.h"
 #include "ui/fame.h"
+#include "ui/messages.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ public:
     RecordingApp() : BApplication("application/x-vnd.Ruxel-fame-test") {}
     void MessageReceived(BMessage* message) override
     {
-        if (message->what == 'NGam')
+        if (message->what == kNextGame)
             newGames++;
         else
             BApplication::MessageReceived(message);

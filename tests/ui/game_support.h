@@ -103,7 +103,7 @@ public:
         Felder copy;
         GameWnd* window = Window();
         window->Lock();
-        copy.Kopie(&window->game);
+        copy.Kopie(&window->flow.game);
         copy.next = nullptr;
         window->Unlock();
         return copy;
@@ -137,7 +137,7 @@ public:
         return Locked([](GameWnd* w) {
             for (int x = 0; x < 10; x++)
                 for (int y = 0; y < 20; y++)
-                    if (w->game.feld[x][y] != 0 && w->game.nachbarn[x][y] != 0)
+                    if (w->flow.game.feld[x][y] != 0 && w->flow.game.nachbarn[x][y] != 0)
                         return BPoint(x, y);
             return BPoint(-1, -1);
         });

@@ -18,6 +18,7 @@
 #include "interface/StringView.h"
 #include "interface/TextView.h"
 #include "store/preferences.h"
+#include "ui/messages.h"
 #include "ui/stein.h"
 
 namespace {
@@ -45,13 +46,13 @@ TEST_F(GameWindowTest, FirstStartDealsAtTheDefaultPlace)
     EXPECT_STREQ(w->Title(), "Ruxel-Ti-Bopp");
     EXPECT_EQ(fGame.Status(), "let's go");
     fGame.Locked([](GameWnd* window) {
-        EXPECT_EQ(window->lang, 1);
+        EXPECT_EQ(window->flow.lang, 1);
         EXPECT_FALSE(window->undoItem->IsEnabled());
         EXPECT_EQ(window->menuBar->Bounds().bottom, 19);
         EXPECT_EQ(window->boardView->Frame(), BRect(0, 20, 219, 459));
         EXPECT_EQ(window->statusView->ConvertToWindow(window->statusView->Bounds()), BRect(0, 462, 219, 479));
         EXPECT_EQ(window->steine[9 * 20 + 19]->Frame(), BRect(198, 418, 220, 440));
-        EXPECT_EQ(window->clicks, 0);
+        EXPECT_EQ(window->flow.clicks, 0);
         return 0;
     });
     Felder board = fGame.Board();
@@ -85,7 +86,7 @@ TEST_F(GameWindowTest, APressTakesTheGroupAndUndoBringsItBack)
     EXPECT_EQ(fGame.TilesShow(before), "");
     EXPECT_EQ(fGame.Status(), "200 blocks remaining");
     EXPECT_FALSE(fGame.Locked([](GameWnd* w) { return w->undoItem->IsEnabled(); }));
-    EXPECT_EQ(fGame.Locked([](GameWnd* w) { return w->clicks; }), 0);
+    EXPECT_EQ(fGame.Locked([](GameWnd* w) { return w->flow.clicks; }), 0);
 }
 
 TEST_F(GameWindowTest, EveryMouseButtonPresses)
@@ -105,7 +106,7 @@ TEST_F(GameWindowTest, AnIsolatedBlockIsRefused)
     BPoint isolated = fGame.Locked([](GameWnd* w) {
         for (int x = 0; x < 10; x++)
             for (int y = 0; y < 20; y++)
-                if (w->game.nachbarn[x][y] == 0)
+                if (w->flow.game.nachbarn[x][y] == 0)
                     return BPoint(x, y);
         return BPoint(-1, -1);
     });
@@ -148,7 +149,7 @@ TEST_F(GameWindowTest, ClickMessagesFromAnyone)
             w->menu_newGame();
             return 0;
         });
-        BMessage click('Klil');
+        BMessage click(kTileClicked);
         if (c.hasPoint)
             click.AddPoint("Posi", BPoint(c.x, c.y));
         fGame.Window()->PostMessage(&click);
@@ -190,7 +191,7 @@ TEST_F(GameWindowTest, TheLanguageSwitchesThroughTheMenu)
         {&GameWnd::englishItem, "English"},      {&GameWnd::deutschItem, "Deutsch"},
     };
     fGame.Locked([&](GameWnd* window) {
-        EXPECT_EQ(window->lang, 0);
+        EXPECT_EQ(window->flow.lang, 0);
         for (const Label& label : kLabels)
             EXPECT_STREQ((window->*label.item)->Label(), label.german);
         EXPECT_STREQ(window->fileMenu->Superitem()->Label(), "Datei");
@@ -208,7 +209,7 @@ TEST_F(GameWindowTest, TheLanguageSwitchesThroughTheMenu)
     ASSERT_TRUE(fGame.Idle());
     const int32_t left = fGame.Board().anzahl;
     EXPECT_EQ(fGame.Status(), "es bleiben " + std::to_string(left) + " Steine");
-    w->PostMessage('MEng');
+    w->PostMessage(kEnglish);
     ASSERT_TRUE(fGame.Idle());
     EXPECT_EQ(fGame.Status(), std::to_string(left) + " blocks remaining");
     EXPECT_STREQ(fGame.Locked([](GameWnd* window) { return window->undoItem->Label(); }), "Undo Move");
@@ -222,12 +223,12 @@ TEST_F(GameWindowTest, TheRulesAlertHoldsTheWindowUntilOK)
         size_t bytes;
         const char* start;
     } kCases[] = {
-        {'MEng', 587, "Ruxel-Ti-Bopp is a board game.\n\n"},
-        {'MDeu', 533, "Ruxel-Ti-Bopp ist ein Brettspiel.\n\n"},
+        {kEnglish, 587, "Ruxel-Ti-Bopp is a board game.\n\n"},
+        {kGerman, 533, "Ruxel-Ti-Bopp ist ein Brettspiel.\n\n"},
     };
     for (const auto& c : kCases) {
         fGame.Window()->PostMessage(c.language);
-        fGame.Window()->PostMessage('MReg');
+        fGame.Window()->PostMessage(kShowRules);
         ASSERT_TRUE(fGame.Idle());
         uint32 alert = fGame.Display().FindWindow("Info");
         ASSERT_NE(alert, 0u);

@@ -194,9 +194,9 @@ protected:
         o.status = fGame.Status();
         fGame.Locked([&](GameWnd* w) {
             o.undo = w->undoItem->IsEnabled();
-            o.clicks = w->clicks;
+            o.clicks = w->flow.clicks;
             o.depth = 0;
-            for (const Felder* f = w->game.next; f != nullptr; f = f->next)
+            for (const Felder* f = w->flow.game.next; f != nullptr; f = f->next)
                 o.depth++;
             return 0;
         });
@@ -271,7 +271,7 @@ TEST_F(KeysTest, SpaceAndEnterDoWhatAPressDoes)
     const BPoint isolated = fGame.Locked([](GameWnd* w) {
         for (int x = 0; x < 10; x++)
             for (int y = 0; y < 20; y++)
-                if (w->game.nachbarn[x][y] == 0)
+                if (w->flow.game.nachbarn[x][y] == 0)
                     return BPoint(x, y);
         return BPoint(-1, -1);
     });
@@ -288,7 +288,7 @@ TEST_F(KeysTest, AfterAMoveTheFocusStaysOnABlock)
     // A group that reaches the top row empties the top of its column.
     const BPoint top = fGame.Locked([](GameWnd* w) {
         for (int x = 0; x < 10; x++)
-            if (w->game.nachbarn[x][0] != 0)
+            if (w->flow.game.nachbarn[x][0] != 0)
                 return BPoint(x, 0);
         return BPoint(-1, -1);
     });
@@ -305,7 +305,7 @@ TEST_F(KeysTest, AfterAMoveTheFocusStaysOnABlock)
     ASSERT_GT(firstBlock, 0);
     EXPECT_EQ(Framed(), std::vector<BPoint>{BPoint(x, firstBlock)});
     // Space again does something useful when that block has company.
-    if (fGame.Locked([&](GameWnd* w) { return w->game.nachbarn[x][firstBlock]; }) != 0) {
+    if (fGame.Locked([&](GameWnd* w) { return w->flow.game.nachbarn[x][firstBlock]; }) != 0) {
         Key(" ");
         ASSERT_TRUE(fGame.Idle());
         EXPECT_LT(fGame.Board().anzahl, board.anzahl);
@@ -349,7 +349,7 @@ TEST_F(KeysTest, TheFrameLeavesNoTraceOnceHidden)
     const BPoint isolated = fGame.Locked([](GameWnd* w) {
         for (int x = 0; x < 10; x++)
             for (int y = 0; y < 20; y++)
-                if (w->game.nachbarn[x][y] == 0)
+                if (w->flow.game.nachbarn[x][y] == 0)
                     return BPoint(x, y);
         return BPoint(-1, -1);
     });

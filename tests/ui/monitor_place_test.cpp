@@ -9,6 +9,7 @@
 #include "app/Message.h"
 #include "game_support.h"
 #include "store/preferences.h"
+#include "ui/messages.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ TEST(MonitorPlaces, ModalWindowsOpenOnTheGameWindowsMonitor)
         game.Window()->MoveTo(c.game);
         game.Window()->Unlock();
 
-        game.Window()->PostMessage('MHFa');
+        game.Window()->PostMessage(kShowHallOfFame);
         ASSERT_TRUE(game.Idle());
         const BRect fame = FrameOf(display, "Ruxel-Fame");
         EXPECT_EQ(fame.LeftTop(), c.fame) << "hall of fame at " << Text(fame.LeftTop());
@@ -116,7 +117,7 @@ TEST(MonitorPlaces, ModalWindowsOpenOnTheGameWindowsMonitor)
         ASSERT_TRUE(game.Idle());
         ASSERT_EQ(display.FindWindow("About"), 0u);
 
-        game.Window()->PostMessage('MReg');
+        game.Window()->PostMessage(kShowRules);
         ASSERT_TRUE(game.Idle());
         const BRect alert = FrameOf(display, "Info");
         const BRect monitor = kTwoMonitors[size_t(c.monitor)];

@@ -11,6 +11,7 @@
 #include "headless_fixture.h"
 #include "interface/InterfaceDefs.h"
 #include "interface/Window.h"
+#include "ui/messages.h"
 #include "ui/stein.h"
 
 namespace {
@@ -50,7 +51,7 @@ public:
     }
     void MessageReceived(BMessage* message) override
     {
-        if (message->what == 'Klil') {
+        if (message->what == kTileClicked) {
             BPoint cell(-1, -1);
             message->FindPoint("Posi", &cell);
             clicks.push_back(cell);

@@ -15,6 +15,7 @@
 #include "interface/TextControl.h"
 #include "interface/TextView.h"
 #include "store/preferences.h"
+#include "ui/messages.h"
 
 namespace {
 
@@ -100,8 +101,8 @@ void WriteFullTable()
 
 TEST(TextFit, EveryWindowInBothLanguages)
 {
-    for (uint32 language : {uint32('MEng'), uint32('MDeu')}) {
-        SCOPED_TRACE(language == 'MEng' ? "English" : "German");
+    for (uint32 language : {kEnglish, kGerman}) {
+        SCOPED_TRACE(language == kEnglish ? "English" : "German");
         SettingsFolder settings;
         WriteFullTable();
         GameSession game;
@@ -109,15 +110,15 @@ TEST(TextFit, EveryWindowInBothLanguages)
         game.Window()->PostMessage(language);
         ASSERT_TRUE(game.Idle());
         // The status line at its widest: the count of a full board.
-        game.Window()->PostMessage('MZzu');
+        game.Window()->PostMessage(kUndoMove);
         const struct {
             uint32 command;
             const char* title;
         } kWindows[] = {
             {0, "Ruxel-Ti-Bopp"},
-            {'MHFa', "Ruxel-Fame"},
+            {kShowHallOfFame, "Ruxel-Fame"},
             {B_ABOUT_REQUESTED, "About"},
-            {'MReg', "Info"},
+            {kShowRules, "Info"},
         };
         for (const auto& w : kWindows) {
             SCOPED_TRACE(w.title);

@@ -15,6 +15,7 @@
 #include "display/headless/HeadlessDisplay.h"
 #include "interface/Window.h"
 #include "ui/gamewnd.h"
+#include "ui/messages.h"
 #include "ui/ruxel.h"
 
 namespace {
@@ -75,33 +76,33 @@ int main(int argc, char** argv)
     GameWnd* window = app->gameWnd;
 
     if (german)
-        window->PostMessage('MDeu');
+        window->PostMessage(kGerman);
     if (symbols)
-        window->PostMessage('MSym');
+        window->PostMessage(kSymbols);
     for (int i = 0; i < moves; i++) {
         window->Lock();
         BPoint cell(-1, -1);
         for (int x = 0; x < 10 && cell.x < 0; x++)
             for (int y = 0; y < 20 && cell.x < 0; y++)
-                if (window->game.feld[x][y] != 0 && window->game.nachbarn[x][y] != 0)
+                if (window->flow.game.feld[x][y] != 0 && window->flow.game.nachbarn[x][y] != 0)
                     cell = BPoint(x, y);
         window->Unlock();
         if (cell.x < 0)
             break;
-        BMessage click('Klil');
+        BMessage click(kTileClicked);
         click.AddPoint("Posi", cell);
         window->PostMessage(&click);
         display->WaitForIdle();
     }
     const char* title = "Ruxel-Ti-Bopp";
     if (open == "rules") {
-        window->PostMessage('MReg');
+        window->PostMessage(kShowRules);
         title = "Info";
     } else if (open == "about") {
         window->PostMessage(B_ABOUT_REQUESTED);
         title = "About";
     } else if (open == "fame") {
-        window->PostMessage('MHFa');
+        window->PostMessage(kShowHallOfFame);
         title = "Ruxel-Fame";
     }
     display->WaitForIdle();

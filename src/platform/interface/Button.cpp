@@ -8,16 +8,13 @@
 
 BButton::BButton(BRect frame, const char* name, const char* label, BMessage* message,
                  uint32 resizingMode, uint32 flags)
-    : BView(frame, name, resizingMode, flags), fLabel(label), fMessage(message)
+    : BView(frame, name, resizingMode, flags), BInvoker(message), fLabel(label)
 {
     SetViewColor(look::kPanel);
     SetLowColor(look::kPanel);
 }
 
-BButton::~BButton()
-{
-    delete fMessage;
-}
+BButton::~BButton() = default;
 
 void BButton::SetLabel(const char* label)
 {
@@ -25,19 +22,6 @@ void BButton::SetLabel(const char* label)
         return;
     fLabel.SetTo(label);
     Invalidate();
-}
-
-void BButton::SetMessage(BMessage* message)
-{
-    if (message == fMessage)
-        return;
-    delete fMessage;
-    fMessage = message;
-}
-
-uint32 BButton::Command() const
-{
-    return fMessage != nullptr ? fMessage->what : 0;
 }
 
 void BButton::SetEnabled(bool enabled)
@@ -85,12 +69,11 @@ void BButton::DetachedFromWindow()
 
 status_t BButton::Invoke()
 {
-    if (fMessage == nullptr)
+    if (Message() == nullptr)
         return B_BAD_VALUE;
-    if (!fEnabled || Window() == nullptr)
+    if (!fEnabled)
         return B_ERROR;
-    BMessage copy(*fMessage);
-    return Window()->PostMessage(&copy);
+    return PostCopyTo(Window());
 }
 
 void BButton::MakeFocus(bool focus)

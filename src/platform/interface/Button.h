@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Invoker.h"
 #include "interface/View.h"
 #include "support/String.h"
 
@@ -8,7 +9,7 @@ class BMessage;
 // A bevelled push button. A press arms it; the release inside it fires it, which
 // posts a copy of its message to its window (a release outside does nothing).
 // The window's default button has a heavier frame, and Enter presses it.
-class BButton : public BView {
+class BButton : public BView, public BInvoker {
 public:
     BButton(BRect frame, const char* name, const char* label, BMessage* message,
             uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
@@ -17,11 +18,6 @@ public:
 
     void SetLabel(const char* label);
     const char* Label() const { return fLabel.String(); }
-    // The button owns its message; SetMessage deletes the old one.
-    void SetMessage(BMessage* message);
-    BMessage* Message() const { return fMessage; }
-    uint32 Command() const;
-
     void SetEnabled(bool enabled);
     bool IsEnabled() const { return fEnabled; }
 
@@ -48,7 +44,6 @@ public:
 
 private:
     BString fLabel;
-    BMessage* fMessage;
     bool fEnabled = true;
     bool fWantsDefault = false;
     bool fPressed = false;

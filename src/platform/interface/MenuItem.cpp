@@ -5,12 +5,12 @@
 #include "interface/Window.h"
 
 BMenuItem::BMenuItem(const char* label, BMessage* message, char shortcut, uint32 modifiers)
-    : fLabel(label), fMessage(message), fShortcut(shortcut), fModifiers(modifiers)
+    : BInvoker(message), fLabel(label), fShortcut(shortcut), fModifiers(modifiers)
 {
 }
 
 BMenuItem::BMenuItem(BMenu* submenu, BMessage* message)
-    : fMessage(message), fSubmenu(submenu)
+    : BInvoker(message), fSubmenu(submenu)
 {
     if (submenu != nullptr) {
         fLabel.SetTo(submenu->Name());
@@ -20,7 +20,6 @@ BMenuItem::BMenuItem(BMenu* submenu, BMessage* message)
 
 BMenuItem::~BMenuItem()
 {
-    delete fMessage;
     if (fSubmenu != nullptr) {
         fSubmenu->fSuperitem = nullptr;
         delete fSubmenu;
@@ -71,19 +70,6 @@ void BMenuItem::SetShortcut(char shortcut, uint32 modifiers)
     Changed();
 }
 
-void BMenuItem::SetMessage(BMessage* message)
-{
-    if (message == fMessage)
-        return;
-    delete fMessage;
-    fMessage = message;
-}
-
-uint32 BMenuItem::Command() const
-{
-    return fMessage != nullptr ? fMessage->what : 0;
-}
-
 BWindow* BMenuItem::TargetWindow() const
 {
     // The window of the outermost menu: the bar, not the overlay of an open menu.
@@ -95,15 +81,11 @@ BWindow* BMenuItem::TargetWindow() const
 
 status_t BMenuItem::Invoke()
 {
-    if (fMessage == nullptr)
+    if (Message() == nullptr)
         return B_BAD_VALUE;
     if (!fEnabled || IsSeparator())
         return B_ERROR;
-    BWindow* window = TargetWindow();
-    if (window == nullptr)
-        return B_ERROR;
-    BMessage copy(*fMessage);
-    return window->PostMessage(&copy);
+    return PostCopyTo(TargetWindow());
 }
 
 BSeparatorItem::BSeparatorItem()

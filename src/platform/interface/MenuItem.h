@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Invoker.h"
 #include "support/Rect.h"
 #include "support/String.h"
 #include "support/SupportDefs.h"
@@ -12,7 +13,7 @@ class BWindow;
 // an optional shortcut used with the command key, a mark and an enabled state.
 // An item made from a menu stands for that menu in its parent (its Superitem) and
 // owns it.
-class BMenuItem {
+class BMenuItem : public BInvoker {
 public:
     BMenuItem(const char* label, BMessage* message, char shortcut = 0, uint32 modifiers = 0);
     explicit BMenuItem(BMenu* submenu, BMessage* message = nullptr);
@@ -35,11 +36,6 @@ public:
     char Shortcut(uint32* modifiers = nullptr) const;
     virtual void SetShortcut(char shortcut, uint32 modifiers);
 
-    // The item keeps ownership of its message; SetMessage deletes the old one.
-    BMessage* Message() const { return fMessage; }
-    void SetMessage(BMessage* message);
-    uint32 Command() const;
-
     BMenu* Submenu() const { return fSubmenu; }
     // The menu the item is in, or nullptr.
     BMenu* Menu() const { return fMenu; }
@@ -61,7 +57,6 @@ private:
     void Changed();
 
     BString fLabel;
-    BMessage* fMessage = nullptr;
     char fShortcut = 0;
     uint32 fModifiers = 0;
     bool fMarked = false;

@@ -19,17 +19,14 @@ constexpr float kTextInset = 3;  // from the field's edge to the text
 
 BTextControl::BTextControl(BRect frame, const char* name, const char* label, const char* text,
                            BMessage* message, uint32 resizingMode, uint32 flags)
-    : BView(frame, name, resizingMode, flags), fMessage(message), fEditor(text != nullptr ? text : "")
+    : BView(frame, name, resizingMode, flags), BInvoker(message), fEditor(text != nullptr ? text : "")
 {
     SetViewColor(look::kPanel);
     SetLowColor(look::kPanel);
     SetLabel(label);
 }
 
-BTextControl::~BTextControl()
-{
-    delete fMessage;
-}
+BTextControl::~BTextControl() = default;
 
 void BTextControl::AttachedToWindow()
 {
@@ -63,22 +60,9 @@ void BTextControl::SetDivider(float x)
     Changed();
 }
 
-void BTextControl::SetMessage(BMessage* message)
-{
-    if (message == fMessage)
-        return;
-    delete fMessage;
-    fMessage = message;
-}
-
 status_t BTextControl::Invoke()
 {
-    if (fMessage == nullptr)
-        return B_BAD_VALUE;
-    if (Window() == nullptr)
-        return B_ERROR;
-    BMessage copy(*fMessage);
-    return Window()->PostMessage(&copy);
+    return PostCopyTo(Window());
 }
 
 void BTextControl::Paste(const char* text)

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/Invoker.h"
 #include "interface/TextEditor.h"
 #include "interface/View.h"
 #include "support/String.h"
@@ -17,7 +18,7 @@ class BMessage;
 // The caret shows while it has the focus; the field scrolls so that the caret
 // stays visible. Enter (when no default button takes it) posts a copy of the
 // message, if there is one.
-class BTextControl : public BView {
+class BTextControl : public BView, public BInvoker {
 public:
     BTextControl(BRect frame, const char* name, const char* label, const char* text, BMessage* message,
                  uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
@@ -40,9 +41,8 @@ public:
     void SetDivider(float x);
     float Divider() const { return fDivider; }
 
-    // The field owns its message; SetMessage deletes the old one.
-    void SetMessage(BMessage* message);
-    BMessage* Message() const { return fMessage; }
+    // Posts a copy of the message to the window; B_BAD_VALUE without a message,
+    // B_ERROR when not in a window.
     status_t Invoke();
 
     // Inserts text at the caret as if typed (one line: line ends become blanks).
@@ -77,7 +77,6 @@ private:
 
     BString fLabel;
     float fDivider = 0;
-    BMessage* fMessage;
     TextEditor fEditor;
     // The first character shown: the field scrolls by whole characters.
     size_t fFirstVisible = 0;

@@ -128,12 +128,7 @@ void BView::MoveTo(BPoint where)
         return;
     BRect old = fFrame;
     fFrame.OffsetTo(where);
-    if (fWindow != nullptr) {
-        if (fParent != nullptr)
-            fParent->Invalidate(old | fFrame);
-        else
-            fWindow->InvalidateWindowRect(old | fFrame);
-    }
+    InvalidateFrameChange(old);
     if ((fFlags & B_FRAME_EVENTS) != 0)
         FrameMoved(where);
 }
@@ -154,14 +149,20 @@ void BView::ResizeTo(float width, float height)
     BRect old = fFrame;
     fFrame.right = fFrame.left + width;
     fFrame.bottom = fFrame.top + height;
-    if (fWindow != nullptr) {
-        if (fParent != nullptr)
-            fParent->Invalidate(old | fFrame);
-        else
-            fWindow->InvalidateWindowRect(old | fFrame);
-    }
+    InvalidateFrameChange(old);
     if ((fFlags & B_FRAME_EVENTS) != 0)
         FrameResized(width, height);
+}
+
+void BView::InvalidateFrameChange(BRect old)
+{
+    // Both the place left and the place taken are repainted by the parent.
+    if (fWindow == nullptr)
+        return;
+    if (fParent != nullptr)
+        fParent->Invalidate(old | fFrame);
+    else
+        fWindow->InvalidateWindowRect(old | fFrame);
 }
 
 void BView::ResizeBy(float dx, float dy)

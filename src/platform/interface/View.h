@@ -200,6 +200,8 @@ private:
     friend class BWindow;
 
     void SetWindowRecursive(BWindow* window);
+    // After MoveTo or ResizeTo: the parent's area under old and the new frame.
+    void InvalidateFrameChange(BRect old);
     void DetachRecursive();
     bool PaintTarget() const { return fPainter != nullptr; }
     void PreparePainter(rgb_color color) const;

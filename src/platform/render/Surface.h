@@ -72,6 +72,7 @@ public:
     std::mutex& Mutex() const { return fMutex; }
 
     // Writes an 8-bit RGBA PNG; B_ERROR when the file cannot be written.
+    // Defined in the library platform_render_png.
     status_t WritePng(const char* path) const;
 
     // Same size and the same pixels.

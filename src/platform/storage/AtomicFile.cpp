@@ -30,7 +30,7 @@ status_t WriteAll(int descriptor, const char* bytes, size_t size)
         if (put < 0 && errno == EINTR)
             continue;
         if (put < 0)
-            return status_from_errno(errno);
+            return StatusFromErrno(errno);
         if (put == 0)
             return B_IO_ERROR;
         bytes += put;
@@ -47,7 +47,7 @@ status_t CopyAll(int from, int to)
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            return status_from_errno(errno);
+            return StatusFromErrno(errno);
         if (got == 0)
             return B_OK;
         status_t status = WriteAll(to, buffer.data(), static_cast<size_t>(got));
@@ -134,7 +134,7 @@ status_t ReplaceWith(const char* path, StaleTemporaries stale, Fill fill,
     if (path == nullptr || path[0] == '\0')
         return B_BAD_VALUE;
     BPath target;
-    status_t status = resolve_file_link(path, &target);
+    status_t status = ResolveFileLink(path, &target);
     if (status != B_OK)
         return status;
     BPath folder;
@@ -164,15 +164,15 @@ status_t ReplaceWith(const char* path, StaleTemporaries stale, Fill fill,
     std::string temporary = std::string(folder.Path()) + "/" + prefix + "XXXXXX";
     int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
     if (descriptor < 0) {
-        status = status_from_errno(errno);
+        status = StatusFromErrno(errno);
     } else {
         status = fill(descriptor);
         if (status == B_OK && fsync(descriptor) != 0)
-            status = status_from_errno(errno);
+            status = StatusFromErrno(errno);
         if (close(descriptor) != 0 && status == B_OK)
-            status = status_from_errno(errno);
+            status = StatusFromErrno(errno);
         if (status == B_OK && rename(temporary.c_str(), target.Path()) != 0)
-            status = status_from_errno(errno);
+            status = StatusFromErrno(errno);
         if (status != B_OK)
             unlink(temporary.c_str());
         // Makes the rename itself durable; a failure here does not undo the save.
@@ -186,7 +186,7 @@ status_t ReplaceWith(const char* path, StaleTemporaries stale, Fill fill,
 
 }  // namespace
 
-status_t resolve_file_link(const char* path, BPath* target)
+status_t ResolveFileLink(const char* path, BPath* target)
 {
     if (path == nullptr || path[0] == '\0' || target == nullptr)
         return B_BAD_VALUE;
@@ -197,14 +197,14 @@ status_t resolve_file_link(const char* path, BPath* target)
             // A dangling link names a file that the save will create.
             if (errno == ENOENT)
                 return target->SetTo(current.c_str());
-            return status_from_errno(errno);
+            return StatusFromErrno(errno);
         }
         if (!S_ISLNK(info.st_mode))
             return target->SetTo(current.c_str());
         std::vector<char> link(PATH_MAX + 1);
         ssize_t length = readlink(current.c_str(), link.data(), link.size());
         if (length < 0)
-            return status_from_errno(errno);
+            return StatusFromErrno(errno);
         if (static_cast<size_t>(length) >= link.size() || length == 0)
             return B_NAME_TOO_LONG;
         std::string next(link.data(), static_cast<size_t>(length));
@@ -221,7 +221,7 @@ status_t resolve_file_link(const char* path, BPath* target)
     return B_LINK_LIMIT;
 }
 
-status_t replace_file_atomically(const char* path, const void* data, size_t size, StaleTemporaries stale)
+status_t ReplaceFileAtomically(const char* path, const void* data, size_t size, StaleTemporaries stale)
 {
     if (data == nullptr && size > 0)
         return B_BAD_VALUE;
@@ -232,7 +232,7 @@ status_t replace_file_atomically(const char* path, const void* data, size_t size
     return ReplaceWith(path, stale, [&](int descriptor) { return WriteAll(descriptor, bytes, size); }, &same);
 }
 
-status_t copy_file_atomically(const char* from, const char* to)
+status_t CopyFileAtomically(const char* from, const char* to)
 {
     if (from == nullptr || from[0] == '\0')
         return B_BAD_VALUE;
@@ -241,11 +241,11 @@ status_t copy_file_atomically(const char* from, const char* to)
         source = open(from, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     } while (source < 0 && errno == EINTR);
     if (source < 0)
-        return status_from_errno(errno);
+        return StatusFromErrno(errno);
     struct stat info;
     status_t status = B_OK;
     if (fstat(source, &info) != 0)
-        status = status_from_errno(errno);
+        status = StatusFromErrno(errno);
     else if (!S_ISREG(info.st_mode))
         status = B_BAD_VALUE;
     // mkostemp makes the copy 0600, whatever the original's mode.

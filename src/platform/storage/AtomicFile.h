@@ -20,13 +20,13 @@
 // this file killed mid-way left in that folder. Only a caller that knows no
 // other save of the file runs (it holds the file's lock) may ask for it.
 enum class StaleTemporaries { kKeep, kRemoveStale };
-status_t replace_file_atomically(const char* path, const void* data, size_t size,
+status_t ReplaceFileAtomically(const char* path, const void* data, size_t size,
     StaleTemporaries stale = StaleTemporaries::kKeep);
 
 // Keeps a copy of the file at from under the name to, mode 0600, replaced
 // the same way: the copy is whole or absent.
-status_t copy_file_atomically(const char* from, const char* to);
+status_t CopyFileAtomically(const char* from, const char* to);
 
 // Follows symbolic links at the end of path to the entry they name, which
 // need not exist; a path that is no link names itself.
-status_t resolve_file_link(const char* path, BPath* target);
+status_t ResolveFileLink(const char* path, BPath* target);

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-status_t status_from_errno(int error)
+status_t StatusFromErrno(int error)
 {
     switch (error) {
         case 0: return B_OK;
@@ -28,7 +28,7 @@ status_t status_from_errno(int error)
     }
 }
 
-const char* status_text(status_t status)
+const char* StatusText(status_t status)
 {
     switch (status) {
         case B_OK: return "no error";
@@ -92,7 +92,7 @@ status_t BFile::SetTo(const char* path, uint32 openMode)
         descriptor = open(path, flags, 0644);
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0) {
-        fStatus = status_from_errno(errno);
+        fStatus = StatusFromErrno(errno);
         return fStatus;
     }
     // Only regular files: a directory or a device under the settings name is
@@ -100,7 +100,7 @@ status_t BFile::SetTo(const char* path, uint32 openMode)
     struct stat info;
     status_t kind = B_OK;
     if (fstat(descriptor, &info) != 0)
-        kind = status_from_errno(errno);
+        kind = StatusFromErrno(errno);
     else if (S_ISDIR(info.st_mode))
         kind = B_IS_A_DIRECTORY;
     else if (!S_ISREG(info.st_mode))
@@ -150,7 +150,7 @@ ssize_t Transfer(size_t size, Step step)
         if (moved < 0 && errno == EINTR)
             continue;
         if (moved < 0)
-            return done > 0 ? static_cast<ssize_t>(done) : status_from_errno(errno);
+            return done > 0 ? static_cast<ssize_t>(done) : StatusFromErrno(errno);
         if (moved == 0)
             break;
         done += static_cast<size_t>(moved);
@@ -208,7 +208,7 @@ off_t BFile::Seek(off_t position, uint32 seekMode)
         default: return B_BAD_VALUE;
     }
     off_t result = lseek(fDescriptor, position, whence);
-    return result < 0 ? status_from_errno(errno) : result;
+    return result < 0 ? StatusFromErrno(errno) : result;
 }
 
 off_t BFile::Position() const
@@ -216,7 +216,7 @@ off_t BFile::Position() const
     if (fStatus != B_OK)
         return fStatus;
     off_t result = lseek(fDescriptor, 0, SEEK_CUR);
-    return result < 0 ? status_from_errno(errno) : result;
+    return result < 0 ? StatusFromErrno(errno) : result;
 }
 
 status_t BFile::GetSize(off_t* size) const
@@ -227,7 +227,7 @@ status_t BFile::GetSize(off_t* size) const
         return fStatus;
     struct stat info;
     if (fstat(fDescriptor, &info) != 0)
-        return status_from_errno(errno);
+        return StatusFromErrno(errno);
     *size = info.st_size;
     return B_OK;
 }
@@ -238,12 +238,12 @@ status_t BFile::SetSize(off_t size)
         return fStatus;
     if (!IsWritable())
         return B_PERMISSION_DENIED;
-    return ftruncate(fDescriptor, size) == 0 ? B_OK : status_from_errno(errno);
+    return ftruncate(fDescriptor, size) == 0 ? B_OK : StatusFromErrno(errno);
 }
 
 status_t BFile::Sync()
 {
     if (fStatus != B_OK)
         return fStatus;
-    return fsync(fDescriptor) == 0 ? B_OK : status_from_errno(errno);
+    return fsync(fDescriptor) == 0 ? B_OK : StatusFromErrno(errno);
 }

@@ -51,11 +51,11 @@ status_t create_directory(const char* path)
         std::string prefix = full.substr(0, position);
         if (mkdir(prefix.c_str(), 0700) == 0 || errno == EEXIST)
             continue;
-        return status_from_errno(errno);
+        return StatusFromErrno(errno);
     }
     struct stat info;
     if (stat(path, &info) != 0)
-        return status_from_errno(errno);
+        return StatusFromErrno(errno);
     return S_ISDIR(info.st_mode) ? status_t(B_OK) : status_t(B_NOT_A_DIRECTORY);
 }
 

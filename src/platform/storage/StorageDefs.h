@@ -16,8 +16,8 @@ enum : status_t {
 };
 
 // Turns a POSIX errno value into the matching status code.
-status_t status_from_errno(int error);
+status_t StatusFromErrno(int error);
 
 // A short English description of a status code, for messages on standard
 // error.
-const char* status_text(status_t status);
+const char* StatusText(status_t status);

@@ -376,11 +376,3 @@ rgb_color HeadlessDisplay::PixelAt(WindowId id, int32 x, int32 y) const
     return surface->PixelAt(x, y);
 }
 
-status_t HeadlessDisplay::WritePng(WindowId id, const char* path) const
-{
-    std::shared_ptr<Surface> surface = SurfaceOf(id);
-    if (surface == nullptr)
-        return B_BAD_VALUE;
-    std::lock_guard<std::mutex> guard(surface->Mutex());
-    return surface->WritePng(path);
-}

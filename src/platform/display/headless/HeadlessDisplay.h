@@ -72,6 +72,7 @@ public:
     Surface Snapshot(WindowId id) const;
     rgb_color PixelAt(WindowId id, int32 x, int32 y) const;
     // Writes the window's pixels to a PNG file (for a failing test to look at).
+    // Defined in the library platform_display_png.
     status_t WritePng(WindowId id, const char* path) const;
 
     // How many rectangles were presented, for tests of the update pass.

@@ -10,7 +10,7 @@ constexpr unsigned long kFunctionResize = 1ul << 1;
 constexpr unsigned long kFunctionMove = 1ul << 2;
 constexpr unsigned long kFunctionMinimize = 1ul << 3;
 constexpr unsigned long kFunctionMaximize = 1ul << 4;
-// Close (1 << 5) is the one never offered here.
+constexpr unsigned long kFunctionClose = 1ul << 5;
 
 constexpr unsigned long kDecorationBorder = 1ul << 1;
 
@@ -26,9 +26,12 @@ std::array<unsigned long, 5> MotifHintsFor(const FrameRequest& request)
         functions |= kFunctionMaximize;
     if (request.minimizable)
         functions |= kFunctionMinimize;
+    if (request.closable)
+        functions |= kFunctionClose;
     unsigned long decorations = 0;
     // Some window managers (openbox among them) show a close box whatever the
-    // functions say, but all of them honour a frame without a title bar.
+    // functions say, but openbox, xfwm4 and mutter honour a frame without a
+    // title bar (kwin draws its title bar all the same).
     if (request.decoration == FrameDecoration::kBorderOnly) {
         flags |= kHintDecorations;
         decorations = kDecorationBorder;

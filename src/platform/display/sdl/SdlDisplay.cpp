@@ -145,6 +145,13 @@ SdlDisplay::SdlDisplay(uint32_t wakeEvent) : fWakeEvent(wakeEvent)
 
 std::unique_ptr<SdlDisplay> SdlDisplay::Open(BString* error, int32_t scale)
 {
+    // The launcher's startup identifier belongs to this start alone: a program
+    // started from here (the browser) must not inherit it.
+    std::string startupId;
+    if (const char* id = std::getenv("DESKTOP_STARTUP_ID"); id != nullptr)
+        startupId = id;
+    unsetenv("DESKTOP_STARTUP_ID");
+
     // Without it SDL silently opens an OpenGL context to probe the GPU, which costs
     // about 90 ms at start and 90 MB; the window surface needs none of it.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -224,6 +231,14 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(BString* error, int32_t scale)
     SDL_StartTextInput();
     RouteQuitSignals();
     std::unique_ptr<SdlDisplay> display(new SdlDisplay(wake));
+    if (!sdl::OnWayland()) {
+        display->fStartupId = startupId;
+    } else if (const char* token = std::getenv("XDG_ACTIVATION_TOKEN");
+               !startupId.empty() && (token == nullptr || *token == '\0')) {
+        // SDL activates the first window it shows with the token, which ends the
+        // launcher's startup; some launchers hand it over under the X11 name only.
+        setenv("XDG_ACTIVATION_TOKEN", startupId.c_str(), 1);
+    }
     // A hidden window tells the desktop's scale before the first real window is
     // made at it; it then stays as the wake target.
     display->fWakeTarget = SDL_CreateWindow("", 0, 0, 1, 1,

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -20,6 +21,7 @@ struct SDL_Surface;
 struct SDL_TextInputEvent;
 struct SDL_Window;
 struct SDL_WindowEvent;
+struct NativePoint;
 class Surface;
 
 // The display on the Linux desktop, through SDL2: one native window per shown
@@ -72,6 +74,15 @@ public:
     // The icon of every window, 0xAARRGGBB pixels, row-major (the executable's
     // icon resource). Copied; any thread. A size below 1 removes it.
     void SetWindowIcon(const uint32_t* pixels, int32_t width, int32_t height);
+    // The icon in several sizes, for the desktop to pick from: SDL, which sets
+    // one, is given the 32-pixel one (else the first); on X11 _NET_WM_ICON
+    // carries them all. Pictures of a side below 1 or above 1024, or whose
+    // pixels do not fill it, are left out; none removes the icon.
+    struct IconPicture {
+        int32_t side = 0;
+        std::vector<uint32_t> pixels;
+    };
+    void SetWindowIcons(std::vector<IconPicture> pictures);
 
     // Benchmarks only: called in the main thread after each rectangle reached the
     // screen, with the time since the press that preceded it (or -1 when none did).
@@ -154,9 +165,9 @@ private:
     Native* FindNativeBySdlId(uint32_t sdlId);
     void EnsureWakeTarget();
     void ApplyIcon(SDL_Window* window);
-    void ReplaceIcon(const std::vector<uint32_t>& pixels, int32_t width, int32_t height);
+    void ReplaceIcon(const std::vector<IconPicture>& pictures);
     void HandleWindowEvent(const SDL_WindowEvent& event);
-    void NoteMoved(Native& native, BPoint where);
+    void NoteMoved(Native& native, NativePoint reported);
 
     // SdlInput.cpp: input translation.
     void HandleMouseButton(const SDL_MouseButtonEvent& event);
@@ -195,15 +206,18 @@ private:
         std::vector<BRect> rects;
     };
     std::vector<PendingPresent> fPresents;
-    std::vector<uint32_t> fIconPixels;
-    int32_t fIconWidth = 0;
-    int32_t fIconHeight = 0;
+    std::vector<IconPicture> fIconPictures;
     bool fIconChanged = false;
 
     // Main thread only.
     std::vector<std::unique_ptr<Native>> fNatives;
     SDL_Window* fWakeTarget = nullptr;
     SDL_Surface* fIcon = nullptr;
+    // The launcher's startup identifier (DESKTOP_STARTUP_ID) until the first
+    // window has shown on X11.
+    std::string fStartupId;
+    // _NET_WM_ICON's cardinals: width, height and pixels of every picture.
+    std::vector<unsigned long> fIconCardinals;
     std::mutex* fHeldSurface = nullptr;
     std::function<void(const PresentNote&)> fObserver;
     uint32_t fButtons = 0;

@@ -8,7 +8,7 @@
 
 #include "app/Message.h"
 #include "display/sdl/SdlNative.h"
-#include "display/sdl/X11Focus.h"
+#include "display/sdl/X11WindowHints.h"
 #include "display/sdl/X11Keys.h"
 #include "support/KeyCodes.h"
 #include "support/Utf8.h"
@@ -117,8 +117,8 @@ void SdlDisplay::HandleMouseButton(const SDL_MouseButtonEvent& event)
             // A window manager focuses a window that is pressed; without one,
             // the window takes the focus itself, so its keys work again.
             if (native->window != nullptr && (SDL_GetWindowFlags(native->window) & SDL_WINDOW_INPUT_FOCUS) == 0
-                && !sdl::OnWayland() && !X11WindowManagerRuns(native->window))
-                X11TakeInputFocus(native->window);
+                && !sdl::OnWayland() && !WindowManagerRuns(native->window))
+                PassFocus(native->window);
         }
     } else if (down) {
         RaiseModal();

@@ -13,6 +13,7 @@
 #include <SDL.h>
 
 #include "display/sdl/SdlDisplay.h"
+#include "display/sdl/WindowPlacement.h"
 
 struct SdlDisplay::Native {
     WindowId id = 0;
@@ -26,14 +27,11 @@ struct SdlDisplay::Native {
     // window flashes up.
     bool wantShown = false;
     bool mapped = false;
-    // Mapped, and the window manager has not reported its placement yet.
-    bool placing = false;
-    // A position was asked for and SDL has not reported a move since; a report
-    // of movedFrom meanwhile is the old place, not the user's doing. A report of
-    // any other place is the user's, even while a request is pending: a request
-    // for the place the window already has brings no report at all.
-    bool movePending = false;
-    BPoint movedFrom;
+    // Not resizable: kept out of fullscreen and maximised state, which would
+    // show it in a corner of a black screen.
+    bool fixedSize = false;
+    // The client area's place in SDL's coordinates, against the one asked for.
+    WindowPlacement placement;
     int64_t pressNs = -1;
     // The surface paints straight into SDL's window surface (its pixels here)
     // while it borrows them; null when the pixels are copied there instead.

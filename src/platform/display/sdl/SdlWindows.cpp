@@ -12,7 +12,6 @@
 #include "app/Message.h"
 #include "display/sdl/SdlNative.h"
 #include "display/sdl/X11Errors.h"
-#include "display/sdl/X11Focus.h"
 #include "display/sdl/X11WindowHints.h"
 #include "render/Surface.h"
 
@@ -148,12 +147,21 @@ void SdlDisplay::AddPresentLocked(WindowId id, BRect changed)
 
 void SdlDisplay::SetWindowIcon(const uint32_t* pixels, int32_t width, int32_t height)
 {
+    std::vector<IconPicture> pictures;
+    if (pixels != nullptr && width > 0 && width == height && width <= 1024)
+        pictures.push_back(IconPicture{width, std::vector<uint32_t>(pixels, pixels + size_t(width) * size_t(height))});
+    SetWindowIcons(std::move(pictures));
+}
+
+void SdlDisplay::SetWindowIcons(std::vector<IconPicture> pictures)
+{
+    std::erase_if(pictures, [](const IconPicture& picture) {
+        return picture.side < 1 || picture.side > 1024
+            || picture.pixels.size() != size_t(picture.side) * size_t(picture.side);
+    });
     {
         std::lock_guard<std::mutex> guard(fRequestMutex);
-        bool valid = pixels != nullptr && width > 0 && height > 0 && width <= 1024 && height <= 1024;
-        fIconWidth = valid ? width : 0;
-        fIconHeight = valid ? height : 0;
-        fIconPixels.assign(pixels, valid ? pixels + size_t(width) * size_t(height) : pixels);
+        fIconPictures = std::move(pictures);
         fIconChanged = true;
     }
     Wake();
@@ -168,22 +176,37 @@ void SdlDisplay::SetPresentObserver(std::function<void(const PresentNote&)> obse
 
 void SdlDisplay::ApplyIcon(SDL_Window* window)
 {
-    if (window != nullptr && fIcon != nullptr)
-        SDL_SetWindowIcon(window, fIcon);
+    if (window == nullptr || fIcon == nullptr)
+        return;
+    SDL_SetWindowIcon(window, fIcon);
+    // SDL 2.26 gives X11 the one size; the property is set again with them all.
+    if (fIconCardinals.size() > 2 + size_t(fIcon->w) * size_t(fIcon->h))
+        OfferIcons(window, fIconCardinals);
 }
 
-void SdlDisplay::ReplaceIcon(const std::vector<uint32_t>& pixels, int32_t width, int32_t height)
+void SdlDisplay::ReplaceIcon(const std::vector<IconPicture>& pictures)
 {
     if (fIcon != nullptr)
         SDL_FreeSurface(fIcon);
     fIcon = nullptr;
-    if (width > 0) {
+    fIconCardinals.clear();
+    auto chosen = std::find_if(pictures.begin(), pictures.end(),
+                               [](const IconPicture& picture) { return picture.side == 32; });
+    if (chosen == pictures.end())
+        chosen = pictures.begin();
+    if (chosen != pictures.end()) {
+        const int32_t side = chosen->side;
         // SDL copies the pixels when it sets an icon, so the surface may own them.
-        fIcon = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+        fIcon = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_ARGB8888);
         if (fIcon != nullptr) {
-            for (int32_t row = 0; row < height; row++)
+            for (int32_t row = 0; row < side; row++)
                 std::memcpy(static_cast<uint8*>(fIcon->pixels) + size_t(row) * size_t(fIcon->pitch),
-                            pixels.data() + size_t(row) * size_t(width), size_t(width) * 4);
+                            chosen->pixels.data() + size_t(row) * size_t(side), size_t(side) * 4);
+        }
+        for (const IconPicture& picture : pictures) {
+            fIconCardinals.push_back(unsigned(picture.side));
+            fIconCardinals.push_back(unsigned(picture.side));
+            fIconCardinals.insert(fIconCardinals.end(), picture.pixels.begin(), picture.pixels.end());
         }
     }
     for (auto& native : fNatives)
@@ -223,21 +246,18 @@ void SdlDisplay::RunRequests()
 {
     std::vector<Request> requests;
     bool iconChanged = false;
-    std::vector<uint32_t> icon;
-    int32_t iconWidth = 0, iconHeight = 0;
+    std::vector<IconPicture> icon;
     {
         std::lock_guard<std::mutex> guard(fRequestMutex);
         requests.swap(fRequests);
         if (fIconChanged) {
             iconChanged = true;
             fIconChanged = false;
-            icon = fIconPixels;
-            iconWidth = fIconWidth;
-            iconHeight = fIconHeight;
+            icon = fIconPictures;
         }
     }
     if (iconChanged)
-        ReplaceIcon(icon, iconWidth, iconHeight);
+        ReplaceIcon(icon);
     for (const Request& request : requests)
         RunRequest(request);
 }
@@ -303,6 +323,7 @@ void SdlDisplay::CreateNow(const Request& request)
     created->id = request.id;
     created->modal = request.look.modal;
     created->position = request.look.frame.LeftTop();
+    created->fixedSize = !request.look.resizable;
     Uint32 flags = SDL_WINDOW_HIDDEN;
     // SDL has no separate zoom control: a window of fixed size offers none.
     if (request.look.resizable)
@@ -325,17 +346,20 @@ void SdlDisplay::CreateNow(const Request& request)
         std::fprintf(stderr, "SdlDisplay: cannot create a window: %s\n", SDL_GetError());
     else
         created->sdlId = SDL_GetWindowID(created->window);
+    created->placement.asked = created->placement.at
+        = NativePoint{ToNative(created->position.x), ToNative(created->position.y)};
     // A modal window closes through its buttons, so it takes the platform's
     // modal look, a plain border without a title bar; minimised, it would
-    // leave the window under it blocked out of sight.
-    if (!request.look.closable || request.look.modal) {
-        FrameRequest frame;
-        frame.resizable = request.look.resizable;
-        frame.zoomable = request.look.zoomable;
-        frame.minimizable = !request.look.modal;
-        frame.decoration = request.look.modal ? FrameDecoration::kBorderOnly : FrameDecoration::kManagers;
-        OfferNoCloseBox(created->window, frame);
-    }
+    // leave the window under it blocked out of sight. A window of fixed size
+    // offers no maximise button that could do nothing.
+    FrameRequest frame;
+    frame.resizable = request.look.resizable;
+    frame.zoomable = request.look.zoomable;
+    frame.minimizable = !request.look.modal;
+    frame.closable = request.look.closable && !request.look.modal;
+    frame.decoration = request.look.modal ? FrameDecoration::kBorderOnly : FrameDecoration::kManagers;
+    frame.role = request.look.modal ? FrameRole::kModalDialog : FrameRole::kNormal;
+    DescribeToWindowManager(created->window, frame);
     ApplyIcon(created->window);
     Native& native = *created;
     fNatives.push_back(std::move(created));
@@ -409,13 +433,11 @@ void SdlDisplay::ShowFramebuffer(Native& native)
 
 void SdlDisplay::MoveNow(Native& native, BPoint leftTop)
 {
-    const BPoint from = native.position;
     native.position = leftTop;
     // Frame() keeps the asked place where the compositor decides alone.
     if (native.window != nullptr && !sdl::OnWayland()) {
-        native.movePending = true;
-        native.movedFrom = from;
-        SDL_SetWindowPosition(native.window, ToNative(leftTop.x), ToNative(leftTop.y));
+        native.placement.Ask(NativePoint{ToNative(leftTop.x), ToNative(leftTop.y)});
+        SDL_SetWindowPosition(native.window, native.placement.asked.x, native.placement.asked.y);
     }
 }
 
@@ -469,20 +491,23 @@ void SdlDisplay::MapNow(Native& native)
         if (Native* owner = FindNative(parent); owner != nullptr && owner->window != nullptr)
             SDL_SetWindowModalFor(native.window, owner->window);
     }
+    const bool startup = !fStartupId.empty();
+    if (startup)
+        MarkStartup(native.window, fStartupId);
     SDL_ShowWindow(native.window);
+    if (startup) {
+        EndStartup(native.window, fStartupId);
+        fStartupId.clear();
+    }
     native.mapped = true;
-    native.placing = true;
     // A window manager may place a window where it likes while mapping it; only a
-    // move after the mapping lands the client area where asked.
-    int x = ToNative(native.position.x);
-    int y = ToNative(native.position.y);
-    int nowX = x, nowY = y;
-    if (!sdl::OnWayland())
-        SDL_GetWindowPosition(native.window, &nowX, &nowY);
-    if (nowX != x || nowY != y) {
-        native.movePending = true;
-        native.movedFrom = BPoint(FromNative(nowX), FromNative(nowY));
-        SDL_SetWindowPosition(native.window, x, y);
+    // move after the mapping lands the client area where asked (NoteMoved).
+    WindowPlacement& placement = native.placement;
+    placement.placing = WindowManagerRuns(native.window);
+    if (!sdl::OnWayland()) {
+        SDL_GetWindowPosition(native.window, &placement.at.x, &placement.at.y);
+        if (placement.Ask(NativePoint{ToNative(native.position.x), ToNative(native.position.y)}))
+            SDL_SetWindowPosition(native.window, placement.asked.x, placement.asked.y);
     }
     if (native.modal)
         SDL_RaiseWindow(native.window);
@@ -595,8 +620,23 @@ void SdlDisplay::RaiseModal()
     // Input for a window under a modal one was dropped: show the user which
     // window holds it.
     Native* modal = FindNative(ActiveWindow());
-    if (modal != nullptr && modal->modal && modal->mapped)
-        Activate(*modal);
+    if (modal == nullptr || !modal->modal || !modal->mapped || modal->window == nullptr)
+        return;
+    // Minimised all the same (a window manager that heeds no hints, or a tool):
+    // it must come back, or the window under it stays locked out of sight.
+    if (IsMinimized(modal->window) || (SDL_GetWindowFlags(modal->window) & SDL_WINDOW_MINIMIZED) != 0) {
+        SDL_RestoreWindow(modal->window);
+        SDL_ShowWindow(modal->window);
+    }
+    SDL_RaiseWindow(modal->window);
+    // The keys go to the modal window too, where the window manager hands the
+    // focus to the window under it instead, and where no window manager hands
+    // it out at all.
+    bool ours = std::any_of(fNatives.begin(), fNatives.end(), [](const auto& each) {
+        return each->window != nullptr && (SDL_GetWindowFlags(each->window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    });
+    if (ours || (!sdl::OnWayland() && !WindowManagerRuns(modal->window)))
+        PassFocus(modal->window);
 }
 
 void SdlDisplay::Activate(Native& native)
@@ -606,8 +646,8 @@ void SdlDisplay::Activate(Native& native)
     // Raising only asks a window manager for the focus. Without one nobody
     // hands it out: the window takes it itself, or keys would reach no one.
     SDL_RaiseWindow(native.window);
-    if (!sdl::OnWayland() && !X11WindowManagerRuns(native.window))
-        X11TakeInputFocus(native.window);
+    if (!sdl::OnWayland() && !WindowManagerRuns(native.window))
+        PassFocus(native.window);
 }
 
 bool SdlDisplay::HoldsFocus(const Native& native) const
@@ -646,51 +686,61 @@ void SdlDisplay::HandleWindowEvent(const SDL_WindowEvent& event)
         case SDL_WINDOWEVENT_MOVED:
             // What SDL reports on Wayland is no place on the screen.
             if (!sdl::OnWayland())
-                NoteMoved(*native, BPoint(FromNative(event.data1), FromNative(event.data2)));
+                NoteMoved(*native, NativePoint{event.data1, event.data2});
             break;
         case SDL_WINDOWEVENT_EXPOSED:
             if (native->mapped)
                 ShowFramebuffer(*native);
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+            // Fullscreen, or maximised by a window manager that heeds no size
+            // hints: the board would sit in a corner of a black screen.
+            if (native->fixedSize && native->mapped)
+                LeaveFullscreen(native->window);
             // The window surface is made anew; fill it whole.
             if (native->mapped) {
                 if (std::shared_ptr<Surface> surface = SurfaceOf(native->id))
                     PresentNow(*native, {UnitBounds(*surface)});
             }
             break;
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            if (native->fixedSize && native->mapped)
+                LeaveFullscreen(native->window);
+            break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             RaiseWindow(native->id);
+            // Activated from the task bar or by Alt+Tab while a modal window
+            // holds the input, perhaps minimised: that one comes to the front.
+            if (!native->modal)
+                RaiseModal();
             break;
         default:
             break;
     }
 }
 
-void SdlDisplay::NoteMoved(Native& native, BPoint where)
+void SdlDisplay::NoteMoved(Native& native, NativePoint reported)
 {
-    if (native.placing) {
-        native.placing = false;
-        // A window manager that decorates puts its frame's outer corner at the
-        // asked place, so the client area lands inside by the decoration. SDL
-        // learns the frame's extents only after mapping; now its move takes them
-        // into account.
-        int top = 0, left = 0;
-        if (SDL_GetWindowBordersSize(native.window, &top, &left, nullptr, nullptr) == 0
-            && (top != 0 || left != 0) && ToNative(where.x) == ToNative(native.position.x) + left
-            && ToNative(where.y) == ToNative(native.position.y) + top) {
-            native.movePending = true;
-            native.movedFrom = where;
-            SDL_SetWindowPosition(native.window, ToNative(native.position.x), ToNative(native.position.y));
-            return;
-        }
-    }
-    bool asked = where == native.position;
-    bool stale = native.movePending && !asked && where == native.movedFrom;
-    native.movePending = false;
-    // A report of an older position is not the user's doing.
-    if (!asked && !stale) {
-        native.position = where;
-        NoteNativeMove(native.id, where);
+    // Some window managers put a window of fixed size into fullscreen by
+    // moving it alone, to the screen's corner (openbox): no place of the user's.
+    // Out of fullscreen, it comes back where it was.
+    if (native.fixedSize && native.mapped && LeaveFullscreen(native.window))
+        return;
+    // The server knows where the client area is now; a report may be older, and
+    // some window managers report their frame's place.
+    NativePoint now = reported;
+    ClientAreaOrigin(native.window, &now.x, &now.y);
+    switch (native.placement.Report(now)) {
+        case WindowPlacement::Verdict::kAsked:
+        case WindowPlacement::Verdict::kStale:
+            break;
+        case WindowPlacement::Verdict::kPutBack:
+            SDL_SetWindowPosition(native.window, native.placement.asked.x, native.placement.asked.y);
+            break;
+        case WindowPlacement::Verdict::kMoved:
+            // Saved in units: the one that holds the client area's first pixel.
+            native.position = BPoint(float(UnitOf(now.x, fNativeScale)), float(UnitOf(now.y, fNativeScale)));
+            NoteNativeMove(native.id, native.position);
+            break;
     }
 }

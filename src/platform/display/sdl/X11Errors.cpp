@@ -20,11 +20,15 @@ thread_local std::jmp_buf* tJump = nullptr;
 // connection at the end, and Xlib's default handling then turns it into
 // exit(1). The wake-up was lost with its window, and nothing else needed it.
 // Likewise a window manager destroys its frame around a window that goes while
-// SDL still asks where the frame lies; the answer no longer matters.
+// SDL still asks where the frame lies; the answer no longer matters. And a
+// window manager may take a window off the screen between the display's look
+// at it and the focus it then hands it: the focus simply stays.
 int IgnoreSendToVanishedWindow(::Display* display, XErrorEvent* event)
 {
     if (event->error_code == BadWindow
         && (event->request_code == X_SendEvent || event->request_code == X_TranslateCoords))
+        return 0;
+    if (event->error_code == BadMatch && event->request_code == X_SetInputFocus)
         return 0;
     return sPreviousHandler != nullptr ? sPreviousHandler(display, event) : 0;
 }

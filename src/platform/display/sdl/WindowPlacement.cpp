@@ -1,0 +1,40 @@
+#include "WindowPlacement.h"
+
+WindowPlacement::Verdict WindowPlacement::Report(NativePoint now)
+{
+    at = now;
+    if (now == asked) {
+        placing = false;
+        movePending = false;
+        return Verdict::kAsked;
+    }
+    // Still placing: the window manager's own report is yet to come.
+    if (movePending && now == movedFrom)
+        return Verdict::kStale;
+    if (placing) {
+        // Once only: a window manager that keeps its place (a tiling one, or one
+        // that keeps windows off a panel) has the last word.
+        placing = false;
+        Ask(asked);
+        return Verdict::kPutBack;
+    }
+    movePending = false;
+    asked = now;
+    return Verdict::kMoved;
+}
+
+bool WindowPlacement::Ask(NativePoint leftTop)
+{
+    asked = leftTop;
+    movedFrom = at;
+    movePending = !(at == leftTop);
+    return movePending;
+}
+
+int UnitOf(int native, int scale)
+{
+    if (scale <= 1)
+        return native;
+    int unit = native / scale;
+    return native % scale < 0 ? unit - 1 : unit;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+// Where a native window's client area is, against where it was asked to be, in
+// SDL's coordinates (device pixels on X11). Compared in pixels, never in units:
+// at scale 2 a frame of odd width puts the client area between two units.
+// Plain data, no SDL, so that tests can take it alone.
+
+struct NativePoint {
+    int x = 0;
+    int y = 0;
+    bool operator==(const NativePoint&) const = default;
+};
+
+struct WindowPlacement {
+    // Where the client area is to be.
+    NativePoint asked;
+    // Where it was last known to be: made there, or reported there.
+    NativePoint at;
+    // Mapped, and the window manager has not reported its placement yet.
+    bool placing = false;
+    // A move was asked for and has not shown yet: a report of movedFrom meanwhile
+    // is the old place, not the user's doing. A report of any other place is the
+    // user's, even while a move is pending: a move to the place the window has
+    // already brings no report at all.
+    bool movePending = false;
+    NativePoint movedFrom;
+
+    enum class Verdict {
+        // The client area is where it was asked to be.
+        kAsked,
+        // The old place, reported before the asked move came through.
+        kStale,
+        // The window manager placed it elsewhere while mapping it: by its frame's
+        // corner (openbox, xfwm4, kwin, mutter), or with a frame it tells nobody
+        // of (i3). Move it to the asked place once more.
+        kPutBack,
+        // Moved by the user, or by the window manager for the user: the new place.
+        kMoved,
+    };
+
+    // Judges a report that the client area is at now and keeps the state.
+    Verdict Report(NativePoint now);
+    // A move of the client area to leftTop is asked for; false when it is there
+    // already (no report will come).
+    bool Ask(NativePoint leftTop);
+};
+
+// The unit that holds the native coordinate at the given scale: -1 at scale 2 is
+// unit -1, not 0.
+int UnitOf(int native, int scale);

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "WindowPlacement.h"
+
+namespace {
+
+using Verdict = WindowPlacement::Verdict;
+
+struct Step {
+    NativePoint reported;
+    Verdict verdict;
+};
+
+}  // namespace
+
+// What the window managers report after a window asked for (200, 200) is mapped,
+// as measured under Xvfb: first the client area where their placement put it,
+// then what follows.
+TEST(WindowPlacement, PutBackOnceAfterMappingComparedInPixels)
+{
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        NativePoint asked;  // afterwards
+    };
+    const Case kCases[] = {
+        // An odd frame at scale 2: in units 201 and 200 are both 100, so a
+        // comparison in units never saw the frame and kept 201, 220.
+        {"openbox at 2x, frame 1, 20", {{{201, 220}, Verdict::kPutBack}, {{200, 200}, Verdict::kAsked}}, {200, 200}},
+        {"xfwm4, frame 5, 29", {{{205, 229}, Verdict::kPutBack}, {{200, 200}, Verdict::kAsked}}, {200, 200}},
+        // No _NET_FRAME_EXTENTS at all: the offset is seen, never told.
+        {"i3, no frame extents", {{{202, 218}, Verdict::kPutBack}, {{200, 200}, Verdict::kAsked}}, {200, 200}},
+        // The placement reported twice before the move back shows.
+        {"placement reported again", {{{200, 241}, Verdict::kPutBack}, {{200, 241}, Verdict::kStale}, {{200, 200}, Verdict::kAsked}},
+         {200, 200}},
+        {"placed where asked", {{{200, 200}, Verdict::kAsked}, {{300, 250}, Verdict::kMoved}}, {300, 250}},
+        // A window manager that keeps its own place after the move back (a panel,
+        // a tiling layout) has the last word: no second move, no loop.
+        {"kept off a panel", {{{200, 237}, Verdict::kPutBack}, {{200, 230}, Verdict::kMoved}}, {200, 230}},
+        // Dragged by the user afterwards, and back to where it started.
+        {"dragged away and back",
+         {{{201, 220}, Verdict::kPutBack}, {{200, 200}, Verdict::kAsked}, {{480, 261}, Verdict::kMoved},
+          {{200, 200}, Verdict::kMoved}},
+         {200, 200}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        WindowPlacement placement;
+        placement.asked = placement.at = NativePoint{200, 200};
+        placement.placing = true;
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE(testing::Message() << "report " << step.reported.x << "," << step.reported.y);
+            EXPECT_EQ(placement.Report(step.reported), step.verdict);
+        }
+        EXPECT_EQ(placement.asked, c.asked);
+        EXPECT_FALSE(placement.placing);
+    }
+}
+
+TEST(WindowPlacement, AskedMoveIgnoresTheOldPlaceUntilItShows)
+{
+    WindowPlacement placement;
+    placement.asked = placement.at = NativePoint{100, 100};
+    EXPECT_TRUE(placement.Ask({240, 130}));
+    EXPECT_EQ(placement.Report({100, 100}), Verdict::kStale);
+    // Asked again before the first showed: the window is still at the old place.
+    EXPECT_TRUE(placement.Ask({260, 140}));
+    EXPECT_EQ(placement.Report({100, 100}), Verdict::kStale);
+    EXPECT_EQ(placement.Report({260, 140}), Verdict::kAsked);
+    // Once there, the old place is the user's again.
+    EXPECT_EQ(placement.Report({100, 100}), Verdict::kMoved);
+    // A move to where the window is brings no report; the next one is the user's.
+    EXPECT_FALSE(placement.Ask({100, 100}));
+    EXPECT_EQ(placement.Report({120, 100}), Verdict::kMoved);
+}
+
+TEST(WindowPlacement, UnitHoldsThePixel)
+{
+    struct Case {
+        int native, scale, unit;
+    };
+    const Case kCases[] = {
+        {201, 2, 100}, {200, 2, 100}, {199, 2, 99}, {0, 2, 0}, {-1, 2, -1}, {-2, 2, -1}, {-3, 2, -2},
+        {7, 3, 2}, {-7, 3, -3}, {-7, 1, -7}, {413, 1, 413},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.native << " at scale " << c.scale);
+        EXPECT_EQ(UnitOf(c.native, c.scale), c.unit);
+    }
+}
