@@ -725,13 +725,25 @@ game-hidpi)
 wayland)
   # The game under a Wayland compositor: weston draws its output into a window of
   # the case's Xvfb and forwards the presses it gets there. The game finds it
-  # through WAYLAND_DISPLAY alone, shows its board, takes a press, and on SIGTERM
-  # ends with 0 and saves the place it asked for, as a Wayland client learns none.
+  # through WAYLAND_DISPLAY, shows its first frame at once (with libdecor's
+  # cairo plugin too, which decorates it), at the output's scale (WESTON_SCALE,
+  # crisp: the board of doubled pixels), takes a press, and on SIGTERM ends with
+  # 0 and saves the place it asked for, as a Wayland client learns none.
+  # WESTON_DECOR=none hides libdecor's plugins, so no title bar is drawn.
   command -v weston >/dev/null || fail "weston is not installed (scripts/install-deps installs it)"
+  scale=${WESTON_SCALE:-1}
   runtime="$work/runtime"
   mkdir -m 700 "$runtime"
+  if [ "${WESTON_DECOR:-plugin}" = none ]; then
+    mkdir "$work/no-plugins"
+    export LIBDECOR_PLUGIN_DIR="$work/no-plugins"
+  fi
+  # No panel: weston may place a window under it. No on-screen keyboard: weston
+  # shows its own over the windows once a client takes text input, as the game
+  # does, and it takes the presses meant for the board.
+  printf '[shell]\npanel-position=none\n[input-method]\npath=\n' >"$work/weston.ini"
   XDG_RUNTIME_DIR="$runtime" weston --backend=x11-backend.so --socket=wayland-e2e --width=640 \
-    --height=640 --no-config --idle-time=0 >"$work/weston.log" 2>&1 &
+    --height=640 --scale="$scale" --config="$work/weston.ini" --idle-time=0 >"$work/weston.log" 2>&1 &
   weston_pid=$!
   for _ in $(seq 500); do
     [ -S "$runtime/wayland-e2e" ] && break
@@ -740,19 +752,25 @@ wayland)
   done
   [ -S "$runtime/wayland-e2e" ] || { cat "$work/weston.log" >&2; fail "weston did not start"; }
   # weston's window on the X screen: its output, at the root's origin. weston
-  # draws its pointer into the output; on its panel the pointer hides no window.
+  # draws its pointer into the output; in its last corner the pointer hides
+  # no more than a pixel of what is there.
   window_id "Weston Compositor - screen0" >/dev/null
-  rest_pointer() { xdotool mousemove 320 8 || fail "xdotool could not move the pointer"; }
+  edge=$((640 * scale - 1))
+  rest_pointer() { xdotool mousemove "$edge" "$edge" || fail "xdotool could not move the pointer"; }
   rest_pointer
-  (cd "$work" && "$gameshot" english.png >/dev/null) || fail "game-shot failed"
-  convert "$work/english.png" -crop 220x20+0+0 +repage -depth 8 ppm:"$work/bar.ppm" || fail "convert failed"
+  (cd "$work" && "$gameshot" english.png --scale "$scale" >/dev/null) || fail "game-shot failed"
+  convert "$work/english.png" -crop $((220 * scale))x$((20 * scale))+0+0 +repage -depth 8 ppm:"$work/bar.ppm" \
+    || fail "convert failed"
   export XDG_CONFIG_HOME="$work/config"
-  env -u DISPLAY -u SDL_VIDEODRIVER WAYLAND_DISPLAY=wayland-e2e XDG_RUNTIME_DIR="$runtime" \
+  # DISPLAY stays set, as in a Wayland session with Xwayland: the game prefers
+  # the compositor.
+  env -u SDL_VIDEODRIVER WAYLAND_DISPLAY=wayland-e2e XDG_RUNTIME_DIR="$runtime" \
     "$game" >"$work/log" 2>"$work/err" &
   probe_pid=$!
-  # The compositor places the window: find it by its menu bar.
+  # The compositor places the window: find it by its menu bar. It shows within
+  # a second or two, not once the pointer passes over its title bar.
   place=
-  deadline=$((SECONDS + 10))
+  deadline=$((SECONDS + 5))
   while [ "$SECONDS" -lt "$deadline" ]; do
     import -window root -depth 8 ppm:"$work/shot.ppm" || fail "import failed"
     place=$("$board" find "$work/shot.ppm" "$work/bar.ppm" 2>/dev/null) && break
@@ -760,16 +778,21 @@ wayland)
     sleep 0.04
   done
   [ -n "$place" ] || fail "the game's window did not show on weston"
+  ! xwininfo -name "Ruxel-Ti-Bopp" >/dev/null 2>&1 || fail "the game opened on X11, not on weston"
   read -r x y <<<"$place"
   board_now() {
     import -window root -depth 8 ppm:"$work/shot.ppm" || fail "import failed"
-    "$board" read "$work/shot.ppm" "$x" "$y"
+    "$board" read "$work/shot.ppm" "$x" "$y" "$scale"
   }
   start=$(board_now)
   case "$start" in *'?'*|*0*) fail "the window at $x,$y does not show 200 blocks: $start" ;; esac
+  if [ "$scale" -gt 1 ]; then
+    mixed=$("$board" blocks "$work/shot.ppm" "$x" $((y + 20 * scale)) $((220 * scale)) $((440 * scale)) "$scale")
+    [ "$mixed" = 0 ] || fail "$mixed squares on the board are not one pixel drawn $scale times as large"
+  fi
   read -r column row next < <("$board" move "$start")
   [ -n "$next" ] || fail "no move on the dealt board"
-  press $((x + 22 * column + 11)) $((y + 20 + 22 * row + 11))
+  press $((x + scale * (22 * column + 11))) $((y + scale * (20 + 22 * row + 11)))
   rest_pointer
   for _ in $(seq 50); do
     now=$(board_now)
@@ -777,6 +800,25 @@ wayland)
     sleep 0.04
   done
   [ "$now" = "$next" ] || fail "after a press on ($column, $row) the screen shows $now, expected $next"
+  if [ "${WESTON_DECOR:-plugin}" != none ]; then
+    # The hall of fame opens and closes again and again: libdecor kept the
+    # frame of a closed window and the game crashed on its next configure.
+    # The window's content only: its title bar may show it inactive afterwards.
+    shot_sum() { import -window root -crop $((220 * scale))x$((480 * scale))+$x+$y -depth 8 ppm:- | md5sum; }
+    for cycle in $(seq 8); do
+      # A press on the status line gives the game the keyboard.
+      press $((x + 100 * scale)) $((y + 470 * scale))
+      sleep 0.1
+      base=$(shot_sum)
+      xdotool key ctrl+l || fail "xdotool could not type"
+      for _ in $(seq 60); do [ "$(shot_sum)" != "$base" ] && break; sleep 0.05; done
+      [ "$(shot_sum)" != "$base" ] || fail "the hall of fame did not open (time $cycle)"
+      xdotool key Return || fail "xdotool could not type"
+      for _ in $(seq 60); do [ "$(shot_sum)" = "$base" ] && break; sleep 0.05; done
+      [ "$(shot_sum)" = "$base" ] || fail "the hall of fame did not close (time $cycle)"
+      kill -0 "$probe_pid" 2>/dev/null || fail "the game ended after the hall of fame closed (time $cycle)"
+    done
+  fi
   finish
   saved=$("$board" settings "$work/config/Ruxel-Ti-Bopp_prefs") || fail "no settings file"
   [ "$saved" = "100 100 1" ] || fail "saved '$saved', expected the asked place: '100 100 1'"

@@ -20,6 +20,8 @@
 #include "app/Application.h"
 #include "display/sdl/DesktopScale.h"
 #include "display/sdl/SdlNative.h"
+#include "display/sdl/LibdecorFrames.h"
+#include "display/sdl/WaylandBuffers.h"
 #include "display/sdl/X11Connection.h"
 #include "display/sdl/X11Errors.h"
 #include "render/FontEngine.h"
@@ -178,10 +180,17 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(BString* error, int32_t scale)
             reason = SDL_GetError();
     } else {
         // SDL would fall back to its offscreen driver without a word, and that one
-        // polls every millisecond: try the real ones by name instead.
-        std::vector<const char*> drivers = {"x11"};
-        if (WaylandPossible())
-            drivers.push_back("wayland");
+        // polls every millisecond: try the real ones by name instead. A Wayland
+        // session's own compositor comes first, X11 (perhaps Xwayland, blurred
+        // where the desktop scales) after it.
+        std::vector<const char*> drivers;
+        const char* session = std::getenv("WAYLAND_DISPLAY");
+        if (session != nullptr && session[0] != '\0')
+            drivers = {"wayland", "x11"};
+        else if (WaylandPossible())
+            drivers = {"x11", "wayland"};
+        else
+            drivers = {"x11"};
         for (const char* driver : drivers) {
             SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
             if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
@@ -199,17 +208,6 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(BString* error, int32_t scale)
         reason += SDL_GetCurrentVideoDriver();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         open = false;
-    }
-    if (open && sdl::OnWayland()) {
-        // SDL has no window framebuffer of its own on Wayland: the window surface
-        // is a texture of a renderer there, and with the hint above it would not
-        // exist at all, so nothing would ever be committed and the compositor would
-        // never map the window. GLES 2 is what EGL on Wayland offers; asked for
-        // before the first window, SDL need not make the windows anew for it.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "opengles2");
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     }
     Uint32 wake = open ? SDL_RegisterEvents(1) : Uint32(-1);
     if (open && wake == Uint32(-1)) {
@@ -241,12 +239,31 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(BString* error, int32_t scale)
     }
     // A hidden window tells the desktop's scale before the first real window is
     // made at it; it then stays as the wake target.
-    display->fWakeTarget = SDL_CreateWindow("", 0, 0, 1, 1,
-                                            SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (sdl::OnWayland() && StandInForVulkan())
+        display->fExtraFlags = SDL_WINDOW_VULKAN;
+    display->fWakeTarget = SDL_CreateWindow(
+        "", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI | display->fExtraFlags);
+    if (display->fWakeTarget == nullptr && display->fExtraFlags != 0) {
+        // The stand-in was not taken: SDL's GL it is, at its price.
+        display->fExtraFlags = 0;
+        display->fWakeTarget = SDL_CreateWindow("", 0, 0, 1, 1,
+                                                SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI);
+    }
     display->SetScale(scale > 0 ? scale : DesktopScale(display->fWakeTarget));
     // Wayland's SDL speaks in points and scales the buffer itself; on X11 SDL's
     // coordinates are pixels.
     display->fNativeScale = std::strcmp(display->DriverName(), "wayland") == 0 ? 1 : display->Scale();
+    if (sdl::OnWayland()) {
+        // SDL 2.26 has no framebuffer on Wayland; the windows show buffers of
+        // our own instead.
+        display->fShm = WaylandShm::Bind(WaylandDisplayOf(display->fWakeTarget));
+        WatchLibdecorCommits([raw = display.get()](libdecor_frame* frame) { raw->LibdecorCommitted(frame); });
+        if (display->fShm == nullptr) {
+            if (error != nullptr)
+                *error = "the Wayland compositor offers no shared memory";
+            return nullptr;
+        }
+    }
     display->UpdateScreenFrames();
     if (int connection = X11ConnectionDescriptor(display->fWakeTarget);
         connection >= 0 && display->fWake.Open()) {
@@ -259,6 +276,7 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(BString* error, int32_t scale)
 SdlDisplay::~SdlDisplay()
 {
     UnrouteQuitSignals();
+    WatchLibdecorCommits(nullptr);
     if (fWake.Descriptor() >= 0)
         sWakeDescriptor.store(-1);
     if (ConnectionLost()) {
@@ -277,6 +295,10 @@ SdlDisplay::~SdlDisplay()
             SDL_DestroyWindow(native->window);
     }
     fNatives.clear();
+    for (SDL_Window* parked : fParked)
+        SDL_DestroyWindow(parked);
+    fParked.clear();
+    fShm.reset();
     if (fWakeTarget != nullptr)
         SDL_DestroyWindow(fWakeTarget);
     if (fIcon != nullptr)

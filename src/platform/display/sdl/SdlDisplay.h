@@ -23,6 +23,8 @@ struct SDL_Window;
 struct SDL_WindowEvent;
 struct NativePoint;
 class Surface;
+class WaylandShm;
+struct libdecor_frame;
 
 // The display on the Linux desktop, through SDL2: one native window per shown
 // BWindow, presented through SDL's window surface. Where that surface has the
@@ -132,6 +134,8 @@ private:
     void RunPresents();
     void PresentNow(Native& native, const std::vector<BRect>& rects);
     bool PresentBorrowed(Native& native, const std::vector<BRect>& rects);
+    void PresentWayland(Native& native, const std::vector<BRect>& rects);
+    void LibdecorCommitted(libdecor_frame* frame);
     void NotePresented(Native& native);
     void AttachFramebuffer(Native& native);
     void DetachFramebuffer(Native& native);
@@ -191,6 +195,10 @@ private:
     std::mutex fWakeMutex;
     // The X connection the main thread waits on beside the own wake-up.
     int fConnectionFd = -1;
+    // On Wayland, what the windows' buffers are made from, and the flag every
+    // window is made with so that SDL opens no GL for it (WaylandBuffers.h).
+    std::unique_ptr<WaylandShm> fShm;
+    uint32_t fExtraFlags = 0;
 
     // Once the connection is lost, Wake signals here instead of through SDL.
     std::mutex fLostMutex;
@@ -212,6 +220,8 @@ private:
     // Main thread only.
     std::vector<std::unique_ptr<Native>> fNatives;
     SDL_Window* fWakeTarget = nullptr;
+    // Windows libdecor decorated, hidden instead of destroyed (kDestroy).
+    std::vector<SDL_Window*> fParked;
     SDL_Surface* fIcon = nullptr;
     // The launcher's startup identifier (DESKTOP_STARTUP_ID) until the first
     // window has shown on X11.

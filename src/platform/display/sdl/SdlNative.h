@@ -14,6 +14,9 @@
 
 #include "display/sdl/SdlDisplay.h"
 #include "display/sdl/WindowPlacement.h"
+#include "display/sdl/WaylandBuffers.h"
+
+struct libdecor_frame;
 
 struct SdlDisplay::Native {
     WindowId id = 0;
@@ -37,6 +40,15 @@ struct SdlDisplay::Native {
     // while it borrows them; null when the pixels are copied there instead.
     void* framebuffer = nullptr;
     std::shared_ptr<Surface> lent;
+    // On Wayland, the buffers the window's surface shows; a frame waits for one
+    // of them to come back while waitsForBuffer.
+    std::unique_ptr<WaylandBuffers> buffers;
+    bool waitsForBuffer = false;
+    // Where libdecor decorates the shown window, its frame.
+    libdecor_frame* frame = nullptr;
+    bool decorated = false;
+    bool closable = true;
+    bool resizable = false;
 };
 
 struct SdlDisplay::Request {

@@ -11,6 +11,8 @@
 
 #include "app/Message.h"
 #include "display/sdl/SdlNative.h"
+#include "display/sdl/LibdecorFrames.h"
+#include "display/sdl/WaylandBuffers.h"
 #include "display/sdl/X11Errors.h"
 #include "display/sdl/X11WindowHints.h"
 #include "render/Surface.h"
@@ -239,7 +241,7 @@ void SdlDisplay::EnsureWakeTarget()
                            [](const auto& native) { return native->window != nullptr; });
     if (any || fWakeTarget != nullptr)
         return;
-    fWakeTarget = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
+    fWakeTarget = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | fExtraFlags);
 }
 
 void SdlDisplay::RunRequests()
@@ -275,7 +277,16 @@ void SdlDisplay::RunRequest(const Request& request)
                 DetachFramebuffer(*native);
                 if (native->window != nullptr) {
                     bool focused = HoldsFocus(*native);
-                    SDL_DestroyWindow(native->window);
+                    if (native->decorated) {
+                        // libdecor may keep the frame of a window SDL destroys
+                        // and hand a later configure to SDL's freed window
+                        // (a crash after a modal window closed): the window
+                        // is only hidden, and kept until the end.
+                        SDL_HideWindow(native->window);
+                        fParked.push_back(native->window);
+                    } else {
+                        SDL_DestroyWindow(native->window);
+                    }
                     native->window = nullptr;
                     if (focused)
                         ActivateAfterModal(*native);
@@ -294,6 +305,9 @@ void SdlDisplay::RunRequest(const Request& request)
                 if (native->mapped && native->window != nullptr) {
                     bool focused = HoldsFocus(*native);
                     SDL_HideWindow(native->window);
+                    native->frame = nullptr;
+                    if (native->buffers != nullptr)
+                        native->buffers->Unmapped();
                     if (focused)
                         ActivateAfterModal(*native);
                 }
@@ -322,15 +336,14 @@ void SdlDisplay::CreateNow(const Request& request)
     auto created = std::make_unique<Native>();
     created->id = request.id;
     created->modal = request.look.modal;
+    created->closable = request.look.closable;
+    created->resizable = request.look.resizable;
     created->position = request.look.frame.LeftTop();
     created->fixedSize = !request.look.resizable;
-    Uint32 flags = SDL_WINDOW_HIDDEN;
+    Uint32 flags = SDL_WINDOW_HIDDEN | fExtraFlags;
     // SDL has no separate zoom control: a window of fixed size offers none.
     if (request.look.resizable)
         flags |= SDL_WINDOW_RESIZABLE;
-    // Made for the renderer its surface will need, rather than made anew then.
-    if (sdl::OnWayland())
-        flags |= SDL_WINDOW_OPENGL;
     // The window is exactly as large as the surface it shows.
     std::shared_ptr<Surface> surface = SurfaceOf(request.id);
     if (surface == nullptr)
@@ -364,9 +377,20 @@ void SdlDisplay::CreateNow(const Request& request)
     Native& native = *created;
     fNatives.push_back(std::move(created));
     // SDL's X11 framebuffer exists before the window is mapped, so the first
-    // paint already goes there; Wayland's needs the shown window.
-    if (!sdl::OnWayland())
+    // paint already goes there. On Wayland the window shows buffers of ours.
+    if (!sdl::OnWayland()) {
         AttachFramebuffer(native);
+    } else if (fShm != nullptr && native.window != nullptr) {
+        if (wl_surface* surface = WaylandSurfaceOf(native.window); surface != nullptr) {
+            native.buffers = std::make_unique<WaylandBuffers>(fShm->Shm(), surface);
+            // A frame that found every buffer in use goes out when one is back.
+            const WindowId id = native.id;
+            native.buffers->SetOnRelease([this, id] {
+                if (Native* waiting = FindNative(id); waiting != nullptr && waiting->waitsForBuffer)
+                    Wake();
+            });
+        }
+    }
 }
 
 void SdlDisplay::AttachFramebuffer(Native& native)
@@ -423,6 +447,11 @@ void SdlDisplay::DetachFramebuffer(Native& native)
 
 void SdlDisplay::ShowFramebuffer(Native& native)
 {
+    if (native.buffers != nullptr) {
+        if (std::shared_ptr<Surface> surface = SurfaceOf(native.id))
+            PresentNow(native, {UnitBounds(*surface)});
+        return;
+    }
     if (native.lent == nullptr) {
         SDL_UpdateWindowSurface(native.window);
         return;
@@ -488,8 +517,20 @@ void SdlDisplay::MapNow(Native& native)
                 parent = info.id;
         }
         native.owner = parent;
-        if (Native* owner = FindNative(parent); owner != nullptr && owner->window != nullptr)
+        // On Wayland the window's toplevel, which SDL makes as it shows the
+        // window, becomes the child of the owner's.
+        if (Native* owner = FindNative(parent);
+            owner != nullptr && owner->window != nullptr && !sdl::OnWayland())
             SDL_SetWindowModalFor(native.window, owner->window);
+    }
+    if (!native.resizable && sdl::OnWayland()) {
+        // Every compositor then knows the window cannot be resized or
+        // maximised; SDL alone tells only some of them. (SDL's X11 driver
+        // gives a fixed window equal minimum and maximum sizes itself.)
+        int width = 0, height = 0;
+        SDL_GetWindowSize(native.window, &width, &height);
+        SDL_SetWindowMinimumSize(native.window, width, height);
+        SDL_SetWindowMaximumSize(native.window, width, height);
     }
     const bool startup = !fStartupId.empty();
     if (startup)
@@ -498,6 +539,13 @@ void SdlDisplay::MapNow(Native& native)
     if (startup) {
         EndStartup(native.window, fStartupId);
         fStartupId.clear();
+    }
+    if (sdl::OnWayland()) {
+        if (Native* owner = FindNative(native.owner);
+            native.modal && owner != nullptr && owner->window != nullptr)
+            SDL_SetWindowModalFor(native.window, owner->window);
+        // The frame became known as libdecor committed it while SDL showed the window.
+        LimitLibdecorActions(native.frame, !native.modal, native.closable && !native.modal);
     }
     native.mapped = true;
     // A window manager may place a window where it likes while mapping it; only a
@@ -511,7 +559,8 @@ void SdlDisplay::MapNow(Native& native)
     }
     if (native.modal)
         SDL_RaiseWindow(native.window);
-    AttachFramebuffer(native);
+    if (native.buffers == nullptr)
+        AttachFramebuffer(native);
     std::shared_ptr<Surface> surface = SurfaceOf(native.id);
     if (surface != nullptr)
         PresentNow(native, {UnitBounds(*surface)});
@@ -554,8 +603,54 @@ bool SdlDisplay::PresentBorrowed(Native& native, const std::vector<BRect>& rects
     return false;
 }
 
+void SdlDisplay::PresentWayland(Native& native, const std::vector<BRect>& rects)
+{
+    std::shared_ptr<Surface> source = SurfaceOf(native.id);
+    if (source == nullptr)
+        return;
+    std::vector<PixelArea> areas;
+    bool shown = false;
+    {
+        std::lock_guard<std::mutex> guard(source->Mutex());
+        for (const BRect& rect : rects) {
+            SDL_Rect area = PixelRect(rect, Scale(), source->Width(), source->Height());
+            if (area.w != 0)
+                areas.push_back(PixelArea{area.x, area.y, area.w, area.h});
+        }
+        if (areas.empty())
+            return;
+        shown = native.buffers->Present(source->Bits(), source->Width(), source->Height(), Scale(), areas);
+    }
+    native.waitsForBuffer = !shown;
+    if (!shown) {
+        std::lock_guard<std::mutex> guard(fRequestMutex);
+        for (const BRect& rect : rects)
+            AddPresentLocked(native.id, rect);
+        return;
+    }
+    NotePresented(native);
+}
+
+void SdlDisplay::LibdecorCommitted(libdecor_frame* frame)
+{
+    xdg_surface* committed = LibdecorXdgSurface(frame);
+    for (auto& native : fNatives) {
+        if (native->buffers == nullptr || native->window == nullptr
+            || WaylandXdgSurfaceOf(native->window) != committed)
+            continue;
+        native->frame = frame;
+        native->decorated = true;
+        native->buffers->Commit();
+        return;
+    }
+}
+
 void SdlDisplay::PresentNow(Native& native, const std::vector<BRect>& rects)
 {
+    if (native.buffers != nullptr) {
+        PresentWayland(native, rects);
+        return;
+    }
     if (native.framebuffer != nullptr && PresentBorrowed(native, rects))
         return;
     std::shared_ptr<Surface> source = SurfaceOf(native.id);
