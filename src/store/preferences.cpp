@@ -32,9 +32,9 @@ off_t FileSize(const char* path)
     return stat(path, &info) == 0 ? info.st_size : -1;
 }
 
-// The keys the game itself keeps (the catalogue of settings), at their types;
-// anything else in the file came from another version or a person's edit.
-BMessage GameKeysOf(const BMessage& from)
+}  // namespace
+
+BMessage GameSettingsOf(const BMessage& from)
 {
     BMessage kept(from.what);
     float number = 0;
@@ -60,6 +60,8 @@ BMessage GameKeysOf(const BMessage& from)
     }
     return kept;
 }
+
+namespace {
 
 }  // namespace
 
@@ -118,7 +120,7 @@ void TPreferences::Save()
         // Keys the game does not know may fill a record read near the size
         // limit, so that the game's own no longer fit: they go, rather than a
         // result the player just entered.
-        status = GameKeysOf(*this).Flatten(&record);
+        status = GameSettingsOf(*this).Flatten(&record);
         if (status == B_OK)
             fprintf(stderr, "Ruxel-Ti-Bopp: settings in %s grew past the size of one record; keys this game "
                     "does not use were left out\n", path);
