@@ -1,6 +1,7 @@
 // The floor the kit's window is measured against: a bare SDL2 window of the game's
 // size (220 x 480) opened the fastest way, through the window surface, presenting
-// one frame and then, on every press, a changed 20 x 20 square.
+// one frame and then, on every press, a changed 20 x 20 square: dark where it was
+// light, light where it was dark, so a press at the same point shows again.
 // It reports the lines of report.h.
 #include <SDL.h>
 
@@ -38,7 +39,8 @@ int main(int argc, char** argv)
     SDL_UpdateWindowSurface(window);
     report.Line("first-frame", MonotonicNanoseconds());
 
-    bool dark = false;
+    const Uint32 dark = SDL_MapRGB(surface->format, 80, 80, 80);
+    const Uint32 light = SDL_MapRGB(surface->format, 216, 216, 216);
     SDL_Event event;
     while (SDL_WaitEvent(&event)) {
         if (event.type == SDL_QUIT)
@@ -47,10 +49,12 @@ int main(int argc, char** argv)
             SDL_UpdateWindowSurface(window);
         } else if (event.type == SDL_MOUSEBUTTONDOWN) {
             int64_t start = MonotonicNanoseconds();
-            dark = !dark;
             SDL_Rect square = {event.button.x - 10, event.button.y - 10, 20, 20};
-            uint8_t level = dark ? 80 : 216;
-            SDL_FillRect(surface, &square, SDL_MapRGB(surface->format, level, level, level));
+            bool wasDark = event.button.x >= 0 && event.button.x < surface->w && event.button.y >= 0
+                && event.button.y < surface->h && surface->format->BytesPerPixel == 4
+                && static_cast<const Uint32*>(surface->pixels)[event.button.y * (surface->pitch / 4) + event.button.x]
+                    == dark;
+            SDL_FillRect(surface, &square, wasDark ? light : dark);
             SDL_UpdateWindowSurfaceRects(window, &square, 1);
             report.Line("latency", MonotonicNanoseconds() - start);
         }

@@ -1,13 +1,19 @@
 // Runs display programs side by side in the X server of $DISPLAY and compares them
 // with the first one named (the bare SDL window):
-//   - start to first frame: from just before fork to the program's first present;
+//   - start: from just before fork to the program's first present, as it reports
+//     it, and to the first pixel of its window that the screen shows (read back
+//     from the server, a pixel in the window's middle that leaves the colour the
+//     screen had there before);
 //   - peak memory (VmHWM) of a run that presents one frame and is then terminated;
-//   - a press injected with XTest (xdotool) until the changed rectangle is on the
-//     screen, as the program itself measures it;
+//   - a press: an XTest button press on the window until the screen shows a
+//     change around the press point (read back from the server), and as the
+//     program itself measures it, from taking the press to its present;
 //   - CPU clock ticks (utime + stime) used while the window sits idle.
 //
-// display-bench [--runs=N] [--presses=N] [--idle-seconds=N] NAME=PROGRAM[,ARG...]...
-// Each program must accept --report-fd=N and write the lines of report.h there.
+// display-bench [--runs=N] [--presses=N] [--idle-seconds=N] [--starts-only]
+//               NAME=PROGRAM[,ARG...]...
+// Each program must accept --report-fd=N and write the lines of report.h there;
+// --starts-only measures the starts and peaks alone (under a window manager).
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -15,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +29,7 @@
 #include <vector>
 
 #include "report.h"
+#include "screen_probe.h"
 
 namespace {
 
@@ -34,8 +42,11 @@ struct Program {
 struct Figures {
     std::vector<double> mainMs;
     std::vector<double> startMs;
+    std::vector<double> firstPixelMs;
     std::vector<double> peakKb;
-    std::vector<double> latencyUs;
+    std::vector<double> latencyUs;       // the program's own count
+    std::vector<double> pressToPixelUs;  // read back from the screen
+    int silentPoints = 0;                // press points whose press showed nothing
     long idleTicks = -1;
     int failures = 0;
 };
@@ -157,38 +168,123 @@ double Median(std::vector<double> values)
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-// The press point: inside the window at (100, 80), 220 x 480 units, away from a
-// menu bar; at a scale the window and the point are that many times further out.
-void Press(int index, int scale)
+// The nearest-rank percentile.
+double Percentile(std::vector<double> values, double percent)
 {
-    char command[128];
-    std::snprintf(command, sizeof command, "xdotool mousemove %d %d click 1",
-                  scale * (140 + (index % 5) * 30), scale * (200 + (index % 7) * 30));
-    if (std::system(command) != 0)
-        std::fprintf(stderr, "display-bench: xdotool failed\n");
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    size_t rank = size_t(std::ceil(percent / 100 * double(values.size())));
+    return values[std::clamp<size_t>(rank, 1, values.size()) - 1];
 }
 
-void MeasureStart(const Program& program, Figures& figures)
+ScreenProbe gScreen;
+
+struct Point {
+    int x, y;
+};
+
+// Every program's window lies at (100, 80) or (100, 100), 220 x 480 units; at a
+// scale the window and the points are that many times further out. The start
+// is watched in the middle, which a window manager's frame never covers.
+Point StartPoint(const Program& program)
 {
+    return Point{program.scale * 210, program.scale * 330};
+}
+
+// The press points: a grid inside the window, away from a menu bar.
+Point PressPoint(int index, int scale)
+{
+    return Point{scale * (140 + (index % 5) * 30), scale * (200 + (index / 5 % 7) * 30)};
+}
+constexpr int kPressPoints = 35;
+
+// Where a press shows: a strip from the press point up, which holds a square
+// drawn around it and the tiles that fall into a gap there.
+ScreenProbe::Area PressArea(Point point, int scale)
+{
+    return gScreen.Clip(ScreenProbe::Area{point.x - 4 * scale, point.y - 150 * scale, 8 * scale, 154 * scale});
+}
+
+// Waits until the pixel shows the colour, at most timeoutMs; false if it never did.
+bool AwaitPixel(Point point, uint32_t color, int timeoutMs)
+{
+    int64_t end = MonotonicNanoseconds() + int64_t(timeoutMs) * 1000000;
+    while (gScreen.Pixel(point.x, point.y) != color) {
+        if (MonotonicNanoseconds() > end)
+            return false;
+        usleep(1000);
+    }
+    return true;
+}
+
+void MeasureStart(const Program& program, uint32_t blank, Figures& figures)
+{
+    Point at = StartPoint(program);
+    // The window of the run before must be gone from the screen.
+    if (!AwaitPixel(at, blank, 3000)) {
+        figures.failures++;
+        return;
+    }
     Child child;
     if (!child.Start(program)) {
         figures.failures++;
         return;
     }
+    // A round trip takes some 30 us; the pause keeps the server free for the
+    // program while it starts.
+    int64_t firstPixel = -1;
+    for (int64_t end = child.StartNs() + 10000000000; MonotonicNanoseconds() < end; usleep(100)) {
+        if (gScreen.Pixel(at.x, at.y) != blank) {
+            firstPixel = MonotonicNanoseconds();
+            break;
+        }
+    }
     long long main = child.Expect("main");
     long long firstFrame = child.Expect("first-frame");
-    if (main < 0 || firstFrame < 0) {
+    if (main < 0 || firstFrame < 0 || firstPixel < 0) {
         figures.failures++;
         return;
     }
     figures.mainMs.push_back(double(main - child.StartNs()) / 1e6);
     figures.startMs.push_back(double(firstFrame - child.StartNs()) / 1e6);
+    figures.firstPixelMs.push_back(double(firstPixel - child.StartNs()) / 1e6);
     // Ask for the end; the program reports its peak on the way out.
     if (!child.Terminate())
         figures.failures++;
     long long peak = child.Expect("peak-kb", 2000);
     if (peak > 0)
         figures.peakKb.push_back(double(peak));
+}
+
+// One click at the point: the time from sending the press until the screen
+// around it changed, in microseconds, or -1 when nothing changed in timeoutMs.
+double PressOnce(Point point, int scale, int timeoutMs)
+{
+    gScreen.MoveTo(point.x, point.y);
+    // Whatever the motion or the click before set off is on the screen by now.
+    usleep(40000);
+    ScreenProbe::Area area = PressArea(point, scale);
+    std::vector<uint32_t> before, now;
+    if (!gScreen.Read(area, before))
+        return -1;
+    int64_t sent = MonotonicNanoseconds();
+    int64_t end = sent + int64_t(timeoutMs) * 1000000;
+    gScreen.Button(true);
+    double elapsedUs = -1;
+    // Polled without a pause: each read is a round trip through the server,
+    // which handles the program's requests in between.
+    while (gScreen.Read(area, now)) {
+        int64_t at = MonotonicNanoseconds();
+        if (now != before) {
+            elapsedUs = double(at - sent) / 1e3;
+            break;
+        }
+        if (at > end)
+            break;
+    }
+    gScreen.Button(false);
+    return elapsedUs;
 }
 
 void MeasurePressesAndIdle(const Program& program, int presses, int idleSeconds, Figures& figures)
@@ -198,18 +294,38 @@ void MeasurePressesAndIdle(const Program& program, int presses, int idleSeconds,
         figures.failures++;
         return;
     }
+    usleep(300000);
+    // Every point is pressed once first; one whose press shows nothing where it
+    // is watched (a refused press changes only the status line) is left out.
+    std::vector<Point> points;
+    for (int i = 0; i < kPressPoints; i++) {
+        Point point = PressPoint(i, program.scale);
+        bool shown = PressOnce(point, program.scale, 300) >= 0;
+        if (child.Expect("latency", 3000) < 0) {
+            figures.failures++;
+            return;
+        }
+        if (shown)
+            points.push_back(point);
+        else
+            figures.silentPoints++;
+    }
+    if (points.empty()) {
+        figures.failures++;
+        return;
+    }
     for (int i = 0; i < presses; i++) {
-        Press(i, program.scale);
+        double elapsedUs = PressOnce(points[size_t(i) % points.size()], program.scale, 3000);
         long long latency = child.Expect("latency", 3000);
-        if (latency < 0) {
+        if (latency < 0 || elapsedUs < 0) {
             figures.failures++;
             break;
         }
+        figures.pressToPixelUs.push_back(elapsedUs);
         figures.latencyUs.push_back(double(latency) / 1e3);
     }
     // Move the pointer off the window, let everything settle, then watch.
-    if (std::system("xdotool mousemove 1000 900") != 0)
-        figures.failures++;
+    gScreen.MoveTo(1000, 900);
     usleep(300000);
     long before = child.CpuTicks();
     sleep(unsigned(idleSeconds));
@@ -220,13 +336,46 @@ void MeasurePressesAndIdle(const Program& program, int presses, int idleSeconds,
         figures.failures++;
 }
 
+// "x.xx" of value against base, or blanks when either is missing.
+std::string Ratio(double value, double base)
+{
+    char text[32];
+    if (value <= 0 || base <= 0)
+        return "";
+    std::snprintf(text, sizeof text, "%.2fx", value / base);
+    return text;
+}
+
+struct Row {
+    double main, start, firstPixel, peak, latency, pressMedian, pressP90;
+};
+
+Row RowOf(const Figures& f)
+{
+    return Row{Median(f.mainMs),          Median(f.startMs),
+               Median(f.firstPixelMs),    Median(f.peakKb),
+               Median(f.latencyUs),       Median(f.pressToPixelUs),
+               Percentile(f.pressToPixelUs, 90)};
+}
+
+void PrintRatios(const char* label, const Row& row, const Row& base, bool startsOnly)
+{
+    std::printf("%-12s %10s %12s %12s %10s", label, "", Ratio(row.start, base.start).c_str(),
+                Ratio(row.firstPixel, base.firstPixel).c_str(), Ratio(row.peak, base.peak).c_str());
+    if (!startsOnly)
+        std::printf(" %12s %12s %12s", Ratio(row.latency, base.latency).c_str(),
+                    Ratio(row.pressMedian, base.pressMedian).c_str(), Ratio(row.pressP90, base.pressP90).c_str());
+    std::printf("\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     int runs = 10;
-    int presses = 40;
+    int presses = 60;
     int idleSeconds = 10;
+    bool startsOnly = false;
     std::vector<Program> programs;
     for (int i = 1; i < argc; i++) {
         std::string arg = argv[i];
@@ -236,6 +385,8 @@ int main(int argc, char** argv)
             presses = std::max(1, std::atoi(arg.c_str() + 10));
         } else if (arg.rfind("--idle-seconds=", 0) == 0) {
             idleSeconds = std::max(1, std::atoi(arg.c_str() + 15));
+        } else if (arg == "--starts-only") {
+            startsOnly = true;
         } else if (size_t equals = arg.find('='); equals != std::string::npos && equals > 0) {
             Program program;
             program.name = arg.substr(0, equals);
@@ -253,7 +404,7 @@ int main(int argc, char** argv)
             programs.push_back(program);
         } else {
             std::fprintf(stderr,
-                         "usage: display-bench [--runs=N] [--presses=N] [--idle-seconds=N] "
+                         "usage: display-bench [--runs=N] [--presses=N] [--idle-seconds=N] [--starts-only] "
                          "NAME=PROGRAM[,ARG...]...\n");
             return 2;
         }
@@ -262,45 +413,60 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "display-bench: name the programs and run under an X server\n");
         return 2;
     }
+    if (!gScreen.Open())
+        return 2;
+
+    // What the screen shows where each program's window will be, before any is.
+    std::vector<uint32_t> blanks;
+    for (const Program& program : programs)
+        blanks.push_back(gScreen.Pixel(StartPoint(program).x, StartPoint(program).y));
 
     std::vector<Figures> figures(programs.size());
     // Alternate the programs so that a disturbance on the machine hits them alike.
     for (int run = 0; run < runs; run++)
         for (size_t p = 0; p < programs.size(); p++)
-            MeasureStart(programs[p], figures[p]);
-    for (size_t p = 0; p < programs.size(); p++)
-        MeasurePressesAndIdle(programs[p], presses, idleSeconds, figures[p]);
+            MeasureStart(programs[p], blanks[p], figures[p]);
+    if (!startsOnly) {
+        for (size_t p = 0; p < programs.size(); p++)
+            MeasurePressesAndIdle(programs[p], presses, idleSeconds, figures[p]);
+    }
 
-    std::printf("%-12s %14s %14s %12s %18s %12s\n", "program", "to main", "first frame", "peak",
-                "press->screen", "idle ticks");
-    const Figures& base = figures[0];
-    double baseStart = Median(base.startMs);
-    double basePeak = Median(base.peakKb);
-    double baseLatency = Median(base.latencyUs);
+    std::printf("%-12s %10s %12s %12s %10s", "", "to main", "first frame", "first pixel", "peak");
+    if (!startsOnly)
+        std::printf(" %12s %12s %12s %10s", "press: own", "on screen", "90th pct", "idle ticks");
+    std::printf("\n");
+    const Row base = RowOf(figures[0]);
     int failures = 0;
     for (size_t p = 0; p < programs.size(); p++) {
         const Figures& f = figures[p];
-        double start = Median(f.startMs), peak = Median(f.peakKb), latency = Median(f.latencyUs);
-        std::printf("%-12s %11.2f ms %11.2f ms %9.2f MB %15.1f us %12ld\n", programs[p].name.c_str(),
-                    Median(f.mainMs), start, peak / 1024, latency, f.idleTicks);
+        const Row row = RowOf(f);
+        std::printf("%-12s %7.2f ms %9.2f ms %9.2f ms %7.2f MB", programs[p].name.c_str(), row.main, row.start,
+                    row.firstPixel, row.peak / 1024);
+        if (!startsOnly)
+            std::printf(" %9.1f us %9.1f us %9.1f us %10ld", row.latency, row.pressMedian, row.pressP90,
+                        f.idleTicks);
+        std::printf("\n");
         if (p > 0)
-            std::printf("%-12s %14s %13.2fx %11.2fx %17.2fx\n", "  ratio", "", start / baseStart,
-                        peak / basePeak, latency / baseLatency);
+            PrintRatios("  ratio", row, base, startsOnly);
         // A program at a scale is also held against the same program at scale 1.
         for (size_t q = 0; q < programs.size() && programs[p].scale > 1; q++) {
             if (programs[q].scale != 1 || programs[q].argv[0] != programs[p].argv[0])
                 continue;
-            const Figures& one = figures[q];
-            std::printf("%-12s %14s %13.2fx %11.2fx %17.2fx\n", ("  vs " + programs[q].name).c_str(), "",
-                        start / Median(one.startMs), peak / Median(one.peakKb),
-                        latency / Median(one.latencyUs));
+            PrintRatios(("  vs " + programs[q].name).c_str(), row, RowOf(figures[q]), startsOnly);
             break;
         }
+        if (!startsOnly && f.silentPoints > 0)
+            std::printf("%-12s %d of %d press points showed nothing near the press and were left out\n", "",
+                        f.silentPoints, kPressPoints);
         failures += f.failures;
     }
-    std::printf("(medians of %d starts and %d presses; idle over %d s)\n", runs, presses, idleSeconds);
+    if (startsOnly)
+        std::printf("(medians of %d starts)\n", runs);
+    else
+        std::printf("(medians of %d starts; %d presses after one on each of %d points; idle over %d s)\n", runs,
+                    presses, kPressPoints, idleSeconds);
     if (failures > 0) {
-        std::fprintf(stderr, "display-bench: %d runs failed (no report, or exit status not 0)\n",
+        std::fprintf(stderr, "display-bench: %d runs failed (no report, no change on the screen, or exit status not 0)\n",
                      failures);
         return 1;
     }

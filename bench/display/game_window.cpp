@@ -1,8 +1,9 @@
 // The game's side of the display benchmark: the game itself (its application
 // object and window, opened as main opens them), with a settings folder of its
-// own and the deal held. Every click is taken back right after it is shown, so
-// each of the runner's presses meets the same board and changes the screen:
-// a group falls, or the status line says the press was refused.
+// own and the deal held. Every click is taken back when the button is released,
+// which the runner does once it has seen the click on the screen, so each of its
+// presses meets the same board and changes the screen: a group falls, or the
+// status line says the press was refused.
 // Reports like bare_window.cpp (report.h). --scale=N draws at N pixels per unit
 // whatever the desktop asks for, so both scales can run side by side.
 // --settings=DIR keeps the settings in DIR, which the runner keeps across
@@ -45,11 +46,23 @@ public:
     void MessageReceived(BMessage* message) override
     {
         GameWnd::MessageReceived(message);
+        if (message->what == kTileClicked)
+            fTakeBack = true;
+    }
+
+    void DispatchMessage(BMessage* message, BHandler* handler) override
+    {
+        GameWnd::DispatchMessage(message, handler);
         // Taken back even when refused: the undo shows the count again, so a
         // second refused press still changes the status line.
-        if (message->what == kTileClicked)
+        if (message->what == B_MOUSE_UP && fTakeBack) {
+            fTakeBack = false;
             PostMessage(kUndoMove);
+        }
     }
+
+private:
+    bool fTakeBack = false;
 };
 
 class BenchApp : public TApp {

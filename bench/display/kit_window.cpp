@@ -2,11 +2,13 @@
 // built on our toolkit and shown through the SDL display, laid out like the game's
 // window (a menu bar, the board area, a status line, so fonts are loaded) and
 // opened the way the game opens it (CreateSdlDisplay), whose
-// board view darkens or lightens a 20 x 20 square where it is pressed, as
-// bare_window.cpp does.
+// board view darkens a 20 x 20 square where it is pressed, or lightens it where
+// it is dark already, as bare_window.cpp does.
 // Reports like bare_window.cpp (report.h); the times come from the display's own
 // present observer.
 #include <cstdio>
+#include <map>
+#include <utility>
 
 #include "app/Application.h"
 #include "display/sdl/SdlDisplay.h"
@@ -31,7 +33,9 @@ public:
 
     void MouseDown(BPoint where) override
     {
-        fDark = !fDark;
+        bool& dark = fDarkAt[{int(where.x), int(where.y)}];
+        dark = !dark;
+        fDark = dark;
         fSquare = BRect(where.x - 10, where.y - 10, where.x + 9, where.y + 9);
         Invalidate(fSquare);
     }
@@ -48,6 +52,8 @@ public:
 private:
     bool fDark = false;
     BRect fSquare;
+    // Whether the square at a press point is dark now.
+    std::map<std::pair<int, int>, bool> fDarkAt;
 };
 
 class KitApp : public BApplication {

@@ -14,7 +14,13 @@
 //                                 SHOT, to find a window placed by someone else
 //   e2e-board move BOARD          "COLUMN ROW NEXT": the first cell that can be
 //                                 taken and the board after taking it
+//   e2e-board groups BOARD        "COLUMN ROW" of every cell that can be taken
 //   e2e-board settings FILE       "wndleft wndtop lang" of a settings file
+//   e2e-board fame FILE           "count" and "remaining clicks date name" of each
+//                                 entry of the hall of fame in a settings file
+//   e2e-board seed FILE LEFT TOP LANG
+//                                 writes a settings file with that place and
+//                                 language and one result in the hall of fame
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -105,7 +111,7 @@ bool ParseBoard(const char* text, Game& game)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: e2e-board read SHOT.ppm X Y [SCALE] | blocks SHOT.ppm X Y W H SCALE | find SHOT.ppm PART.ppm | move BOARD | settings FILE\n");
+    std::fprintf(stderr, "usage: e2e-board read SHOT.ppm X Y [SCALE] | blocks SHOT.ppm X Y W H SCALE | find SHOT.ppm PART.ppm | move BOARD | groups BOARD | settings FILE | fame FILE | seed FILE LEFT TOP LANG\n");
     return 2;
 }
 
@@ -206,6 +212,17 @@ int main(int argc, char** argv)
         std::printf("none\n");
         return 0;
     }
+    if (argc == 3 && std::strcmp(argv[1], "groups") == 0) {
+        Game game;
+        if (!ParseBoard(argv[2], game))
+            return Usage();
+        game.getNachbarn();
+        for (int x = 0; x < 10; x++)
+            for (int y = 0; y < 20; y++)
+                if (game.feld[x][y] != 0 && game.nachbarn[x][y] != 0)
+                    std::printf("%d %d\n", x, y);
+        return 0;
+    }
     if (argc == 3 && std::strcmp(argv[1], "settings") == 0) {
         BFile file(argv[2], B_READ_ONLY);
         BMessage settings;
@@ -219,6 +236,45 @@ int main(int argc, char** argv)
         settings.FindFloat("wndtop", &top);
         settings.FindInt32("lang", &lang);
         std::printf("%g %g %d\n", left, top, int(lang));
+        return 0;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "fame") == 0) {
+        BFile file(argv[2], B_READ_ONLY);
+        BMessage settings;
+        if (file.InitCheck() != B_OK || settings.Unflatten(&file) != B_OK) {
+            std::fprintf(stderr, "e2e-board: no settings record in %s\n", argv[2]);
+            return 1;
+        }
+        int32 count = 0;
+        settings.FindInt32("Anzahl", &count);
+        std::printf("%d\n", int(count));
+        for (int32 index = 0; index < count && index < 10; index++) {
+            const std::string suffix = std::to_string(index);
+            int32 remaining = -1, clicks = -1, date = -1;
+            const char* name = "";
+            settings.FindInt32(("P" + suffix).c_str(), &remaining);
+            settings.FindInt32(("Z" + suffix).c_str(), &clicks);
+            settings.FindInt32(("I" + suffix).c_str(), &date);
+            settings.FindString(("N" + suffix).c_str(), &name);
+            std::printf("%d %d %d %s\n", int(remaining), int(clicks), int(date), name);
+        }
+        return 0;
+    }
+    if (argc == 6 && std::strcmp(argv[1], "seed") == 0) {
+        BMessage settings;
+        settings.AddFloat("wndleft", float(std::atof(argv[3])));
+        settings.AddFloat("wndtop", float(std::atof(argv[4])));
+        settings.AddInt32("lang", std::atoi(argv[5]));
+        settings.AddInt32("Anzahl", 1);
+        settings.AddInt32("P0", 7);
+        settings.AddInt32("Z0", 41);
+        settings.AddInt32("I0", 1700000000);
+        settings.AddString("N0", "Wilma Quast");
+        BFile file(argv[2], B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
+        if (file.InitCheck() != B_OK || settings.Flatten(&file) != B_OK) {
+            std::fprintf(stderr, "e2e-board: cannot write %s\n", argv[2]);
+            return 1;
+        }
         return 0;
     }
     return Usage();

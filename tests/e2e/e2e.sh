@@ -41,9 +41,18 @@ trap 'exit 1' USR1
 
 fail() {
   echo "FAIL ($case_name): $*" >&2
+  # E2E_SHOTS names a folder to keep the last screenshot of a failed case in,
+  # and the program's errors (on Wayland with its wire log).
+  local keep="${E2E_SHOTS:-}/$case_name${COMPOSITOR:+-$COMPOSITOR-$COMPOSITOR_SCALE}${LIBDECOR_PLUGIN_DIR:+-no-plugin}-$$"
+  if [ -n "${E2E_SHOTS:-}" ]; then
+    mkdir -p "$E2E_SHOTS"
+    [ -f "$work/shot.ppm" ] && convert "$work/shot.ppm" "$keep.png"
+    [ -f "$work/err" ] && cp "$work/err" "$keep.err"
+  fi
   if [ -f "$work/log" ]; then
     echo "-- probe output:" >&2; cat "$work/log" >&2
-    echo "-- probe errors:" >&2; cat "$work/err" >&2
+    echo "-- probe errors:" >&2
+    if [ -n "${E2E_SHOTS:-}" ]; then tail -n 20 "$work/err" >&2; else cat "$work/err" >&2; fi
   fi
   [ "$BASHPID" = "$$" ] || kill -USR1 "$$"
   exit 1
@@ -824,6 +833,201 @@ wayland)
   [ "$saved" = "100 100 1" ] || fail "saved '$saved', expected the asked place: '100 100 1'"
   ;;
 
+wl-game)
+  # The game on a Wayland compositor nested in the case's X server, as a player
+  # meets it there (run through with-compositor, which names the compositor,
+  # its scale and its socket). The game gets WAYLAND_DISPLAY and no DISPLAY; the
+  # compositor places its windows itself, so each is found on the screen by
+  # what it shows, drawn at the output's scale. In one session: the first frame
+  # shows soon after the start; a press changes the board as the rules say;
+  # the rules, the hall of fame and the about window each show in full above
+  # the game, and while one is open a press on the game changes nothing; after
+  # each closes, the next shortcut reaches the game; the language switches
+  # through the File menu; the compositor's close request ends the game with 0,
+  # which saves the language, keeps the hall of fame and leaves the place in
+  # the settings alone (the compositor owns it).
+  [ -n "${COMPOSITOR:-}" ] || fail "run it through with-compositor"
+  s=$COMPOSITOR_SCALE
+  size=$((640 * s))
+  shot() { import -window root -crop "${size}x$size+0+0" -depth 8 ppm:"$work/shot.ppm" || fail "import failed"; }
+  # Where no window goes: no compositor places one in its output's last pixels.
+  rest_pointer() { xdotool mousemove $((size - 2)) $((size - 2)) || fail "xdotool could not move the pointer"; }
+  rest_pointer
+  # What the windows look like at this scale, drawn headless.
+  (cd "$work" && "$gameshot" english.png --scale "$s" >/dev/null && "$gameshot" german.png --german --scale "$s" >/dev/null &&
+    "$gameshot" rules.png --open rules --scale "$s" >/dev/null && "$gameshot" about.png --open about --scale "$s" >/dev/null &&
+    "$gameshot" fame.png --open fame --scale "$s" >/dev/null) || fail "game-shot failed"
+  for name in english german; do
+    convert "$work/$name.png" -crop "$((220 * s))x$((20 * s))+0+0" +repage -depth 8 ppm:"$work/$name-bar.ppm" || fail "convert failed"
+  done
+  convert "$work/rules.png" -depth 8 ppm:"$work/rules.ppm" || fail "convert failed"
+  convert "$work/about.png" -depth 8 ppm:"$work/about.ppm" || fail "convert failed"
+  # The hall of fame's table holds the seeded result: its head row finds it.
+  convert "$work/fame.png" -crop "x$((24 * s))+0+0" +repage -depth 8 ppm:"$work/fame.ppm" || fail "convert failed"
+
+  export XDG_CONFIG_HOME="$work/config"
+  mkdir -p "$work/config"
+  settings="$work/config/Ruxel-Ti-Bopp_prefs"
+  "$board" seed "$settings" 60 40 1 || fail "cannot write the settings"
+  fame_before=$("$board" fame "$settings")
+  started=$(date +%s%N)
+  env -u DISPLAY -u SDL_VIDEODRIVER ${E2E_SHOTS:+WAYLAND_DEBUG=1} "$game" >"$work/log" 2>"$work/err" &
+  probe_pid=$!
+  place=
+  while [ $(($(date +%s%N) - started)) -lt 5000000000 ]; do
+    shot
+    place=$("$board" find "$work/shot.ppm" "$work/english-bar.ppm" 2>/dev/null) && break
+    kill -0 "$probe_pid" 2>/dev/null || fail "the game ended before its window showed"
+    sleep 0.02
+  done
+  [ -n "$place" ] || fail "no frame of the game's window within 5 s on $COMPOSITOR at scale $s"
+  echo "$COMPOSITOR at scale $s: the first frame showed $((($(date +%s%N) - started) / 1000000)) ms after the start"
+  read -r x y <<<"$place"
+  board_now() { shot; "$board" read "$work/shot.ppm" "$x" "$y" "$s"; }
+  start=$(board_now)
+  case "$start" in *'?'*|*0*) fail "the window at $x,$y does not show 200 blocks: $start" ;; esac
+  if [ "$s" -gt 1 ]; then
+    mixed=$("$board" blocks "$work/shot.ppm" "$x" $((y + 20 * s)) $((220 * s)) $((440 * s)) "$s")
+    [ "$mixed" = 0 ] || fail "the board is not drawn at scale $s: $mixed squares of $s x $s pixels hold more than one colour"
+  fi
+  wait_screen() {  # WHAT COMMAND...: up to 3 s for COMMAND to succeed on a new screenshot
+    local what=$1
+    shift
+    for _ in $(seq 60); do
+      shot
+      "$@" && return 0
+      sleep 0.05
+    done
+    fail "$what (the board there reads $("$board" read "$work/shot.ppm" "$x" "$y" "$s"))"
+  }
+  shows() { "$board" find "$work/shot.ppm" "$1" >/dev/null 2>&1; }
+  hidden() { ! shows "$1"; }
+  at_place() { [ "$("$board" find "$work/shot.ppm" "$1" 2>/dev/null)" = "$x $y" ]; }
+  board_is() { [ "$("$board" read "$work/shot.ppm" "$x" "$y" "$s")" = "$1" ]; }
+  cell() { echo $((x + s * (22 * $1 + 11))) $((y + s * (20 + 22 * $2 + 11))); }
+  kwin_script() {  # prints what a KWin script (on standard input) prints after "@NAME@: "
+    # A name of its own each time: a loaded script keeps its name.
+    local name="e2e-$(date +%s%N)"
+    { sed "s/@NAME@/$name/g"; printf 'print("%s end");\n' "$name"; } >"$work/$name.js"
+    dbus-send --session --print-reply --dest=org.kde.KWin /Scripting org.kde.kwin.Scripting.loadScript \
+      string:"$work/$name.js" string:"$name" >/dev/null &&
+      dbus-send --session --print-reply --dest=org.kde.KWin /Scripting org.kde.kwin.Scripting.start >/dev/null ||
+      fail "kwin did not take a script"
+    for _ in $(seq 100); do
+      grep -q "^js: $name end\$" "$COMPOSITOR_LOG" && break
+      sleep 0.02
+    done
+    grep -q "^js: $name end\$" "$COMPOSITOR_LOG" || fail "kwin did not run a script"
+    sed -n "s/^js: $name: //p" "$COMPOSITOR_LOG"
+  }
+  # A window of fixed size says so: kwin offers no maximise and no resizing, and
+  # sway floats it instead of tiling it. A modal window is its owner's child.
+  fixed_size() {  # TITLE CHILD(yes|no)
+    local seen
+    case "$COMPOSITOR" in
+      kwin)
+        seen=$(kwin_script <<EOF
+var list = workspace.clientList();
+for (var i = 0; i < list.length; i++)
+  if (list[i].caption == "$1")
+    print("@NAME@: maximizable=" + list[i].maximizable + " resizeable=" + list[i].resizeable + " transient=" + list[i].transient);
+EOF
+)
+        [ "$seen" = "maximizable=false resizeable=false transient=$([ "$2" = yes ] && echo true || echo false)" ] ||
+          fail "kwin says of '$1': ${seen:-no such window}"
+        ;;
+      sway)
+        swaymsg "[title=\"^$1\$\" floating] nop" >/dev/null || fail "sway tiles '$1' instead of floating it"
+        ;;
+    esac
+  }
+  fixed_size Ruxel-Ti-Bopp no
+
+  read -r column row next < <("$board" move "$start")
+  [ -n "$next" ] || fail "no move on the dealt board"
+  press $(cell "$column" "$row")
+  rest_pointer
+  wait_screen "after a press on ($column, $row) the board is not $next" board_is "$next"
+
+  modal() {  # SHORTCUT IMAGE WHAT TITLE WINDOW: the window (WINDOW the whole of it,
+    # IMAGE its top-left part) opens, shows in full, is modal, closes on Return
+    local modal_x modal_y modal_w modal_h seen point px py column row
+    xdotool key "$1" || fail "xdotool could not type"
+    wait_screen "$3 did not show in full after $1" shows "$2"
+    fixed_size "$4" yes
+    read -r modal_x modal_y < <("$board" find "$work/shot.ppm" "$2")
+    read -r modal_w modal_h < <(identify -format '%w %h\n' "$5")
+    uncovered() { [ "$1" -lt "$modal_x" ] || [ "$1" -ge $((modal_x + modal_w)) ] ||
+                  [ "$2" -lt "$modal_y" ] || [ "$2" -ge $((modal_y + modal_h)) ]; }
+    # A press on the game where the window leaves it uncovered: the window
+    # stays above the game (a compositor raises the window it is pressed on,
+    # unless it is the parent of the one in front), and what shows of the
+    # board stays as it is.
+    seen=$("$board" read "$work/shot.ppm" "$x" "$y" "$s")
+    for point in "2 470" "218 470" "200 10" "2 30" "218 30"; do
+      read -r px py <<<"$point"
+      px=$((x + s * px)) py=$((y + s * py))
+      uncovered "$px" "$py" && break
+    done
+    press "$px" "$py"
+    rest_pointer
+    sleep 0.3
+    shot
+    shows "$2" || fail "$3 is no longer shown in full after a press on the game"
+    # A press on a group the window leaves uncovered takes nothing.
+    while read -r column row; do
+      read -r px py < <(cell "$column" "$row")
+      uncovered "$px" "$py" || continue
+      press "$px" "$py"
+      rest_pointer
+      sleep 0.3
+      shot
+      shows "$2" || fail "$3 is no longer shown in full after a press on a group of the game"
+      board_is "$seen" || fail "a press on the game changed its board while $3 was open"
+      break
+    done < <("$board" groups "$next")
+    # Which window has the keyboard now is the compositor's choice: a press on
+    # the window's margin gives it back for the Return below.
+    press $((modal_x + 3 * s)) $((modal_y + modal_h / 2))
+    rest_pointer
+    xdotool key Return || fail "xdotool could not type"
+    wait_screen "$3 did not close on Return" hidden "$2"
+  }
+  modal ctrl+r "$work/rules.ppm" "the rules alert" Info "$work/rules.png"
+  modal ctrl+l "$work/fame.ppm" "the hall of fame" Ruxel-Fame "$work/fame.png"
+  modal ctrl+b "$work/about.ppm" "the about window" About "$work/about.png"
+  xdotool key ctrl+z || fail "xdotool could not type"
+  wait_screen "Ctrl+Z after the about window closed did not bring back $start" board_is "$start"
+
+  # File menu by its title, then Up twice from the bottom: Quit, Deutsch.
+  press $((x + 15 * s)) $((y + 10 * s))
+  sleep 0.3
+  xdotool key Up Up Return || fail "xdotool could not type"
+  rest_pointer
+  wait_screen "the menu bar did not turn German" at_place "$work/german-bar.ppm"
+
+  # The compositor's own close request, each the way its users give it.
+  case "$COMPOSITOR" in
+    sway) swaymsg kill >/dev/null || fail "swaymsg could not ask the window to close" ;;
+    mutter) xdotool key alt+F4 || fail "xdotool could not type" ;;
+    kwin) echo 'workspace.activeClient.closeWindow();' | kwin_script >/dev/null ;;
+    weston)
+      # weston offers no close request of its own: the close box of libdecor's
+      # frame where there is one, the end of the session where there is none.
+      if [ -n "${LIBDECOR_PLUGIN_DIR:-}" ]; then
+        kill -TERM "$probe_pid"
+      else
+        press $((x + s * (220 - 16))) $((y - 12 * s))
+      fi
+      ;;
+  esac
+  wait_exit
+  [ "$status" = 0 ] || fail "exit status $status after the close request"
+  saved=$("$board" settings "$settings") || fail "no settings file"
+  [ "$saved" = "60 40 0" ] || fail "saved '$saved', expected the place left alone and German: '60 40 0'"
+  [ "$("$board" fame "$settings")" = "$fame_before" ] || fail "the hall of fame changed: $("$board" fame "$settings")"
+  ;;
+
 session-end)
   # The X server goes away under the game (the session ends, a remote display
   # drops): the game ends by itself with status 0, at once and without
@@ -993,6 +1197,53 @@ wm-game)
     sleep 0.02
   done
   [ "$nx $ny" = "$x $y" ] || fail "the next start is at $nx,$ny, expected $x,$y"
+  finish
+  ;;
+
+wm-moves)
+  # Under a compositing window manager (mutter): 30 moves right after the start,
+  # each read back from the screen as composited, not from the window's own
+  # pixels. Every press comes from outside the window, as a player's first one
+  # does, so the window manager redraws its frame (the pointer enters it) just
+  # as the game draws the move: a frame that never reaches the screen shows as
+  # the old board there.
+  export XDG_CONFIG_HOME="$work/config"
+  probe=$game
+  start_probe
+  id=$(window_id "Ruxel-Ti-Bopp") || exit 1
+  for _ in $(seq 100); do  # placed again once the frame's extents are known
+    read -r x y w h < <(geometry "$id")
+    [ "$x $y" = "100 100" ] && break
+    sleep 0.02
+  done
+  [ "$x $y $w $h" = "100 100 220 480" ] || fail "first start at $x,$y size ${w}x$h, expected 100,100 220x480"
+  board_now() {
+    import -window root -depth 8 ppm:"$work/shot.ppm" || fail "import failed"
+    "$board" read "$work/shot.ppm" "$x" "$y"
+  }
+  for _ in $(seq 100); do
+    now=$(board_now)
+    case "$now" in *'?'* | *0*) sleep 0.05 ;; *) break ;; esac
+  done
+  case "$now" in *'?'* | *0*) fail "the dealt board does not show 200 blocks: $now" ;; esac
+  for move in $(seq 30); do
+    read -r column row next < <("$board" move "$now")
+    [ -n "$next" ] || fail "no move left on the board after $((move - 1)) moves"
+    xdotool mousemove 700 700 || fail "xdotool could not move the pointer"
+    press $((x + 22 * column + 11)) $((y + 20 + 22 * row + 11))
+    # A compositor under load may take its time; a lost frame never comes.
+    for _ in $(seq 50); do
+      now=$(board_now)
+      [ "$now" = "$next" ] && break
+      sleep 0.05
+    done
+    if [ "$now" != "$next" ]; then
+      import -window "$id" -depth 8 ppm:"$work/own.ppm" || fail "import failed"
+      own=$("$board" read "$work/own.ppm" 0 0)
+      [ "$own" = "$next" ] && fail "move $move on ($column, $row): the window shows it, the screen still shows $now"
+      fail "move $move on ($column, $row): the screen shows $now, expected $next"
+    fi
+  done
   finish
   ;;
 

@@ -19,6 +19,7 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include "render/FontFileReader.h"
 #include "support/Utf8.h"
 
 // Where the two faces come from. Sent from a search process as the fields in
@@ -73,6 +74,7 @@ struct FontEngine::Face {
     std::string file;
     int index = 0;          // of the face within file
     FT_StreamRec stream{};  // reads the file, while face lives
+    FontFileReader reader;  // the stream's
     int32 size64 = 0;      // the size FT_Set_Char_Size last got, 26.6 pixels
     bool embolden = false;  // the system has no bold face: thicken the outlines
 
@@ -281,8 +283,7 @@ unsigned long ReadFont(FT_Stream stream, unsigned long offset, unsigned char* bu
 {
     if (count == 0)  // a seek: nonzero means it failed
         return offset > stream->size ? 1 : 0;
-    ssize_t got = pread(int(stream->descriptor.value), buffer, count, off_t(offset));
-    return got < 0 ? 0 : (unsigned long)got;
+    return static_cast<FontFileReader*>(stream->pathname.pointer)->Read(offset, buffer, count);
 }
 
 void CloseFont(FT_Stream stream)
@@ -307,6 +308,8 @@ bool FontEngine::Open(Face& face)
     face.stream = FT_StreamRec{};
     face.stream.size = (unsigned long)info.st_size;
     face.stream.descriptor.value = fd;
+    face.reader = FontFileReader(fd);
+    face.stream.pathname.pointer = &face.reader;
     face.stream.read = ReadFont;
     face.stream.close = CloseFont;
     FT_Open_Args args{};

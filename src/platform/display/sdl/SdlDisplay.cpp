@@ -4,6 +4,7 @@
 #include "display/sdl/SdlDisplay.h"
 
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -159,6 +160,11 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(BString* error, int32_t scale)
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Otherwise the first press on a window without focus is lost.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // While a button is held, the X server and the compositors send the pointer's
+    // events to the window pressed anyway; SDL's own capture grabs the pointer
+    // again on every press and lets it go on every release, round trips to the
+    // server before the press reaches the window.
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     // The close box belongs to its window, whose QuitRequested decides.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // A puzzle has no business keeping the screen saver away or the compositor off.
@@ -291,6 +297,7 @@ SdlDisplay::~SdlDisplay()
     for (auto& native : fNatives)
         DetachFramebuffer(*native);
     for (auto& native : fNatives) {
+        native->sync.Detach();
         if (native->window != nullptr)
             SDL_DestroyWindow(native->window);
     }
@@ -467,6 +474,7 @@ bool SdlDisplay::DrainEvents()
 // True when woken by the own wake-up.
 bool SdlDisplay::WaitForWake()
 {
+    AwaitFrameAwake();
     pollfd waiting[2] = {{fWake.Descriptor(), POLLIN, 0}, {fConnectionFd, POLLIN, 0}};
     // Interrupted: a signal, whose request to quit SDL's next pump delivers.
     if (poll(waiting, 2, -1) <= 0)
@@ -475,6 +483,57 @@ bool SdlDisplay::WaitForWake()
         return false;
     fWake.Take();
     return true;
+}
+
+void SdlDisplay::AwaitFrame(WindowId id)
+{
+    // A window answers a press in well under a millisecond; one that paints
+    // nothing in reply costs no more than this.
+    constexpr int64_t kAwaitNs = 2000000;
+    fAwaitedFrame = id;
+    fAwaitedUntilNs = sdl::NowNs() + kAwaitNs;
+}
+
+// A window that just got a press or a key answers with a frame a few hundred
+// microseconds later. Waiting for it awake rather than asleep in poll spares the
+// main thread a wake-up that, on an idle processor, takes a good part of that
+// time again. Ends once the wake-up has arrived or the server sent something,
+// so that the poll after returns at once. The window's thread may have been
+// put on this very processor: it gets it every ten microseconds.
+void SdlDisplay::AwaitFrameAwake()
+{
+    if (fAwaitedFrame == 0)
+        return;
+    constexpr int64_t kYieldNs = 10000;
+    constexpr int64_t kLookNs = 50000;
+    pollfd waiting[2] = {{fWake.Descriptor(), POLLIN, 0}, {fConnectionFd, POLLIN, 0}};
+    int64_t now = sdl::NowNs();
+    int64_t yieldAt = now + kYieldNs;
+    int64_t lookAt = now + kLookNs;
+    for (;;) {
+        // Claimed, its write follows at once.
+        if (fWake.Pending() && poll(waiting, 2, 0) > 0)
+            return;
+        now = sdl::NowNs();
+        if (now > fAwaitedUntilNs) {
+            fAwaitedFrame = 0;
+            return;
+        }
+        if (now >= lookAt) {
+            if (poll(waiting, 2, 0) > 0)
+                return;
+            lookAt = now + kLookNs;
+        }
+        if (now >= yieldAt) {
+            sched_yield();
+            yieldAt = now + kYieldNs;
+        }
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#elif defined(__aarch64__)
+        asm volatile("yield");
+#endif
+    }
 }
 
 // The server went away under an SDL call. The application quits as it would
@@ -520,6 +579,10 @@ void SdlDisplay::HandleEvent(const void* raw)
             break;
         case SDL_WINDOWEVENT:
             HandleWindowEvent(event.window);
+            break;
+        case SDL_SYSWMEVENT:
+            if (const void* xevent = X11FrameSync::EventOf(event); xevent != nullptr)
+                HandleFrameDrawn(xevent);
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:

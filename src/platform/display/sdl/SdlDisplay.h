@@ -116,6 +116,8 @@ private:
     void DispatchOnce();
     bool DrainEvents();
     bool WaitForWake();
+    void AwaitFrame(WindowId id);
+    void AwaitFrameAwake();
     void WaitWithoutConnection();
     bool PushWake();
     void HandleEvent(const void* event);
@@ -132,8 +134,10 @@ private:
     void CreateNow(const Request& request);
     void MoveNow(Native& native, BPoint leftTop);
     void RunPresents();
-    void PresentNow(Native& native, const std::vector<BRect>& rects);
-    bool PresentBorrowed(Native& native, const std::vector<BRect>& rects);
+    void PresentNow(Native& native, const std::vector<BRect>& rects, bool repair = false);
+    bool PresentBorrowed(Native& native, const std::vector<BRect>& rects, bool repair);
+    bool UpdateRects(Native& native, const struct SDL_Rect* rects, int count, bool repair);
+    void HandleFrameDrawn(const void* xevent);
     void PresentWayland(Native& native, const std::vector<BRect>& rects);
     void LibdecorCommitted(libdecor_frame* frame);
     void NotePresented(Native& native);
@@ -199,6 +203,10 @@ private:
     // window is made with so that SDL opens no GL for it (WaylandBuffers.h).
     std::unique_ptr<WaylandShm> fShm;
     uint32_t fExtraFlags = 0;
+    // Main thread: the window that got a press or a key and whose frame is
+    // awaited awake (AwaitFrameAwake), until the time given at the latest.
+    WindowId fAwaitedFrame = 0;
+    int64_t fAwaitedUntilNs = 0;
 
     // Once the connection is lost, Wake signals here instead of through SDL.
     std::mutex fLostMutex;

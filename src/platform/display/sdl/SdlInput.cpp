@@ -119,6 +119,7 @@ void SdlDisplay::HandleMouseButton(const SDL_MouseButtonEvent& event)
             if (native->window != nullptr && (SDL_GetWindowFlags(native->window) & SDL_WINDOW_INPUT_FOCUS) == 0
                 && !sdl::OnWayland() && !WindowManagerRuns(native->window))
                 PassFocus(native->window);
+            AwaitFrame(native->id);
         }
     } else if (down) {
         RaiseModal();
@@ -176,7 +177,9 @@ void SdlDisplay::HandleKeyDown(const SDL_KeyboardEvent& event)
     if (function != 0)
         message.AddInt32("key", function);
     Native* native = FindNativeBySdlId(event.windowID);
-    DeliverInput(native != nullptr ? native->id : ActiveWindow(), &message);
+    WindowId target = native != nullptr ? native->id : ActiveWindow();
+    if (DeliverInput(target, &message))
+        AwaitFrame(target);
 }
 
 void SdlDisplay::HandleKeyUp(const SDL_KeyboardEvent& event)
@@ -266,6 +269,7 @@ void SdlDisplay::HandleTextInput(const SDL_TextInputEvent& event)
         message.AddInt32("modifiers", int32(modifiers));
         message.AddInt32("raw_char", raw);
         message.AddInt32("be:key_repeat", repeat);
-        DeliverInput(target, &message);
+        if (DeliverInput(target, &message))
+            AwaitFrame(target);
     }
 }

@@ -12,7 +12,9 @@
 
 #include <SDL.h>
 
+#include "display/sdl/FrameRepair.h"
 #include "display/sdl/SdlDisplay.h"
+#include "display/sdl/X11FrameSync.h"
 #include "display/sdl/WindowPlacement.h"
 #include "display/sdl/WaylandBuffers.h"
 
@@ -35,6 +37,10 @@ struct SdlDisplay::Native {
     bool fixedSize = false;
     // The client area's place in SDL's coordinates, against the one asked for.
     WindowPlacement placement;
+    // Moved before it was mapped, past SDL: SDL reports that move late, maybe
+    // after the mapping, where it would pass for the window manager's placement.
+    bool unmappedMoveUnreported = false;
+    NativePoint unmappedMove;
     int64_t pressNs = -1;
     // The surface paints straight into SDL's window surface (its pixels here)
     // while it borrows them; null when the pixels are copied there instead.
@@ -49,6 +55,10 @@ struct SdlDisplay::Native {
     bool decorated = false;
     bool closable = true;
     bool resizable = false;
+    // Under a window manager that answers each frame drawn (mutter): what a
+    // frame showed is shown once more after the answer (FrameRepair.h).
+    X11FrameSync sync;
+    FrameRepair repair;
 };
 
 struct SdlDisplay::Request {

@@ -13,6 +13,7 @@
 #include "display/sdl/SdlNative.h"
 #include "display/sdl/LibdecorFrames.h"
 #include "display/sdl/WaylandBuffers.h"
+#include "display/sdl/X11Connection.h"
 #include "display/sdl/X11Errors.h"
 #include "display/sdl/X11WindowHints.h"
 #include "render/Surface.h"
@@ -277,6 +278,7 @@ void SdlDisplay::RunRequest(const Request& request)
                 DetachFramebuffer(*native);
                 if (native->window != nullptr) {
                     bool focused = HoldsFocus(*native);
+                    native->sync.Detach();
                     if (native->decorated) {
                         // libdecor may keep the frame of a window SDL destroys
                         // and hand a later configure to SDL's freed window
@@ -373,6 +375,9 @@ void SdlDisplay::CreateNow(const Request& request)
     frame.decoration = request.look.modal ? FrameDecoration::kBorderOnly : FrameDecoration::kManagers;
     frame.role = request.look.modal ? FrameRole::kModalDialog : FrameRole::kNormal;
     DescribeToWindowManager(created->window, frame);
+    // Its answers come as X events, which SDL hands on only when asked to.
+    if (!sdl::OnWayland() && created->sync.Attach(created->window))
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     ApplyIcon(created->window);
     Native& native = *created;
     fNatives.push_back(std::move(created));
@@ -452,22 +457,36 @@ void SdlDisplay::ShowFramebuffer(Native& native)
             PresentNow(native, {UnitBounds(*surface)});
         return;
     }
+    int width = 0, height = 0;
+    SDL_GetWindowSizeInPixels(native.window, &width, &height);
+    const SDL_Rect all{0, 0, width, height};
     if (native.lent == nullptr) {
-        SDL_UpdateWindowSurface(native.window);
+        UpdateRects(native, &all, 1, false);
         return;
     }
     HeldSurface held(*this, *native.lent);
-    SDL_UpdateWindowSurface(native.window);
+    UpdateRects(native, &all, 1, false);
 }
 
 void SdlDisplay::MoveNow(Native& native, BPoint leftTop)
 {
     native.position = leftTop;
     // Frame() keeps the asked place where the compositor decides alone.
-    if (native.window != nullptr && !sdl::OnWayland()) {
-        native.placement.Ask(NativePoint{ToNative(leftTop.x), ToNative(leftTop.y)});
-        SDL_SetWindowPosition(native.window, native.placement.asked.x, native.placement.asked.y);
+    if (native.window == nullptr || sdl::OnWayland())
+        return;
+    WindowPlacement& placement = native.placement;
+    const bool moves = placement.Ask(NativePoint{ToNative(leftTop.x), ToNative(leftTop.y)});
+    // Not mapped yet: it is mapped where it is, whatever SDL believes meanwhile.
+    if (!native.mapped && !moves)
+        return;
+    if (!native.mapped && MoveWithoutWaiting(native.window, placement.asked.x, placement.asked.y)) {
+        placement.at = placement.asked;
+        placement.movePending = false;
+        native.unmappedMoveUnreported = true;
+        native.unmappedMove = placement.asked;
+        return;
     }
+    SDL_SetWindowPosition(native.window, placement.asked.x, placement.asked.y);
 }
 
 void SdlDisplay::RunPresents()
@@ -548,25 +567,25 @@ void SdlDisplay::MapNow(Native& native)
         LimitLibdecorActions(native.frame, !native.modal, native.closable && !native.modal);
     }
     native.mapped = true;
-    // A window manager may place a window where it likes while mapping it; only a
-    // move after the mapping lands the client area where asked (NoteMoved).
-    WindowPlacement& placement = native.placement;
-    placement.placing = WindowManagerRuns(native.window);
-    if (!sdl::OnWayland()) {
-        SDL_GetWindowPosition(native.window, &placement.at.x, &placement.at.y);
-        if (placement.Ask(NativePoint{ToNative(native.position.x), ToNative(native.position.y)}))
-            SDL_SetWindowPosition(native.window, placement.asked.x, placement.asked.y);
-    }
     if (native.modal)
         SDL_RaiseWindow(native.window);
     if (native.buffers == nullptr)
         AttachFramebuffer(native);
-    std::shared_ptr<Surface> surface = SurfaceOf(native.id);
-    if (surface != nullptr)
+    // The first frame goes out before anything waits for the window manager.
+    if (std::shared_ptr<Surface> surface = SurfaceOf(native.id); surface != nullptr)
         PresentNow(native, {UnitBounds(*surface)});
+    // A window manager may place a window where it likes while mapping it; only a
+    // move after the mapping lands the client area where asked (NoteMoved). The
+    // place the window was mapped at is the one it had unmapped, which SDL may
+    // not have heard of yet.
+    WindowPlacement& placement = native.placement;
+    placement.placing = WindowManagerRuns(native.window);
+    if (!sdl::OnWayland()
+        && placement.Ask(NativePoint{ToNative(native.position.x), ToNative(native.position.y)}))
+        SDL_SetWindowPosition(native.window, placement.asked.x, placement.asked.y);
 }
 
-bool SdlDisplay::PresentBorrowed(Native& native, const std::vector<BRect>& rects)
+bool SdlDisplay::PresentBorrowed(Native& native, const std::vector<BRect>& rects, bool repair)
 {
     Surface& surface = *native.lent;
     bool shown = false;
@@ -586,7 +605,7 @@ bool SdlDisplay::PresentBorrowed(Native& native, const std::vector<BRect>& rects
             }
             if (count == 0)
                 return true;
-            shown = SDL_UpdateWindowSurfaceRects(native.window, out, count) == 0;
+            shown = UpdateRects(native, out, count, repair);
             // SDL dropped its framebuffer (the window's size changed); it stays
             // readable until the next SDL_GetWindowSurface.
             if (!shown)
@@ -594,7 +613,8 @@ bool SdlDisplay::PresentBorrowed(Native& native, const std::vector<BRect>& rects
         }
     }
     if (shown) {
-        NotePresented(native);
+        if (!repair)
+            NotePresented(native);
         return true;
     }
     // The surface paints into memory of its own again: copy from there.
@@ -645,13 +665,13 @@ void SdlDisplay::LibdecorCommitted(libdecor_frame* frame)
     }
 }
 
-void SdlDisplay::PresentNow(Native& native, const std::vector<BRect>& rects)
+void SdlDisplay::PresentNow(Native& native, const std::vector<BRect>& rects, bool repair)
 {
     if (native.buffers != nullptr) {
         PresentWayland(native, rects);
         return;
     }
-    if (native.framebuffer != nullptr && PresentBorrowed(native, rects))
+    if (native.framebuffer != nullptr && PresentBorrowed(native, rects, repair))
         return;
     std::shared_ptr<Surface> source = SurfaceOf(native.id);
     SDL_Surface* target = SDL_GetWindowSurface(native.window);
@@ -693,12 +713,50 @@ void SdlDisplay::PresentNow(Native& native, const std::vector<BRect>& rects)
     }
     if (count == 0)
         return;
-    SDL_UpdateWindowSurfaceRects(native.window, out, count);
-    NotePresented(native);
+    UpdateRects(native, out, count, repair);
+    if (!repair)
+        NotePresented(native);
+}
+
+bool SdlDisplay::UpdateRects(Native& native, const SDL_Rect* rects, int count, bool repair)
+{
+    native.sync.BeginFrame();
+    bool shown = SDL_UpdateWindowSurfaceRects(native.window, rects, count) == 0;
+    uint64_t serial = native.sync.EndFrame();
+    if (shown && native.sync.Active()) {
+        std::vector<RepairRect> shownRects;
+        for (int index = 0; index < count; index++)
+            shownRects.push_back(RepairRect{rects[index].x, rects[index].y, rects[index].w, rects[index].h});
+        native.repair.Shown(serial, shownRects, repair);
+    }
+    return shown;
+}
+
+void SdlDisplay::HandleFrameDrawn(const void* xevent)
+{
+    for (auto& native : fNatives) {
+        uint64_t serial = 0;
+        if (!native->sync.FrameDrawn(xevent, &serial))
+            continue;
+        std::vector<RepairRect> again = native->repair.Drawn(serial);
+        std::shared_ptr<Surface> surface = SurfaceOf(native->id);
+        if (again.empty() || !native->mapped || native->window == nullptr || surface == nullptr)
+            return;
+        // The rectangles are whole units of the surface, as PixelRect made them.
+        const int scale = Scale();
+        std::vector<BRect> units;
+        for (const RepairRect& rect : again)
+            units.push_back(BRect(float(rect.x / scale), float(rect.y / scale),
+                                  float((rect.x + rect.w) / scale - 1), float((rect.y + rect.h) / scale - 1)));
+        PresentNow(*native, units, true);
+        return;
+    }
 }
 
 void SdlDisplay::NotePresented(Native& native)
 {
+    if (native.id == fAwaitedFrame)
+        fAwaitedFrame = 0;
     if (fObserver) {
         PresentNote note;
         note.window = native.id;
@@ -821,6 +879,10 @@ void SdlDisplay::NoteMoved(Native& native, NativePoint reported)
     // Out of fullscreen, it comes back where it was.
     if (native.fixedSize && native.mapped && LeaveFullscreen(native.window))
         return;
+    if (native.unmappedMoveUnreported && reported == native.unmappedMove) {
+        native.unmappedMoveUnreported = false;
+        return;
+    }
     // The server knows where the client area is now; a report may be older, and
     // some window managers report their frame's place.
     NativePoint now = reported;
@@ -830,7 +892,10 @@ void SdlDisplay::NoteMoved(Native& native, NativePoint reported)
         case WindowPlacement::Verdict::kStale:
             break;
         case WindowPlacement::Verdict::kPutBack:
-            SDL_SetWindowPosition(native.window, native.placement.asked.x, native.placement.asked.y);
+            // Right after the mapping: the window's first frame is still to be
+            // exposed, which a wait here would hold back.
+            if (!MoveWithoutWaiting(native.window, native.placement.asked.x, native.placement.asked.y))
+                SDL_SetWindowPosition(native.window, native.placement.asked.x, native.placement.asked.y);
             break;
         case WindowPlacement::Verdict::kMoved:
             // Saved in units: the one that holds the client area's first pixel.
