@@ -62,7 +62,7 @@ struct SdlDisplay::Native {
 };
 
 struct SdlDisplay::Request {
-    enum Kind { kCreate, kDestroy, kShow, kHide, kMove, kTitle, kClipboard };
+    enum Kind { kCreate, kDestroy, kShow, kHide, kMove, kTitle, kClipboard, kPrimarySelection };
     Request(Kind kind, WindowId id) : kind(kind), id(id) {}
 
     Kind kind;

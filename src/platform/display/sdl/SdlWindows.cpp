@@ -114,6 +114,14 @@ void SdlDisplay::SetClipboardText(const char* text)
     Queue(std::move(request));
 }
 
+void SdlDisplay::SetPrimarySelectionText(const char* text)
+{
+    Display::SetPrimarySelectionText(text);
+    Request request(Request::kPrimarySelection, 0);
+    request.title = text;
+    Queue(std::move(request));
+}
+
 void SdlDisplay::NativePresent(WindowId id, BRect changed)
 {
     {
@@ -318,6 +326,9 @@ void SdlDisplay::RunRequest(const Request& request)
             break;
         case Request::kClipboard:
             SDL_SetClipboardText(request.title.String());
+            break;
+        case Request::kPrimarySelection:
+            SDL_SetPrimarySelectionText(request.title.String());
             break;
     }
 }
@@ -772,12 +783,24 @@ void SdlDisplay::RaiseModal()
     }
     SDL_RaiseWindow(modal->window);
     // The keys go to the modal window too, where the window manager hands the
-    // focus to the window under it instead.
+    // focus to the window under it instead, and where no window manager hands
+    // it out at all.
     bool ours = std::any_of(fNatives.begin(), fNatives.end(), [](const auto& each) {
         return each->window != nullptr && (SDL_GetWindowFlags(each->window) & SDL_WINDOW_INPUT_FOCUS) != 0;
     });
-    if (ours)
+    if (ours || (!sdl::OnWayland() && !WindowManagerRuns(modal->window)))
         PassFocus(modal->window);
+}
+
+void SdlDisplay::Activate(Native& native)
+{
+    if (native.window == nullptr)
+        return;
+    // Raising only asks a window manager for the focus. Without one nobody
+    // hands it out: the window takes it itself, or keys would reach no one.
+    SDL_RaiseWindow(native.window);
+    if (!sdl::OnWayland() && !WindowManagerRuns(native.window))
+        PassFocus(native.window);
 }
 
 bool SdlDisplay::HoldsFocus(const Native& native) const
@@ -796,7 +819,7 @@ void SdlDisplay::ActivateAfterModal(const Native& gone)
     if (next == nullptr || next == &gone || !next->mapped || next->window == nullptr)
         next = FindNative(gone.owner);
     if (next != nullptr && next != &gone && next->mapped && next->window != nullptr)
-        SDL_RaiseWindow(next->window);
+        Activate(*next);
 }
 
 // What the window manager and the user do to a native window.
