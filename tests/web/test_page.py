@@ -111,8 +111,9 @@ def main():
         page.wait_still()
         check(page.board() == first, 'Ctrl+Z takes the press back')
 
-        # The language, switched through the File menu: the menu bar reads
-        # otherwise in German and as before in English again.
+        # The language, switched through the File menu and back by its
+        # shortcut: the menu bar reads otherwise in German and as before in
+        # English again.
         def menu_bar():
             left, top, width, _ = page.game_window()
             return browser.screenshot(clip=(left, top, width, MENU))
@@ -125,14 +126,15 @@ def main():
             page.wait_still()
 
         english = menu_bar()
-        choose(111)  # Deutsch
+        choose(136)  # Deutsch, the sixth item
         german = menu_bar()
         if os.environ.get('RUXEL_WEB_SHOTS'):
             with open(os.path.join(os.environ['RUXEL_WEB_SHOTS'], 'german-bar.png'), 'wb') as out:
                 out.write(german)
-        choose(93)  # English
+        browser.key('e', 'KeyE', ctrl=True, key_code=69)  # English, by its shortcut
+        page.wait_still()
         check(german != english and menu_bar() == english,
-              'the File menu switches the language to German and back')
+              'the File menu switches the language to German, Ctrl+E back to English')
 
         # The desktop's keyboard play: the first arrow shows the frame on the
         # bottom-left cell, the arrows move it, Space presses.
