@@ -512,15 +512,6 @@ void SdlDisplay::MapNow(Native& native)
             owner != nullptr && owner->window != nullptr && !sdl::OnWayland())
             SDL_SetWindowModalFor(native.window, owner->window);
     }
-    if (!native.resizable && sdl::OnWayland()) {
-        // Every compositor then knows the window cannot be resized or
-        // maximised; SDL alone tells only some of them. (SDL's X11 driver
-        // gives a fixed window equal minimum and maximum sizes itself.)
-        int width = 0, height = 0;
-        SDL_GetWindowSize(native.window, &width, &height);
-        SDL_SetWindowMinimumSize(native.window, width, height);
-        SDL_SetWindowMaximumSize(native.window, width, height);
-    }
     const bool startup = !fStartupId.empty();
     if (startup)
         MarkStartup(native.window, fStartupId);
@@ -530,6 +521,18 @@ void SdlDisplay::MapNow(Native& native)
         fStartupId.clear();
     }
     if (sdl::OnWayland()) {
+        if (!native.resizable) {
+            // Every compositor then knows the window cannot be resized or
+            // maximised, and a tiling one floats it. SDL 2.26 makes the
+            // toplevel only as it shows the window and tells it no size of
+            // its own where the compositor decorates; sizes set before are
+            // lost. (SDL's X11 driver gives a fixed window equal minimum and
+            // maximum sizes itself.)
+            int width = 0, height = 0;
+            SDL_GetWindowSize(native.window, &width, &height);
+            SDL_SetWindowMinimumSize(native.window, width, height);
+            SDL_SetWindowMaximumSize(native.window, width, height);
+        }
         if (Native* owner = FindNative(native.owner);
             native.modal && owner != nullptr && owner->window != nullptr)
             SDL_SetWindowModalFor(native.window, owner->window);
