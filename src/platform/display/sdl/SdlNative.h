@@ -46,7 +46,6 @@ struct SdlDisplay::Native {
     bool waitsForBuffer = false;
     // Where libdecor decorates the shown window, its frame.
     libdecor_frame* frame = nullptr;
-    bool decorated = false;
     bool closable = true;
     bool resizable = false;
 };

@@ -269,16 +269,14 @@ void SdlDisplay::RunRequest(const Request& request)
                 DetachFramebuffer(*native);
                 if (native->window != nullptr) {
                     bool focused = HoldsFocus(*native);
-                    if (native->decorated) {
-                        // libdecor may keep the frame of a window SDL destroys
-                        // and hand a later configure to SDL's freed window
-                        // (a crash after a modal window closed): the window
-                        // is only hidden, and kept until the end.
+                    // SDL would leave libdecor a frame that calls into the
+                    // window it frees (a crash after a modal window closed).
+                    if (native->frame != nullptr) {
                         SDL_HideWindow(native->window);
-                        fParked.push_back(native->window);
-                    } else {
-                        SDL_DestroyWindow(native->window);
+                        ReleaseLibdecorFrame(native->frame);
+                        native->frame = nullptr;
                     }
+                    SDL_DestroyWindow(native->window);
                     native->window = nullptr;
                     if (focused)
                         ActivateAfterModal(*native);
@@ -297,6 +295,7 @@ void SdlDisplay::RunRequest(const Request& request)
                 if (native->mapped && native->window != nullptr) {
                     bool focused = HoldsFocus(*native);
                     SDL_HideWindow(native->window);
+                    ReleaseLibdecorFrame(native->frame);
                     native->frame = nullptr;
                     if (native->buffers != nullptr)
                         native->buffers->Unmapped();
@@ -631,7 +630,6 @@ void SdlDisplay::LibdecorCommitted(libdecor_frame* frame)
             || WaylandXdgSurfaceOf(native->window) != committed)
             continue;
         native->frame = frame;
-        native->decorated = true;
         native->buffers->Commit();
         return;
     }
