@@ -951,7 +951,7 @@ EOF
 
   modal() {  # SHORTCUT IMAGE WHAT TITLE WINDOW: the window (WINDOW the whole of it,
     # IMAGE its top-left part) opens, shows in full, is modal, closes on Return
-    local modal_x modal_y modal_w modal_h seen point px py column row
+    local modal_x modal_y modal_w modal_h seen point px py column row image=$2 what=$3 title=$4
     xdotool key "$1" || fail "xdotool could not type"
     wait_screen "$3 did not show in full after $1" shows "$2"
     fixed_size "$4" yes
@@ -969,20 +969,34 @@ EOF
       px=$((x + s * px)) py=$((y + s * py))
       uncovered "$px" "$py" && break
     done
+    # sway raises any floating window that takes the focus, a dialog's parent
+    # too, and turns a client's request to activate a window into urgency (its
+    # default focus_on_window_activation): there the window must have asked for
+    # the keys back, and a press on its margin, which the game leaves
+    # uncovered, brings it to the front.
+    still_above() {  # WHAT: after a press on the game
+      rest_pointer
+      sleep 0.3
+      if [ "$COMPOSITOR" = sway ]; then
+        # Once only: sway may still count the window as urgent from the last
+        # time, and then takes no new request.
+        [ "$1" != "the game" ] || swaymsg "[title=\"^$title\$\" urgent=latest] nop" >/dev/null ||
+          fail "$what did not ask for the focus back after a press on $1"
+        press $((modal_x + 3 * s)) $((modal_y + modal_h / 2))
+        rest_pointer
+        sleep 0.3
+      fi
+      shot
+      shows "$image" || fail "$what is no longer shown in full after a press on $1"
+    }
     press "$px" "$py"
-    rest_pointer
-    sleep 0.3
-    shot
-    shows "$2" || fail "$3 is no longer shown in full after a press on the game"
+    still_above "the game"
     # A press on a group the window leaves uncovered takes nothing.
     while read -r column row; do
       read -r px py < <(cell "$column" "$row")
       uncovered "$px" "$py" || continue
       press "$px" "$py"
-      rest_pointer
-      sleep 0.3
-      shot
-      shows "$2" || fail "$3 is no longer shown in full after a press on a group of the game"
+      still_above "a group of the game"
       board_is "$seen" || fail "a press on the game changed its board while $3 was open"
       break
     done < <("$board" groups "$next")

@@ -298,13 +298,15 @@ SdlDisplay::~SdlDisplay()
         DetachFramebuffer(*native);
     for (auto& native : fNatives) {
         native->sync.Detach();
-        if (native->window != nullptr)
-            SDL_DestroyWindow(native->window);
+        if (native->window == nullptr)
+            continue;
+        if (native->frame != nullptr) {
+            SDL_HideWindow(native->window);
+            ReleaseLibdecorFrame(native->frame);
+        }
+        SDL_DestroyWindow(native->window);
     }
     fNatives.clear();
-    for (SDL_Window* parked : fParked)
-        SDL_DestroyWindow(parked);
-    fParked.clear();
     fShm.reset();
     if (fWakeTarget != nullptr)
         SDL_DestroyWindow(fWakeTarget);

@@ -228,8 +228,6 @@ private:
     // Main thread only.
     std::vector<std::unique_ptr<Native>> fNatives;
     SDL_Window* fWakeTarget = nullptr;
-    // Windows libdecor decorated, hidden instead of destroyed (kDestroy).
-    std::vector<SDL_Window*> fParked;
     SDL_Surface* fIcon = nullptr;
     // The launcher's startup identifier (DESKTOP_STARTUP_ID) until the first
     // window has shown on X11.

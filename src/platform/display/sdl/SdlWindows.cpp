@@ -279,16 +279,14 @@ void SdlDisplay::RunRequest(const Request& request)
                 if (native->window != nullptr) {
                     bool focused = HoldsFocus(*native);
                     native->sync.Detach();
-                    if (native->decorated) {
-                        // libdecor may keep the frame of a window SDL destroys
-                        // and hand a later configure to SDL's freed window
-                        // (a crash after a modal window closed): the window
-                        // is only hidden, and kept until the end.
+                    // SDL would leave libdecor a frame that calls into the
+                    // window it frees (a crash after a modal window closed).
+                    if (native->frame != nullptr) {
                         SDL_HideWindow(native->window);
-                        fParked.push_back(native->window);
-                    } else {
-                        SDL_DestroyWindow(native->window);
+                        ReleaseLibdecorFrame(native->frame);
+                        native->frame = nullptr;
                     }
+                    SDL_DestroyWindow(native->window);
                     native->window = nullptr;
                     if (focused)
                         ActivateAfterModal(*native);
@@ -307,6 +305,7 @@ void SdlDisplay::RunRequest(const Request& request)
                 if (native->mapped && native->window != nullptr) {
                     bool focused = HoldsFocus(*native);
                     SDL_HideWindow(native->window);
+                    ReleaseLibdecorFrame(native->frame);
                     native->frame = nullptr;
                     if (native->buffers != nullptr)
                         native->buffers->Unmapped();
@@ -542,15 +541,6 @@ void SdlDisplay::MapNow(Native& native)
             owner != nullptr && owner->window != nullptr && !sdl::OnWayland())
             SDL_SetWindowModalFor(native.window, owner->window);
     }
-    if (!native.resizable && sdl::OnWayland()) {
-        // Every compositor then knows the window cannot be resized or
-        // maximised; SDL alone tells only some of them. (SDL's X11 driver
-        // gives a fixed window equal minimum and maximum sizes itself.)
-        int width = 0, height = 0;
-        SDL_GetWindowSize(native.window, &width, &height);
-        SDL_SetWindowMinimumSize(native.window, width, height);
-        SDL_SetWindowMaximumSize(native.window, width, height);
-    }
     const bool startup = !fStartupId.empty();
     if (startup)
         MarkStartup(native.window, fStartupId);
@@ -560,6 +550,18 @@ void SdlDisplay::MapNow(Native& native)
         fStartupId.clear();
     }
     if (sdl::OnWayland()) {
+        if (!native.resizable) {
+            // Every compositor then knows the window cannot be resized or
+            // maximised, and a tiling one floats it. SDL 2.26 makes the
+            // toplevel only as it shows the window and tells it no size of
+            // its own where the compositor decorates; sizes set before are
+            // lost. (SDL's X11 driver gives a fixed window equal minimum and
+            // maximum sizes itself.)
+            int width = 0, height = 0;
+            SDL_GetWindowSize(native.window, &width, &height);
+            SDL_SetWindowMinimumSize(native.window, width, height);
+            SDL_SetWindowMaximumSize(native.window, width, height);
+        }
         if (Native* owner = FindNative(native.owner);
             native.modal && owner != nullptr && owner->window != nullptr)
             SDL_SetWindowModalFor(native.window, owner->window);
@@ -659,7 +661,6 @@ void SdlDisplay::LibdecorCommitted(libdecor_frame* frame)
             || WaylandXdgSurfaceOf(native->window) != committed)
             continue;
         native->frame = frame;
-        native->decorated = true;
         native->buffers->Commit();
         return;
     }
