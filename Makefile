@@ -15,7 +15,7 @@ DEPS_STAMP  := build/.deps-ok
 configure = cmake -S . -B build/$(1) -G $(GENERATOR) -DRUXEL_WERROR=ON $(CMAKE_FLAGS) $(2) >/dev/null
 ctest     = ctest --test-dir build/$(1) --output-on-failure -j $(JOBS) --timeout 300
 
-.PHONY: all deps run-deps build run test test-plain test-asan test-tsan test-fuzz bench fuzz package clean
+.PHONY: all deps run-deps build run test test-plain test-asan test-tsan test-fuzz bench fuzz package clean web serve-web bench-web
 
 all: build
 
@@ -44,8 +44,9 @@ run: build
 # fuzz run goes first so that CTest's summary of the last run ends the output.
 test: deps test-fuzz test-plain test-asan test-tsan
 
-test-plain: deps
-	$(call configure,plain,-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+# The plain pass also runs the web page's test in headless Chromium.
+test-plain: deps web
+	$(call configure,plain,-DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUXEL_WEB_PAGE=$(CURDIR)/build/web)
 	cmake --build build/plain -j $(JOBS)
 	$(call ctest,plain)
 
@@ -88,6 +89,10 @@ bench: deps
 	done
 	@if [ -x bench/run-display-bench ]; then bench/run-display-bench build/bench; fi
 
+# The web page in headless Chromium (bench/web/bench_page.py).
+bench-web: web
+	/usr/bin/python3 bench/web/bench_page.py --page build/web --rules build/web-host/tools/board-rules
+
 # The Debian package, built with Debian's own hardening flags (dpkg-buildflags),
 # lands in build/ as ruxel-ti-bopp_<version>_<arch>.deb. Those flags choose the
 # optimisation too: the Release type adds only -DNDEBUG, not its -O3, which
@@ -104,6 +109,21 @@ package: deps
 	cd build/package && cpack -G DEB -B deb >/dev/null
 	cp build/package/deb/*.deb build/
 	@ls build/*.deb
+
+# The web page, in build/web/: Emscripten builds the game; the programs that run
+# at build time (resource packer, glyph baker) come from a native build first.
+# Emscripten's JavaScript tools need Debian's node modules (acorn).
+WEB_PORT ?= 8080
+export NODE_PATH := $(if $(NODE_PATH),$(NODE_PATH):,)/usr/share/nodejs
+web: deps
+	$(call configure,web-host,-DCMAKE_BUILD_TYPE=Release -DRUXEL_TESTS=OFF)
+	cmake --build build/web-host -j $(JOBS) --target pack-resources bake-glyphs icon-png board-rules
+	emcmake cmake -S . -B build/web-cmake -G $(GENERATOR) -DRUXEL_WERROR=ON -DCMAKE_BUILD_TYPE=Release \
+	  -DRUXEL_HOST_TOOLS=$(CURDIR)/build/web-host/tools -DRUXEL_WEB_OUTPUT=$(CURDIR)/build/web >/dev/null
+	cmake --build build/web-cmake -j $(JOBS)
+
+serve-web: web
+	web/serve.py --port $(WEB_PORT) build/web
 
 clean:
 	rm -rf build

@@ -4,6 +4,7 @@
 //   a new game: 200 tiles and the status line   goal <= 1 ms
 //   an arrow key until the focus frame has moved on the screen
 //                                               goal <= 50 us (median)
+//   every tile drawn again, with symbols on     goal <= 0.5 ms
 //   Space on a group until the changed tiles and the status line are
 //   repainted                                   goal: a press's figure, +- 10 %
 //   (a press is a mouse down and its release, both queued before the click;
@@ -23,6 +24,7 @@
 
 #include "display/headless/HeadlessDisplay.h"
 #include "interface/InterfaceDefs.h"
+#include "interface/View.h"
 #include "ui/gamewnd.h"
 #include "ui/messages.h"
 #include "ui/ruxel.h"
@@ -56,6 +58,7 @@ public:
         if (mkdtemp(folder) != nullptr)
             fFolder = folder;
         setenv("XDG_CONFIG_HOME", fFolder.c_str(), 1);
+        setenv("LC_ALL", "C.UTF-8", 1);
         GameWnd::SetClock(GameWnd::HeldClock);
         auto display = std::make_unique<ObservedDisplay>();
         fDisplay = display.get();
@@ -228,8 +231,27 @@ void NewGame(benchmark::State& state)
     window->Unlock();
 }
 
+// Every tile drawn again, with their symbols (argument 1) or without.
+void RepaintAllTiles(benchmark::State& state)
+{
+    Game game;
+    game.Screen().WaitForIdle();
+    GameWnd* window = game.Window();
+    if (state.range(0) != 0) {
+        window->PostMessage('MSym');
+        game.Screen().WaitForIdle();
+    }
+    window->Lock();
+    for (auto _ : state) {
+        window->boardView->Invalidate();
+        window->UpdateIfNeeded();
+    }
+    window->Unlock();
+}
+
 }  // namespace
 
+BENCHMARK(RepaintAllTiles)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(PressOnATile)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(MouseDownOnATile)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(ArrowKey)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);

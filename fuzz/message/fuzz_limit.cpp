@@ -1,8 +1,10 @@
 // Records at the edge of the reader's 1 MiB limit: a settings file whose
 // record is a few bytes under, at or over the limit is loaded, changed across
-// the limit and saved. A record over the limit is refused whole and kept as
-// the .bad copy; a store that grows beyond it saves nothing and leaves the
-// old file as it was; one that stays within it leaves exactly its record.
+// the limit and saved. A record over the limit is refused whole and, larger
+// than any record, replaced without a .bad copy; a store that grows beyond it
+// saves the game's own keys alone, or, should even those not fit, nothing,
+// leaving the old file as it was; one that stays within it leaves exactly its
+// record.
 
 #include <array>
 #include <cstdint>
@@ -147,14 +149,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         saved = preferences.Flatten(&expected) == B_OK;
         if (!saved)
+            saved = GameSettingsOf(preferences).Flatten(&expected) == B_OK;
+        if (!saved)
             expected = before;
         else if (static_cast<int64_t>(expected.size()) > kLimit)
             abort();
     }
     if (Bytes(gFile) != expected)
         abort();
-    // A refused record is kept before its file is replaced.
-    if (total > kLimit && saved && Bytes(gFile + ".bad") != before)
+    // A refused file larger than any record is not copied.
+    if (total > kLimit && std::filesystem::exists(gFile + ".bad"))
         abort();
     return 0;
 }

@@ -25,11 +25,43 @@ void ReportFailedSave(const char* path, const char* reason, status_t status)
         fprintf(stderr, "Ruxel-Ti-Bopp: settings not saved to %s: %s\n", path, reason);
 }
 
-bool IsEmptyFile(const char* path)
+// The file's size, or -1 when it cannot be told.
+off_t FileSize(const char* path)
 {
     struct stat info;
-    return stat(path, &info) == 0 && info.st_size == 0;
+    return stat(path, &info) == 0 ? info.st_size : -1;
 }
+
+}  // namespace
+
+BMessage GameSettingsOf(const BMessage& from)
+{
+    BMessage kept(from.what);
+    float number = 0;
+    int32 value = 0;
+    const char* text = nullptr;
+    for (const char* key : {"wndleft", "wndtop"}) {
+        if (from.FindFloat(key, &number) == B_OK)
+            kept.AddFloat(key, number);
+    }
+    for (const char* key : {"lang", "symbols", "Anzahl"}) {
+        if (from.FindInt32(key, &value) == B_OK)
+            kept.AddInt32(key, value);
+    }
+    for (char entry = '0'; entry <= '9'; entry++) {
+        for (char prefix : {'P', 'Z', 'I'}) {
+            const char key[] = {prefix, entry, '\0'};
+            if (from.FindInt32(key, &value) == B_OK)
+                kept.AddInt32(key, value);
+        }
+        const char key[] = {'N', entry, '\0'};
+        if (from.FindString(key, &text) == B_OK)
+            kept.AddString(key, text);
+    }
+    return kept;
+}
+
+namespace {
 
 }  // namespace
 
@@ -85,12 +117,29 @@ void TPreferences::Save()
     std::vector<char> record;
     status_t status = Flatten(&record);
     if (status != B_OK) {
+        // Keys the game does not know may fill a record read near the size
+        // limit, so that the game's own no longer fit: they go, rather than a
+        // result the player just entered.
+        status = GameSettingsOf(*this).Flatten(&record);
+        if (status == B_OK)
+            fprintf(stderr, "Ruxel-Ti-Bopp: settings in %s grew past the size of one record; keys this game "
+                    "does not use were left out\n", path);
+    }
+    if (status != B_OK) {
         ReportFailedSave(path, "the settings do not fit in one record", status);
         return;
     }
     // A record we refused may be damaged or come from a newer version; its
-    // bytes stay beside it so that a person can still recover them.
-    if (fLoaded == Loaded::refused && !IsEmptyFile(path)) {
+    // bytes stay beside it so that a person can still recover them. A file
+    // larger than any record the reader takes holds no settings of ours, and
+    // copying it could fill the disk for good.
+    const off_t size = fLoaded == Loaded::refused ? FileSize(path) : 0;
+    if (size > off_t(BMessage::kMaximumFlattenedSize)) {
+        fprintf(stderr, "Ruxel-Ti-Bopp: %s holds no settings and is larger than a settings record "
+                "(%lld bytes); it is replaced without a copy\n", path, static_cast<long long>(size));
+        fLoaded = Loaded::nothing;
+    }
+    if (fLoaded == Loaded::refused && size != 0) {
         std::string copy = std::string(path) + ".bad";
         status = CopyFileAtomically(path, copy.c_str());
         if (status != B_OK) {

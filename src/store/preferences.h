@@ -8,6 +8,11 @@
 // The one settings file that the whole program shares.
 inline constexpr const char kSettingsFileName[] = "Ruxel-Ti-Bopp_prefs";
 
+// The keys the game itself keeps (the catalogue of settings) at their types,
+// out of settings; anything else in the file came from another version or a
+// person's edit. What a save keeps when the whole record would pass the limit.
+BMessage GameSettingsOf(const BMessage& settings);
+
 // A settings record backed by a file in the common settings directory: read
 // whole when built, written whole when destroyed, also when it only read.
 // From construction to the end of the save the store holds the settings

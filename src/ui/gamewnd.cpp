@@ -15,6 +15,7 @@
 #include "interface/StringView.h"
 #include "store/preferences.h"
 #include "ui/about.h"
+#include "ui/desktop_language.h"
 #include "ui/fame.h"
 #include "ui/messages.h"
 #include "ui/stein.h"
@@ -61,7 +62,10 @@ GameWnd::GameWnd(BRect frame)
     TPreferences prefs(kSettingsFileName);
     const float wndleft = prefs.GetFloat("wndleft", 100);
     const float wndtop = prefs.GetFloat("wndtop", 100);
-    flow.lang = prefs.GetInt32("lang", 1);
+    // A first start (or a file without the key) speaks the desktop's language.
+    flow.lang = prefs.GetInt32("lang", DesktopLanguage());
+    // An older file has no such key: symbols stay off.
+    symbols = prefs.GetInt32("symbols", 0) != 0 ? 1 : 0;
 
     // Any monitor will do: the player may have left the window on a second one.
     BScreen screen;
@@ -83,9 +87,12 @@ GameWnd::GameWnd(BRect frame)
     highscoresItem = new BMenuItem("", new BMessage(kShowHallOfFame), 'L');
     fileMenu->AddItem(highscoresItem);
     fileMenu->AddSeparatorItem();
-    englishItem = new BMenuItem("English", new BMessage(kEnglish));
+    symbolsItem = new BMenuItem("", new BMessage(kSymbols));
+    fileMenu->AddItem(symbolsItem);
+    fileMenu->AddSeparatorItem();
+    englishItem = new BMenuItem("English", new BMessage(kEnglish), 'E');
     fileMenu->AddItem(englishItem);
-    deutschItem = new BMenuItem("Deutsch", new BMessage(kGerman));
+    deutschItem = new BMenuItem("Deutsch", new BMessage(kGerman), 'D');
     fileMenu->AddItem(deutschItem);
     fileMenu->AddSeparatorItem();
     quitItem = new BMenuItem("", new BMessage(kQuitGame), 'Q');
@@ -127,6 +134,7 @@ GameWnd::GameWnd(BRect frame)
             boardView->AddChild(stein);
         }
     }
+    ShowSymbols();
 
     menu_newGame();
     // prefs closes here and writes the file back, creating it on a first start.
@@ -140,6 +148,7 @@ GameWnd::~GameWnd()
         prefs.SetFloat("wndleft", frame.left);
         prefs.SetFloat("wndtop", frame.top);
         prefs.SetInt32("lang", flow.lang);
+        prefs.SetInt32("symbols", symbols);
     }
     flow.game.clearHistory();
 }
@@ -168,6 +177,16 @@ void GameWnd::TranslateMenu()
     helpMenu->Superitem()->SetLabel(english ? "Help" : "Hilfe");
     rulesItem->SetLabel(english ? "Rules…" : "Regeln…");
     aboutItem->SetLabel(english ? "About…" : "Über…");
+    symbolsItem->SetLabel(english ? "Symbols" : "Symbole");
+    // As every German desktop writes the command key.
+    menuBar->SetCommandKeyName(english ? "Ctrl" : "Strg");
+}
+
+void GameWnd::ShowSymbols()
+{
+    symbolsItem->SetMarked(symbols != 0);
+    for (Stein* stein : steine)
+        stein->SetSymbol(symbols != 0);
 }
 
 void GameWnd::MessageReceived(BMessage* message)
@@ -187,6 +206,10 @@ void GameWnd::MessageReceived(BMessage* message)
         break;
     case kQuitGame:
         be_app->PostMessage(B_QUIT_REQUESTED);
+        break;
+    case kSymbols:
+        symbols = symbols != 0 ? 0 : 1;
+        ShowSymbols();
         break;
     case kShowHallOfFame:
         OpenHallOfFame(-1, -1);

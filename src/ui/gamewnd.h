@@ -61,6 +61,9 @@ public:
     BMenuItem* aboutItem = nullptr;
     BMenuItem* englishItem = nullptr;
     BMenuItem* deutschItem = nullptr;
+    // Draws a symbol of its colour on every block (saved as "symbols").
+    BMenuItem* symbolsItem = nullptr;
+    int32_t symbols = 0;
     BMenu* fileMenu = nullptr;
     BMenu* helpMenu = nullptr;
     BView* boardView = nullptr;
@@ -86,6 +89,7 @@ private:
     void OnTileClicked(const BMessage* message);
     void ShowRules();
     void ShowAbout();
+    void ShowSymbols();
     // Moves a window that this one opens onto this one's monitor, by the least
     // distance; one already on it stays where it was put.
     void PlaceOnMyMonitor(BWindow* window);

@@ -35,8 +35,8 @@ void GameWnd::BoardKey(const BMessage* message)
     if (key == B_SPACE || key == B_ENTER) {
         // Only while the frame is on the board, so a stray Space never makes a
         // move that a mouse player did not ask for. The tile posts its click
-        // as for a press.
-        if (focus.shown)
+        // as for a press. A held key makes one move, not one per repeat.
+        if (focus.shown && !IsKeyRepeat(message))
             SteinAt(focus.x, focus.y)->MouseDown(BPoint(11, 11));
         return;
     }

@@ -1,12 +1,87 @@
+#include <getopt.h>
+
+#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "display/sdl/SdlDisplay.h"
 #include "interface/AppIcon.h"
+#include "storage/Resources.h"
 #include "ui/ruxel.h"
 
-int main()
+namespace {
+
+const char kUsage[] =
+    "usage: ruxel-ti-bopp [--help] [--version]\n"
+    "Clear a board of coloured blocks, one group at a time.\n"
+    "  -h, --help     print this help and exit\n"
+    "  -V, --version  print the version and exit\n";
+
+// The long info of the application's version record (resources/version.txt),
+// "1.1"; a version record is five 32-bit numbers, a 64-byte short info and a
+// 256-byte long info.
+std::string VersionText()
 {
+    BResources resources;
+    size_t size = 0;
+    const char* record = static_cast<const char*>(resources.LoadResource('APPV', 1, &size));
+    constexpr size_t kLongInfo = 5 * 4 + 64;
+    if (record == nullptr || size < kLongInfo + 256)
+        return "";
+    return std::string(record + kLongInfo, strnlen(record + kLongInfo, 256));
+}
+
+// -1 when the program goes on to open its window, else the exit status.
+int ReadCommandLine(int argc, char** argv)
+{
+    static const option kOptions[] = {
+        {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, 'V'},
+        {nullptr, 0, nullptr, 0},
+    };
+    // The messages are ours: one line naming the option, then the usage.
+    opterr = 0;
+    for (;;) {
+        const int previous = optind;
+        const int found = getopt_long(argc, argv, "hV", kOptions, nullptr);
+        if (found == -1)
+            break;
+        switch (found) {
+            case 'h':
+                std::fputs(kUsage, stdout);
+                return 0;
+            case 'V':
+                std::printf("Ruxel-Ti-Bopp %s\n", VersionText().c_str());
+                return 0;
+            default: {
+                // getopt_long moved on past the word it refused, or stays in it
+                // for a letter among several ("-hx").
+                const char* word = previous < argc ? argv[previous] : "";
+                if (optopt != 0 && word[0] == '-' && word[1] != '-')
+                    std::fprintf(stderr, "ruxel-ti-bopp: unknown option '-%c'\n%s", optopt, kUsage);
+                else
+                    std::fprintf(stderr, "ruxel-ti-bopp: unknown option '%s'\n%s", word, kUsage);
+                return 2;
+            }
+        }
+    }
+    if (optind < argc) {
+        std::fprintf(stderr, "ruxel-ti-bopp: unexpected argument '%s'\n%s", argv[optind], kUsage);
+        return 2;
+    }
+    return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Before the display, so that they work in a terminal without one.
+    if (int status = ReadCommandLine(argc, argv); status >= 0)
+        return status;
+
     // The display comes first: without one there is nothing to show, and the
     // program says so and fails instead of running unseen.
     std::unique_ptr<SdlDisplay> display = CreateSdlDisplay();

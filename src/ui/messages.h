@@ -20,6 +20,8 @@ constexpr uint32 kShowHallOfFame = 'MHFa';
 // File menu "English" and "Deutsch" → GameWnd: switch the language.
 constexpr uint32 kEnglish = 'MEng';
 constexpr uint32 kGerman = 'MDeu';
+// File menu "Symbols" → GameWnd: show or hide the symbols on the blocks.
+constexpr uint32 kSymbols = 'MSym';
 // File menu "Quit" → GameWnd, which asks TApp to quit.
 constexpr uint32 kQuitGame = 'MFqu';
 // Help menu "Rules…" → GameWnd: show the rules.

@@ -82,6 +82,8 @@ void Stein::Draw(BRect)
         SetHighColor(edge.color);
         StrokeLine(edge.from, edge.to, B_SOLID_HIGH);
     }
+    if (symbol && farbe >= 1 && farbe <= 5)
+        DrawSymbol();
     if (focusFrame)
         DrawFocusFrame();
 }
@@ -99,6 +101,69 @@ void Stein::SetFocusFrame(bool shown)
         return;
     focusFrame = shown;
     Invalidate();
+}
+
+void Stein::SetSymbol(bool shown)
+{
+    if (shown == symbol)
+        return;
+    symbol = shown;
+    if (farbe >= 1 && farbe <= 5)
+        Invalidate();
+}
+
+void Stein::DrawSymbol()
+{
+    // Inside the focus frame (2..19) with a pixel to spare, so that shape
+    // alone tells the colours apart: a filled square, a plus, a ring, a cross
+    // and a triangle. White on red, though black stands out more for most
+    // eyes: to a player without red cones red is a dark brown.
+    static constexpr bool kWhite[6] = {false, true, false, true, false, true};
+    SetDrawingMode(B_OP_COPY);
+    SetHighColor(kWhite[farbe] ? rgb_color{255, 255, 255, 255} : rgb_color{0, 0, 0, 255});
+    switch (farbe) {
+        case 1:
+            FillRect(BRect(7, 7, 14, 14));
+            break;
+        case 2:
+            FillRect(BRect(10, 5, 11, 16));
+            FillRect(BRect(5, 10, 16, 11));
+            break;
+        case 3:
+            // An octagon two pixels wide: round at this size.
+            for (float inset : {0.0f, 1.0f}) {
+                StrokeLine(BPoint(8, 5 + inset), BPoint(13, 5 + inset));
+                StrokeLine(BPoint(8, 16 - inset), BPoint(13, 16 - inset));
+                StrokeLine(BPoint(5 + inset, 8), BPoint(5 + inset, 13));
+                StrokeLine(BPoint(16 - inset, 8), BPoint(16 - inset, 13));
+            }
+            StrokeLine(BPoint(6, 7), BPoint(7, 6));
+            StrokeLine(BPoint(14, 6), BPoint(15, 7));
+            StrokeLine(BPoint(6, 14), BPoint(7, 15));
+            StrokeLine(BPoint(14, 15), BPoint(15, 14));
+            break;
+        case 4:
+            for (float offset : {0.0f, 1.0f}) {
+                StrokeLine(BPoint(5 + offset, 5), BPoint(16, 16 - offset));
+                StrokeLine(BPoint(5, 5 + offset), BPoint(16 - offset, 16));
+                StrokeLine(BPoint(16 - offset, 5), BPoint(5, 16 - offset));
+                StrokeLine(BPoint(16, 5 + offset), BPoint(5 + offset, 16));
+            }
+            break;
+        case 5:
+            // Point up, the base filled, the sides two pixels wide.
+            for (float row = 5; row <= 16; row++) {
+                const float half = std::floor((row - 5) / 2);
+                const float left = 10 - half, right = 11 + half;
+                if (row >= 15 || right - left <= 3) {
+                    StrokeLine(BPoint(left, row), BPoint(right, row));
+                } else {
+                    StrokeLine(BPoint(left, row), BPoint(left + 1, row));
+                    StrokeLine(BPoint(right - 1, row), BPoint(right, row));
+                }
+            }
+            break;
+    }
 }
 
 void Stein::DrawFocusFrame()

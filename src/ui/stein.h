@@ -21,6 +21,12 @@ public:
     void SetFocusFrame(bool shown);
     bool focusFrame = false;
 
+    // A small shape of the block's colour on it, one of five that differ in
+    // outline, for players who cannot tell the colours apart; redraws only on
+    // a change. Off, the tile looks exactly as without.
+    void SetSymbol(bool shown);
+    bool symbol = false;
+
     // A fresh tile looks empty: grey, no edges.
     int32_t nachbarn = 15;
     int32_t farbe = 0;
@@ -29,4 +35,5 @@ public:
 
 private:
     void DrawFocusFrame();
+    void DrawSymbol();
 };

@@ -56,6 +56,56 @@ TEST(Roster, HandsTheAddressAsOneArgumentToTheOpener)
     BRoster::SetLauncherForTesting(nullptr);
 }
 
+TEST(Roster, TheSameAddressOpensOnceASecond)
+{
+    // Six presses within 10 ms used to start six browsers.
+    int calls = 0;
+    bigtime_t now = 5000000;
+    BRoster::SetClockForTesting([&] { return now; });
+    BRoster::SetLauncherForTesting([&](const std::vector<std::string>&) {
+        ++calls;
+        return B_OK;
+    });
+    char address[] = "http://www.example.org/";
+    char other[] = "http://www.example.org/other";
+    char* args[] = {address};
+    char* otherArgs[] = {other};
+    struct Step {
+        bigtime_t advance;
+        char** args;
+        int launches;  // calls of the opener so far
+    };
+    const Step kSteps[] = {
+        {0, args, 1},
+        {2000, args, 1},
+        {8000, args, 1},
+        {0, otherArgs, 2},  // another address has a second of its own
+        {989999, args, 2},
+        {1, args, 3},
+        {10000, otherArgs, 4},
+        {989999, args, 4},
+        {1, args, 5},
+    };
+    int step = 0;
+    for (const Step& s : kSteps) {
+        SCOPED_TRACE(step++);
+        now += s.advance;
+        EXPECT_EQ(be_roster->Launch(kWebType, 1, s.args), B_OK);
+        EXPECT_EQ(calls, s.launches);
+    }
+    // A launch that failed is no launch: the next press tries again.
+    BRoster::SetLauncherForTesting([&](const std::vector<std::string>&) {
+        ++calls;
+        return B_ERROR;
+    });
+    now += 2000000;
+    EXPECT_EQ(be_roster->Launch(kWebType, 1, args), B_ERROR);
+    EXPECT_EQ(be_roster->Launch(kWebType, 1, args), B_ERROR);
+    EXPECT_EQ(calls, 7);
+    BRoster::SetLauncherForTesting(nullptr);
+    BRoster::SetClockForTesting(nullptr);
+}
+
 TEST(Roster, RefusesWhatItCannotHandOn)
 {
     int calls = 0;

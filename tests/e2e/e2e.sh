@@ -330,6 +330,24 @@ no-display)
     check_refusal "$(basename "$program"), no server at DISPLAY" "$program" -u XDG_RUNTIME_DIR DISPLAY=:9973
     check_refusal "$(basename "$program"), no DISPLAY, runtime dir set" "$program" XDG_RUNTIME_DIR="$work"
   done
+  if [ -n "$game" ]; then
+    # The command line works without a display, and writes no settings.
+    run_game() { env -u DISPLAY -u WAYLAND_DISPLAY XDG_CONFIG_HOME="$work/config" "$game" "$@" >"$work/out" 2>"$work/errors"; }
+    run_game --help
+    status=$?
+    [ "$status" = 0 ] && head -1 "$work/out" | grep -q '^usage: ruxel-ti-bopp' && [ ! -s "$work/errors" ] ||
+      fail "--help: status $status, printed: $(cat "$work/out" "$work/errors")"
+    run_game --version
+    status=$?
+    [ "$status" = 0 ] && [ "$(cat "$work/out")" = "Ruxel-Ti-Bopp 1.1" ] ||
+      fail "--version: status $status, printed: $(cat "$work/out" "$work/errors")"
+    run_game --bogus
+    status=$?
+    [ "$status" = 2 ] && [ "$(head -1 "$work/errors")" = "ruxel-ti-bopp: unknown option '--bogus'" ] &&
+      sed -n 2p "$work/errors" | grep -q '^usage:' && [ ! -s "$work/out" ] ||
+      fail "--bogus: status $status, printed: $(cat "$work/out" "$work/errors")"
+    [ -z "$(ls -A "$work/config")" ] || fail "the command line wrote $(ls -A "$work/config")"
+  fi
   env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen "$probe" --quit-when-shown \
     >"$work/out" 2>"$work/errors"
   status=$?
@@ -425,6 +443,146 @@ game-keys)
     sleep 0.05
   done
   [ "$now" = "$next" ] || fail "after arrows to ($column, $row) and Space: the screen shows $now, expected $next"
+  xdotool key ctrl+q
+  wait_exit
+  [ "$status" = 0 ] || fail "exit status $status after Ctrl+Q"
+  ;;
+
+game-held)
+  # A held key auto-repeats, as a player's does: Space held on a group makes
+  # one move, not one per repeat. The game is played by presses up to its last
+  # move, which Enter held makes; its repeats then reach the hall of fame that
+  # the move opens, and must not confirm it with an empty name.
+  export XDG_CONFIG_HOME="$work/config"
+  xset r on r rate 300 40 || fail "xset could not set the auto-repeat"
+  probe=$game
+  start_probe
+  id=$(window_id "Ruxel-Ti-Bopp") || exit 1
+  read -r x y w h < <(geometry "$id")
+  board_now() {
+    import -window root -depth 8 ppm:"$work/shot.ppm" || fail "import failed"
+    "$board" read "$work/shot.ppm" "$x" "$y"
+  }
+  wait_board() {  # BOARD WHAT: waits up to 2 s for the screen to show BOARD
+    for _ in $(seq 40); do
+      now=$(board_now)
+      [ "$now" = "$1" ] && return 0
+      sleep 0.05
+    done
+    fail "$2: the screen shows $now, expected $1"
+  }
+  arrows_to() {  # COLUMN ROW from the bottom-left cell, where the first arrow shows the frame
+    keys=(Up Home)
+    for _ in $(seq 19); do keys+=(Down); done
+    for _ in $(seq "$1"); do keys+=(Right); done
+    for _ in $(seq $((19 - $2))); do keys+=(Up); done
+    xdotool key "${keys[@]}" || fail "xdotool could not type"
+  }
+  hold() {  # KEY: held for 0.7 s, some ten repeats
+    xdotool keydown "$1" && sleep 0.7 && xdotool keyup "$1" || fail "xdotool could not hold $1"
+  }
+  now=$(board_now) || fail "cannot read the board off the screen"
+  read -r column row next < <("$board" move "$now")
+  arrows_to "$column" "$row"
+  hold space
+  sleep 0.3
+  wait_board "$next" "after Space held on ($column, $row)"
+  # The moves up to the last one, worked out ahead and pressed in one go.
+  now=$next
+  presses=()
+  for _ in $(seq 150); do
+    read -r column row next < <("$board" move "$now")
+    read -r _ _ after < <("$board" move "$next")
+    [ -n "$after" ] || break
+    presses+=(mousemove $((x + 22 * column + 11)) $((y + 20 + 22 * row + 11)) click --delay 0 1)
+    now=$next
+  done
+  [ ${#presses[@]} = 0 ] || xdotool "${presses[@]}" || fail "xdotool could not press"
+  wait_board "$now" "after $((${#presses[@]} / 5)) presses"
+  arrows_to "$column" "$row"
+  hold Return
+  other=$(window_id "Ruxel-Fame") || exit 1
+  sleep 0.3
+  xwininfo -id "$other" 2>/dev/null | grep -q 'Map State: IsViewable' ||
+    fail "the held Enter that ended the game confirmed the hall of fame"
+  xdotool key Return
+  for _ in $(seq 500); do
+    xwininfo -id "$other" >/dev/null 2>&1 || break
+    sleep 0.02
+  done
+  xdotool key ctrl+q
+  wait_exit
+  [ "$status" = 0 ] || fail "exit status $status after Ctrl+Q"
+  ;;
+
+game-focus)
+  # No window manager: the keys come back to the game after each modal window
+  # closes. Keys go to wherever the X focus is, as a player's would, never to
+  # a window named; a lost key is a failure. Then, with the focus on no one,
+  # a press on the board gives the game its keys back.
+  export XDG_CONFIG_HOME="$work/config"
+  probe=$game
+  start_probe
+  id=$(window_id "Ruxel-Ti-Bopp") || exit 1
+  read -r x y w h < <(geometry "$id")
+  board_now() {
+    import -window root -depth 8 ppm:"$work/shot.ppm" || fail "import failed"
+    "$board" read "$work/shot.ppm" "$x" "$y"
+  }
+  wait_board() {  # BOARD WHAT: waits up to 2 s for the screen to show BOARD
+    for _ in $(seq 40); do
+      now=$(board_now)
+      [ "$now" = "$1" ] && return 0
+      sleep 0.05
+    done
+    fail "$2: the screen shows $now, expected $1"
+  }
+  closed() {  # WINDOW TITLE: waits up to 10 s for the window to go
+    for _ in $(seq 500); do
+      xwininfo -id "$1" >/dev/null 2>&1 || return 0
+      sleep 0.02
+    done
+    fail "$2 did not close"
+  }
+  start=$(board_now) || fail "cannot read the board off the screen"
+  read -r column row next < <("$board" move "$start")
+  [ -n "$next" ] || fail "no move on the dealt board"
+  press $((x + 22 * column + 11)) $((y + 20 + 22 * row + 11))
+  wait_board "$next" "after a press on ($column, $row)"
+  xdotool key ctrl+r
+  other=$(window_id "Info") || exit 1
+  xdotool key Return
+  closed "$other" "the rules alert"
+  xdotool key ctrl+z
+  wait_board "$start" "Ctrl+Z after the rules alert"
+  xdotool key ctrl+l
+  other=$(window_id "Ruxel-Fame") || exit 1
+  xdotool key Return
+  closed "$other" "the hall of fame"
+  xdotool key ctrl+b
+  other=$(window_id "About") || exit 1
+  xdotool key Return
+  closed "$other" "the about window"
+  "$x11helper" unfocus || fail "e2e-x11 unfocus failed"
+  press $((x + 22 * column + 11)) $((y + 20 + 22 * row + 11))
+  wait_board "$next" "after a press on ($column, $row) with the focus on no one"
+  xdotool key ctrl+z
+  wait_board "$start" "Ctrl+Z after a press with the focus on no one"
+  xdotool key ctrl+q
+  wait_exit
+  [ "$status" = 0 ] || fail "exit status $status after Ctrl+Q"
+  ;;
+
+game-drop)
+  # The game takes no drops: its window says so to drag sources (no
+  # XdndAware), and files dropped on it all the same are let go, so the game
+  # runs on and ends cleanly (under LeakSanitizer: with nothing leaked).
+  export XDG_CONFIG_HOME="$work/config"
+  probe=$game
+  start_probe
+  id=$(window_id "Ruxel-Ti-Bopp") || exit 1
+  xprop -id "$id" XdndAware | grep -q 'not found' || fail "the window takes drops: $(xprop -id "$id" XdndAware)"
+  "$x11helper" drop "$id" 20 1000 >/dev/null || fail "e2e-x11 drop failed"
   xdotool key ctrl+q
   wait_exit
   [ "$status" = 0 ] || fail "exit status $status after Ctrl+Q"
@@ -793,7 +951,7 @@ EOF
 
   modal() {  # SHORTCUT IMAGE WHAT TITLE WINDOW: the window (WINDOW the whole of it,
     # IMAGE its top-left part) opens, shows in full, is modal, closes on Return
-    local modal_x modal_y modal_w modal_h seen point px py column row
+    local modal_x modal_y modal_w modal_h seen point px py column row image=$2 what=$3 title=$4
     xdotool key "$1" || fail "xdotool could not type"
     wait_screen "$3 did not show in full after $1" shows "$2"
     fixed_size "$4" yes
@@ -811,20 +969,34 @@ EOF
       px=$((x + s * px)) py=$((y + s * py))
       uncovered "$px" "$py" && break
     done
+    # sway raises any floating window that takes the focus, a dialog's parent
+    # too, and turns a client's request to activate a window into urgency (its
+    # default focus_on_window_activation): there the window must have asked for
+    # the keys back, and a press on its margin, which the game leaves
+    # uncovered, brings it to the front.
+    still_above() {  # WHAT: after a press on the game
+      rest_pointer
+      sleep 0.3
+      if [ "$COMPOSITOR" = sway ]; then
+        # Once only: sway may still count the window as urgent from the last
+        # time, and then takes no new request.
+        [ "$1" != "the game" ] || swaymsg "[title=\"^$title\$\" urgent=latest] nop" >/dev/null ||
+          fail "$what did not ask for the focus back after a press on $1"
+        press $((modal_x + 3 * s)) $((modal_y + modal_h / 2))
+        rest_pointer
+        sleep 0.3
+      fi
+      shot
+      shows "$image" || fail "$what is no longer shown in full after a press on $1"
+    }
     press "$px" "$py"
-    rest_pointer
-    sleep 0.3
-    shot
-    shows "$2" || fail "$3 is no longer shown in full after a press on the game"
+    still_above "the game"
     # A press on a group the window leaves uncovered takes nothing.
     while read -r column row; do
       read -r px py < <(cell "$column" "$row")
       uncovered "$px" "$py" || continue
       press "$px" "$py"
-      rest_pointer
-      sleep 0.3
-      shot
-      shows "$2" || fail "$3 is no longer shown in full after a press on a group of the game"
+      still_above "a group of the game"
       board_is "$seen" || fail "a press on the game changed its board while $3 was open"
       break
     done < <("$board" groups "$next")

@@ -12,6 +12,12 @@
 //                          character for the moment of its key press only, and a
 //                          program that reads the event after the binding is
 //                          undone sees another key, or none.
+//   e2e-x11 unfocus        gives the X input focus to no window, as when a
+//                          focused window goes without a window manager.
+//   e2e-x11 drop WINDOW DROPS PATHS
+//                          drops PATHS file names on the window DROPS times by
+//                          the XDND protocol, whether or not the window says it
+//                          takes drops; prints how many drops it accepted.
 //   e2e-x11 startup-messages
 //                          prints "listening", then every startup notification
 //                          message (_NET_STARTUP_INFO_BEGIN and its pieces) sent
@@ -23,6 +29,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <poll.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -160,6 +169,108 @@ int MapKeys(Display* display, int count, char** names)
     return 0;
 }
 
+int Unfocus(Display* display)
+{
+    XSetInputFocus(display, None, RevertToNone, CurrentTime);
+    XSync(display, False);
+    return 0;
+}
+
+void SendXdnd(Display* display, Window target, Atom type, long l1, long l2, long l3, long l4, Window source)
+{
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = target;
+    event.xclient.message_type = type;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(source);
+    event.xclient.data.l[1] = l1;
+    event.xclient.data.l[2] = l2;
+    event.xclient.data.l[3] = l3;
+    event.xclient.data.l[4] = l4;
+    XSendEvent(display, target, False, NoEventMask, &event);
+    XFlush(display);
+}
+
+// Handles events until a client message of the type arrives (true) or the
+// time is up; hands out the list whenever the selection is asked for.
+bool AwaitXdnd(Display* display, Atom type, Atom selection, const std::string& list, int milliseconds, long* first)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == ClientMessage && event.xclient.message_type == type) {
+                if (first != nullptr)
+                    *first = event.xclient.data.l[1];
+                return true;
+            }
+            if (event.type != SelectionRequest || event.xselectionrequest.selection != selection)
+                continue;
+            const XSelectionRequestEvent& request = event.xselectionrequest;
+            XSelectionEvent reply = {};
+            reply.type = SelectionNotify;
+            reply.requestor = request.requestor;
+            reply.selection = request.selection;
+            reply.target = request.target;
+            reply.time = request.time;
+            reply.property = request.property != None ? request.property : request.target;
+            XChangeProperty(display, request.requestor, reply.property, request.target, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(list.data()), int(list.size()));
+            XSendEvent(display, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+            XFlush(display);
+        }
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd connection = {ConnectionNumber(display), POLLIN, 0};
+        poll(&connection, 1, int(left.count()));
+    }
+}
+
+int Drop(Display* display, const char* id, int drops, int paths)
+{
+    char* end = nullptr;
+    Window target = Window(std::strtoul(id, &end, 0));
+    if (end == id || *end != '\0' || target == 0 || drops < 1 || paths < 1) {
+        std::fprintf(stderr, "e2e-x11: drop WINDOW DROPS PATHS\n");
+        return 2;
+    }
+    Atom enter = XInternAtom(display, "XdndEnter", False);
+    Atom position = XInternAtom(display, "XdndPosition", False);
+    Atom status = XInternAtom(display, "XdndStatus", False);
+    Atom drop = XInternAtom(display, "XdndDrop", False);
+    Atom leave = XInternAtom(display, "XdndLeave", False);
+    Atom finished = XInternAtom(display, "XdndFinished", False);
+    Atom selection = XInternAtom(display, "XdndSelection", False);
+    Atom copy = XInternAtom(display, "XdndActionCopy", False);
+    Atom uriList = XInternAtom(display, "text/uri-list", False);
+    Window source = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(display, selection, source, CurrentTime);
+    std::string list;
+    for (int i = 0; i < paths; i++)
+        list += "file:///tmp/dropped/a-file-with-a-long-name-" + std::to_string(i) + ".txt\r\n";
+    Window child = None;
+    int x = 0, y = 0;
+    XTranslateCoordinates(display, target, DefaultRootWindow(display), 10, 30, &x, &y, &child);
+    int accepted = 0;
+    for (int i = 0; i < drops; i++) {
+        SendXdnd(display, target, enter, 5L << 24, long(uriList), 0, 0, source);
+        SendXdnd(display, target, position, 0, (long(x) << 16) | long(y), CurrentTime, long(copy), source);
+        long answer = 0;
+        if (!AwaitXdnd(display, status, selection, list, 1000, &answer) || (answer & 1) == 0) {
+            SendXdnd(display, target, leave, 0, 0, 0, 0, source);
+            continue;
+        }
+        SendXdnd(display, target, drop, 0, CurrentTime, 0, 0, source);
+        if (AwaitXdnd(display, finished, selection, list, 2000, nullptr))
+            accepted++;
+    }
+    std::printf("accepted %d of %d\n", accepted, drops);
+    return 0;
+}
+
 int StartupMessages(Display* display)
 {
     const Atom begin = XInternAtom(display, "_NET_STARTUP_INFO_BEGIN", False);
@@ -193,17 +304,20 @@ int StartupMessages(Display* display)
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && std::strcmp(argv[1], "startup-messages") == 0) {
+    const char* command = argc >= 2 ? argv[1] : "";
+    if (argc == 2 && std::strcmp(command, "startup-messages") == 0) {
         Display* display = XOpenDisplay(nullptr);
         return display != nullptr ? StartupMessages(display) : 1;
     }
-    bool mapKeys = argc >= 3 && std::strcmp(argv[1], "map-keys") == 0;
-    bool addState = argc >= 4 && std::strcmp(argv[1], "add-state") == 0;
-    if (!mapKeys && !addState
-        && (argc != 3 || (std::strcmp(argv[1], "close") != 0 && std::strcmp(argv[1], "own-clipboard") != 0))) {
+    bool mapKeys = argc >= 3 && std::strcmp(command, "map-keys") == 0;
+    bool addState = argc >= 4 && std::strcmp(command, "add-state") == 0;
+    bool unfocus = argc == 2 && std::strcmp(command, "unfocus") == 0;
+    bool drop = argc == 5 && std::strcmp(command, "drop") == 0;
+    if (!mapKeys && !addState && !unfocus && !drop
+        && (argc != 3 || (std::strcmp(command, "close") != 0 && std::strcmp(command, "own-clipboard") != 0))) {
         std::fprintf(stderr,
                      "usage: e2e-x11 close WINDOW-ID | e2e-x11 own-clipboard TEXT | e2e-x11 map-keys KEYSYM... |"
-                     " e2e-x11 add-state WINDOW-ID STATE...\n");
+                     " e2e-x11 add-state WINDOW-ID STATE... | e2e-x11 unfocus | e2e-x11 drop WINDOW-ID DROPS PATHS\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -213,7 +327,9 @@ int main(int argc, char** argv)
     }
     int status = mapKeys    ? MapKeys(display, argc - 2, argv + 2)
                  : addState ? AddState(display, argv[2], argc - 3, argv + 3)
-                 : std::strcmp(argv[1], "close") == 0 ? Close(display, argv[2])
+                 : unfocus  ? Unfocus(display)
+                 : drop     ? Drop(display, argv[2], std::atoi(argv[3]), std::atoi(argv[4]))
+                 : std::strcmp(command, "close") == 0 ? Close(display, argv[2])
                                                       : OwnClipboard(display, argv[2]);
     XCloseDisplay(display);
     return status;

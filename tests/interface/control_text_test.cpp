@@ -45,6 +45,12 @@ void Apply(TextEditor& editor, const std::string& keys)
             case 'r': editor.Right(); break;
             case 'h': editor.Home(); break;
             case 'e': editor.End(); break;
+            // Upper case: the same with Shift, which selects; A selects all.
+            case 'L': editor.Left(Selecting::kYes); break;
+            case 'R': editor.Right(Selecting::kYes); break;
+            case 'H': editor.Home(Selecting::kYes); break;
+            case 'E': editor.End(Selecting::kYes); break;
+            case 'A': editor.SelectAll(); break;
             default: editor.Insert(std::string(1, key)); break;
         }
     }
@@ -82,6 +88,53 @@ TEST(TextEditor, EditsTwoAndThreeByteCharactersWhole)
         EXPECT_EQ(editor.Text(), c.text);
         EXPECT_EQ(editor.Caret(), c.caret);
     }
+}
+
+TEST(TextEditor, ASelectionGrowsByWholeCharactersAndEditsGoInItsPlace)
+{
+    // "aä€b" again: offsets 0 a 1 ä 3 € 6 b 7.
+    struct Case {
+        const char* name;
+        const char* keys;
+        const char* text;
+        int32 from, to;  // the selection afterwards
+        const char* selected;
+    };
+    const Case kCases[] = {
+        {"shift+left twice takes b and the euro whole", "LL", "aä€b", 3, 7, "€b"},
+        {"shift+home from the end takes all", "H", "aä€b", 0, 7, "aä€b"},
+        {"shift+end after home takes all", "hE", "aä€b", 0, 7, "aä€b"},
+        {"back over the anchor selects the other way", "hRRLLL", "aä€b", 0, 0, ""},
+        {"select all", "A", "aä€b", 0, 7, "aä€b"},
+        {"left drops a selection at its start", "LLl", "aä€b", 3, 3, ""},
+        {"right drops it at its end", "hRRr", "aä€b", 3, 3, ""},
+        {"typing replaces it", "hRRX", "X€b", 1, 1, ""},
+        {"backspace deletes it, not one more", "LLb", "aä", 3, 3, ""},
+        {"delete deletes it", "hRd", "ä€b", 0, 0, ""},
+        {"a move without shift drops it", "Ah", "aä€b", 0, 0, ""},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        TextEditor editor("aä€b");
+        Apply(editor, c.keys);
+        int32 from = -1, to = -1;
+        editor.GetSelection(&from, &to);
+        EXPECT_EQ(editor.Text(), c.text);
+        EXPECT_EQ(from, c.from);
+        EXPECT_EQ(to, c.to);
+        EXPECT_EQ(editor.SelectedText(), c.selected);
+    }
+    // A caret set into a character lands before it; a limit keeps the
+    // selection inside the text.
+    TextEditor editor("aä€b");
+    editor.SetCaret(1);
+    editor.SetCaret(5, Selecting::kYes);
+    EXPECT_EQ(editor.SelectedText(), "ä");
+    editor.SelectAll();
+    editor.SetMaxCharacters(2);
+    EXPECT_EQ(editor.SelectedText(), "aä");
+    editor.Insert("xyz");
+    EXPECT_EQ(editor.Text(), "xy") << "the selection makes room for what replaces it";
 }
 
 TEST(TextEditor, InsertKeepsOneLineOfValidUtf8)

@@ -100,6 +100,44 @@ TEST_F(Controls, ButtonFiresOnReleaseInsideAndEnterPressesTheDefault)
     QuitWindow();
 }
 
+TEST_F(Controls, AHeldKeyPressesAButtonOnceButTypesOnEveryRepeat)
+{
+    NewWindow();
+    BButton* ok = new BButton(BRect(20, 20, 99, 43), "ok", "OK", new BMessage('okay'));
+    BButton* other = new BButton(BRect(120, 20, 199, 43), "other", "Other", new BMessage('othr'));
+    BTextControl* name = new BTextControl(BRect(10, 60, 160, 79), "name", nullptr, "", nullptr);
+    panel->AddChild(ok);
+    panel->AddChild(other);
+    panel->AddChild(name);
+    ok->MakeDefault(true);
+    ShowAndWait();
+    // The press and three auto-repeats of one held key.
+    auto hold = [&](const char* key) {
+        for (int32 repeat = 0; repeat <= 3; repeat++)
+            EXPECT_TRUE(Display().InjectKey(key, 0, 0, repeat));
+        EXPECT_TRUE(Idle());
+    };
+
+    hold("\n");
+    EXPECT_EQ(window->Take(), Codes{'okay'}) << "Enter held: the default button once";
+    window->Lock();
+    other->MakeFocus(true);
+    window->Unlock();
+    hold(" ");
+    EXPECT_EQ(window->Take(), Codes{'othr'}) << "Space held on the focused button: once";
+
+    window->Lock();
+    name->MakeFocus(true);
+    window->Unlock();
+    hold("x");
+    hold("\n");
+    EXPECT_EQ(window->Take(), Codes{'okay'});
+    window->Lock();
+    EXPECT_STREQ(name->Text(), "xxxx") << "typing repeats";
+    window->Unlock();
+    QuitWindow();
+}
+
 TEST_F(Controls, TextControlEditsWholeCharactersAndSurvivesAMegabytePaste)
 {
     NewWindow();
@@ -147,6 +185,133 @@ TEST_F(Controls, TextControlEditsWholeCharactersAndSurvivesAMegabytePaste)
     Display().InjectKey(kBackspace);
     ASSERT_TRUE(Idle());
     EXPECT_EQ(text().substr(text().size() - 2), "ya");
+    QuitWindow();
+}
+
+TEST_F(Controls, AccentsAndDescendersLieInsideTheNameFieldsFrame)
+{
+    // The hall of fame's name field is 14 units high. Every glyph of the text,
+    // the dots and ring over capitals and the tails below the line included,
+    // is drawn whole inside the frame, with a pixel of room on its left: the
+    // same ink as in a field tall enough for anything.
+    const char* kText = "ÄÖÜÉÅ gjpqy";
+    const rgb_color kWhite{255, 255, 255, 255};
+    NewWindow();
+    BTextControl* name = new BTextControl(BRect(10, 10, 160, 23), "name", nullptr, kText, nullptr);
+    BTextControl* tall = new BTextControl(BRect(10, 60, 160, 99), "tall", nullptr, kText, nullptr);
+    panel->AddChild(name);
+    panel->AddChild(tall);
+    for (bool focused : {true, false}) {
+        SCOPED_TRACE(focused ? "focused" : "not focused");
+        window->Lock();
+        name->MakeFocus(focused);
+        window->Unlock();
+        ShowAndWait();
+        const Surface pixels = Pixels();
+        // The frame is the field's outermost ring of pixels, (10, 10)-(160, 23);
+        // text is drawn in rows 11 to 22, from column 12 on.
+        const int left = 11, top = 11, bottom = 22;
+        const rgb_color kFocus{0, 0, 229, 255};
+        const rgb_color kDarkShadow{108, 108, 108, 255};
+        int touched = 0;
+        for (int x = left; x <= 159; x++) {
+            touched += pixels.PixelAt(x, 10) != (focused ? kFocus : kDarkShadow);
+            touched += pixels.PixelAt(x, 23) != (focused ? kFocus : kWhite);
+        }
+        EXPECT_EQ(touched, 0) << "pixels of the frame's top and bottom that glyphs drew on";
+        auto inkIn = [&](int fromY, int toY, int column) {
+            int count = 0;
+            for (int y = fromY; y <= toY; y++)
+                count += pixels.PixelAt(column, y) != kWhite;
+            return count;
+        };
+        // The caret (focused, at the end) is the last column with ink.
+        int end = 156;
+        while (end > left && inkIn(top, bottom, end) == 0)
+            end--;
+        if (focused)
+            end--;
+        int shown = 0, wanted = 0;
+        for (int x = left; x <= end; x++) {
+            shown += inkIn(top, bottom, x);
+            wanted += inkIn(62, 97, x);
+        }
+        EXPECT_GT(wanted, 200);
+        EXPECT_EQ(shown, wanted) << "well rows " << top << "-" << bottom;
+        EXPECT_EQ(inkIn(top, bottom, left), 0) << "no room on the left";
+    }
+    QuitWindow();
+}
+
+TEST_F(Controls, TheNameFieldSelectsCopiesCutsAndPastesAsADesktopDoes)
+{
+    NewWindow();
+    BTextControl* name = new BTextControl(BRect(10, 10, 160, 23), "name", nullptr, "Zoë Brandt", nullptr);
+    panel->AddChild(name);
+    name->MakeFocus(true);
+    ShowAndWait();
+    auto state = [&] {
+        window->Lock();
+        int32 from = 0, to = 0;
+        name->GetSelection(&from, &to);
+        std::string value = std::string(name->Text()) + " [" + std::to_string(from) + "," + std::to_string(to) + ")";
+        window->Unlock();
+        return value;
+    };
+    const char kLeft[] = "\x1c";
+    const char kHome[] = "\x01";
+    const char kEnd[] = "\x04";
+
+    // Ctrl+A and Ctrl+C: the whole name on the clipboard and as the primary
+    // selection; the selection drawn highlighted behind the text.
+    Display().InjectKey("a", B_COMMAND_KEY);
+    Display().InjectKey("c", B_COMMAND_KEY);
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(state(), "Zoë Brandt [0,11)");
+    EXPECT_STREQ(Display().ClipboardText().String(), "Zoë Brandt");
+    EXPECT_STREQ(Display().PrimarySelectionText().String(), "Zoë Brandt");
+    const rgb_color kSelection{178, 178, 247, 255};
+    int highlighted = 0;
+    for (int x = 12; x < 80; x++)
+        highlighted += Pixels().PixelAt(x, 12) == kSelection;
+    EXPECT_GT(highlighted, 40);
+
+    // Shift+End from the space selects "Brandt"; Ctrl+X cuts it.
+    Display().InjectKey(kHome);
+    for (int i = 0; i < 4; i++)
+        Display().InjectKey("\x1d");
+    Display().InjectKey(kEnd, B_SHIFT_KEY);
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(state(), "Zoë Brandt [5,11)");
+    EXPECT_STREQ(Display().PrimarySelectionText().String(), "Brandt");
+    Display().InjectKey("x", B_COMMAND_KEY);
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(state(), "Zoë  [5,5)");
+    EXPECT_STREQ(Display().ClipboardText().String(), "Brandt");
+    EXPECT_EQ(Pixels().PixelAt(40, 12), (rgb_color{255, 255, 255, 255})) << "no highlight once nothing is selected";
+
+    // Shift+Left twice then typing replaces the selection.
+    Display().InjectKey(kLeft, B_SHIFT_KEY);
+    Display().InjectKey(kLeft, B_SHIFT_KEY);
+    Display().InjectText("e");
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(state(), "Zoe [3,3)") << "ë and the blank, two characters, three bytes";
+
+    // A drag from the start to the end selects all; a middle click at the end
+    // pastes the primary selection there.
+    const BPoint start = kOrigin + BPoint(10 + 3, 16);
+    const BPoint end = kOrigin + BPoint(10 + 140, 16);
+    Display().InjectMouseDown(start);
+    Display().InjectMouseMoved(kOrigin + BPoint(40, 16), B_PRIMARY_MOUSE_BUTTON);
+    Display().InjectMouseMoved(end, B_PRIMARY_MOUSE_BUTTON);
+    Display().InjectMouseUp(end);
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(state(), "Zoe [0,3)");
+    EXPECT_STREQ(Display().PrimarySelectionText().String(), "Zoe");
+    Display().SetPrimarySelectionText(" Brandt");
+    Display().InjectPress(end, B_TERTIARY_MOUSE_BUTTON);
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(state(), "Zoe Brandt [10,10)");
     QuitWindow();
 }
 

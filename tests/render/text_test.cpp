@@ -163,6 +163,36 @@ TEST(Text, NonAsciiCharactersHaveInk)
     EXPECT_EQ(glyphs.size(), 1u);
 }
 
+TEST(Text, ANameInAnyScriptDrawsNoMissingGlyphBox)
+{
+    // DejaVu Sans has Latin and Cyrillic but no Chinese: those come from a
+    // face fontconfig finds for them (scripts/install-deps installs one).
+    std::vector<const GlyphBitmap*> glyphs;
+    FontEngine& engine = FontEngine::Default();
+    // A private-use character no font has: the face's missing-glyph box.
+    engine.Glyphs(FontStyle::Plain, 10, "\U0010FFFD", glyphs);
+    ASSERT_EQ(glyphs.size(), 1u);
+    const GlyphBitmap box = *glyphs[0];
+    ASSERT_GT(box.width, 0) << "the missing-glyph box has ink";
+    for (FontStyle style : {FontStyle::Plain, FontStyle::Bold}) {
+        SCOPED_TRACE(style == FontStyle::Plain ? "plain" : "bold");
+        const std::string name = "Zoë Юлия 张伟明";
+        engine.Glyphs(style, style == FontStyle::Plain ? 10 : 12, name, glyphs);
+        ASSERT_EQ(glyphs.size(), 12u);
+        for (size_t i = 0; i < glyphs.size(); i++) {
+            SCOPED_TRACE(i);
+            const GlyphBitmap& glyph = *glyphs[i];
+            if (i == 3 || i == 8)
+                continue;  // the blanks
+            EXPECT_GT(glyph.width, 0) << "no ink";
+            EXPECT_FALSE(glyph.width == box.width && glyph.height == box.height && glyph.coverage == box.coverage)
+                << "the missing-glyph box";
+        }
+        // The Chinese characters are wide, as a CJK face draws them.
+        EXPECT_GE(glyphs[10]->advance, 8);
+    }
+}
+
 TEST(Text, LengthControlAndMalformedBytes)
 {
     const BFont& font = *be_plain_font;

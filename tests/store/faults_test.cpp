@@ -304,6 +304,82 @@ TEST(StoreLock, NestedStoresShareTheLockAndThreadsTakeTurns)
     EXPECT_EQ(stored.count, 2);
 }
 
+// A file near the size limit, filled by keys the game does not know, or too
+// large to be a record at all, must not stop every later save: a confirmed
+// name is kept, and no copy of a huge file is made.
+TEST(StoreFaults, AFullOrHugeFileDoesNotStopTheNextSave)
+{
+    {
+        SCOPED_TRACE("a record near the limit");
+        SettingsFolder settings;
+        // Empty strings under a key of another version, up to 40 bytes short
+        // of the limit: less than the table's keys need.
+        BMessage full('pref');
+        full.AddFloat("wndleft", 240);
+        full.AddString("from-a-newer-version", "");
+        const size_t one = Record(full).size();
+        full.AddString("from-a-newer-version", "");
+        const size_t each = Record(full).size() - one;
+        for (size_t size = one + each; size + each + 40 <= BMessage::kMaximumFlattenedSize; size += each)
+            full.AddString("from-a-newer-version", "");
+        ASSERT_LE(Record(full).size(), BMessage::kMaximumFlattenedSize);
+        ASSERT_GT(Record(full).size() + 40 + each, BMessage::kMaximumFlattenedSize);
+        settings.Write(full);
+
+        testing::internal::CaptureStderr();
+        ScoreTable table;
+        table.readScore();
+        table.addScore(12, 40);
+        table.confirmEntry("Zoë");
+        {
+            TPreferences preferences(kSettingsFileName);
+            preferences.SetInt32("lang", 0);
+        }
+        const std::string output = testing::internal::GetCapturedStderr();
+        EXPECT_NE(output.find("left out"), std::string::npos) << output;
+        ScoreTable stored;
+        stored.readScore();
+        ASSERT_EQ(stored.count, 1);
+        EXPECT_STREQ(stored.name[0].String(), "Zoë");
+        BMessage saved;
+        ASSERT_EQ(settings.Load(&saved), B_OK);
+        float left = 0;
+        int32 language = 1;
+        EXPECT_EQ(saved.FindFloat("wndleft", &left), B_OK);
+        EXPECT_EQ(left, 240);
+        EXPECT_EQ(saved.FindInt32("lang", &language), B_OK);
+        EXPECT_EQ(language, 0);
+        EXPECT_FALSE(saved.HasString("from-a-newer-version"));
+    }
+    {
+        SCOPED_TRACE("a refused file larger than any record");
+        SettingsFolder settings;
+        settings.WriteBytes("not a record");
+        ASSERT_EQ(truncate(settings.File().c_str(), off_t(1) << 30), 0);
+        testing::internal::CaptureStderr();
+        {
+            TPreferences preferences(kSettingsFileName);
+            preferences.SetInt32("lang", 0);
+        }
+        const std::string output = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+        EXPECT_NE(output.find("without a copy"), std::string::npos) << output;
+        EXPECT_FALSE(std::filesystem::exists(settings.File() + ".bad"));
+        BMessage saved;
+        EXPECT_EQ(settings.Load(&saved), B_OK);
+        EXPECT_LT(std::filesystem::file_size(settings.File()), 1000u);
+    }
+    {
+        SCOPED_TRACE("a refused file of a record's size is still kept");
+        SettingsFolder settings;
+        settings.WriteBytes(std::string(BMessage::kMaximumFlattenedSize, 'x'));
+        {
+            TPreferences preferences(kSettingsFileName);
+        }
+        EXPECT_EQ(std::filesystem::file_size(settings.File() + ".bad"), BMessage::kMaximumFlattenedSize);
+    }
+}
+
 // Every failed save leaves one line on standard error with the file and why.
 TEST(StoreFaults, FailedSaveSaysWhereAndWhyOnOneLine)
 {

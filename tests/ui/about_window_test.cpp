@@ -2,6 +2,7 @@
 // stand-in launcher, and closing, in the headless display.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <sstream>
@@ -80,11 +81,14 @@ protected:
             fLaunches.push_back(argv);
             return B_OK;
         });
+        // Every press a second after the one before, unless a test holds it.
+        BRoster::SetClockForTesting([this] { return fNow += fStep; });
     }
     void TearDown() override
     {
         HeadlessTest::TearDown();
         BRoster::SetLauncherForTesting(nullptr);
+        BRoster::SetClockForTesting(nullptr);
     }
 
     TAboutWindow* Open(const char* text)
@@ -123,6 +127,8 @@ protected:
     TAboutWindow* fWindow = nullptr;
     std::mutex fMutex;
     std::vector<std::vector<std::string>> fLaunches;
+    std::atomic<bigtime_t> fNow{0};
+    std::atomic<bigtime_t> fStep{1000000};
 };
 
 TEST_F(AboutTest, LayoutAndColours)
@@ -255,6 +261,27 @@ TEST_F(AboutTest, OnlyAPressOnTheAddressOpensIt)
     }
     EXPECT_STREQ(Locked([&](TAboutWindow*) { return view->Text(); }), about_text::kGerman)
         << "the launch got a copy";
+}
+
+TEST_F(AboutTest, PressesOnTheAddressStartOneBrowserASecond)
+{
+    Open(about_text::kEnglish);
+    TAboutView* view = Text();
+    ASSERT_NE(view, nullptr);
+    BPoint screen = Locked([&](TAboutWindow*) {
+        float height = 0;
+        BPoint top = view->PointAt(view->linkStart + 5, &height);
+        return view->ConvertToScreen(top + BPoint(1, height / 2));
+    });
+    fStep = 1000;  // six presses within 6 ms, as random input made them
+    for (int press = 0; press < 6; press++)
+        ASSERT_TRUE(Display().InjectPress(screen));
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(TakeLaunches().size(), 1u);
+    fNow += 1000000;
+    ASSERT_TRUE(Display().InjectPress(screen));
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(TakeLaunches().size(), 1u) << "a second later the address opens again";
 }
 
 TEST_F(AboutTest, OkOrEnterCloseTheWindowOtherCodesDoNot)

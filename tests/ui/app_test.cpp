@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -15,7 +16,9 @@
 #include "store/preferences.h"
 #include "store/score_table.h"
 #include "ui/fame.h"
+#include "ui/desktop_language.h"
 #include "ui/messages.h"
+#include "ui/stein.h"
 
 namespace {
 
@@ -83,6 +86,43 @@ TEST_F(AppTest, AFinishedGameAsksForTheNameAndStartsTheNext)
     EXPECT_STREQ(table.name[0].String(), "Zoë");
     EXPECT_EQ(table.remaining[0], left);
     EXPECT_EQ(table.clicks[0], presses);
+}
+
+TEST_F(AppTest, EscapeLeavesEveryDialogAsItsOkDoes)
+{
+    ASSERT_TRUE(fGame.Start());
+    const char kEscape[] = {char(B_ESCAPE), '\0'};
+    struct Case {
+        const char* shortcut;
+        const char* title;
+    };
+    const Case kCases[] = {{"r", "Info"}, {"b", "About"}, {"l", "Ruxel-Fame"}};
+    const Felder dealt = fGame.Board();
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.title);
+        fGame.Display().InjectKey(c.shortcut, B_COMMAND_KEY);
+        ASSERT_TRUE(fGame.Idle());
+        ASSERT_NE(fGame.Display().FindWindow(c.title), 0u);
+        // A held Escape leaves once; its repeats reach the game, which ignores them.
+        fGame.Display().InjectKey(kEscape);
+        fGame.Display().InjectKey(kEscape, 0, 0, 1);
+        ASSERT_TRUE(fGame.Idle());
+        EXPECT_EQ(fGame.Display().FindWindow(c.title), 0u);
+        EXPECT_EQ(fGame.Board().anzahl, dealt.anzahl) << "no new game from a window opened for viewing";
+    }
+    // At the end of a game, Escape keeps the name as typed and deals anew.
+    PlayToTheEnd(fGame);
+    const uint32 fame = fGame.Display().FindWindow("Ruxel-Fame");
+    ASSERT_NE(fame, 0u);
+    fGame.Display().InjectText("Zoë", 0, fame);
+    fGame.Display().InjectKey(kEscape, 0, fame);
+    ASSERT_TRUE(fGame.Idle());
+    EXPECT_EQ(fGame.Display().FindWindow("Ruxel-Fame"), 0u);
+    EXPECT_EQ(fGame.Board().anzahl, 200);
+    ScoreTable table;
+    table.readScore();
+    ASSERT_EQ(table.count, 1);
+    EXPECT_STREQ(table.name[0].String(), "Zoë");
 }
 
 TEST_F(AppTest, AResultThatDoesNotEnterStillStartsTheNextGame)
@@ -247,6 +287,105 @@ TEST(AppLifetimes, TheNextStartComesBackAsTheLastEnded)
         table.readScore();
         ASSERT_EQ(table.count, 1);
         EXPECT_STREQ(table.name[0].String(), "Zoë");
+    }
+}
+
+// The symbols are off in a file an older version wrote (no key), switched on
+// by their File menu item, which shows a check mark, and on again at the next
+// start.
+TEST(AppSettings, SymbolsAreOffInAnOlderFileAndKeptOnceChosen)
+{
+    SettingsFolder settings;
+    {
+        TPreferences prefs(kSettingsFileName);
+        prefs.SetInt32("lang", 0);
+    }
+    auto symbolsShown = [](GameSession& game) {
+        return game.Locked([](GameWnd* w) {
+            int shown = 0;
+            for (Stein* stein : w->steine)
+                shown += stein->symbol;
+            return shown;
+        });
+    };
+    {
+        GameSession game;
+        ASSERT_TRUE(game.Start());
+        EXPECT_EQ(symbolsShown(game), 0);
+        EXPECT_FALSE(game.Locked([](GameWnd* w) { return w->symbolsItem->IsMarked(); }));
+        EXPECT_STREQ(game.Locked([](GameWnd* w) { return w->symbolsItem->Label(); }), "Symbole");
+        game.Window()->PostMessage('MSym');
+        ASSERT_TRUE(game.Idle());
+        EXPECT_EQ(symbolsShown(game), 200);
+        EXPECT_TRUE(game.Locked([](GameWnd* w) { return w->symbolsItem->IsMarked(); }));
+        ASSERT_TRUE(game.Session().Quit());
+    }
+    BMessage saved;
+    ASSERT_EQ(settings.Load(&saved), B_OK);
+    int32 symbols = -1;
+    EXPECT_EQ(saved.FindInt32("symbols", &symbols), B_OK);
+    EXPECT_EQ(symbols, 1);
+    {
+        GameSession game;
+        ASSERT_TRUE(game.Start());
+        EXPECT_EQ(symbolsShown(game), 200);
+        EXPECT_TRUE(game.Locked([](GameWnd* w) { return w->symbolsItem->IsMarked(); }));
+        game.Window()->PostMessage('MEng');
+        game.Window()->PostMessage('MSym');
+        ASSERT_TRUE(game.Idle());
+        EXPECT_STREQ(game.Locked([](GameWnd* w) { return w->symbolsItem->Label(); }), "Symbols");
+        EXPECT_EQ(symbolsShown(game), 0);
+        ASSERT_TRUE(game.Session().Quit());
+    }
+}
+
+TEST(AppSettings, AFirstStartSpeaksTheDesktopsLanguage)
+{
+    struct Case {
+        const char* name;
+        const char* lcAll;
+        const char* lcMessages;
+        const char* lang;
+        int32 language;
+    };
+    const Case kCases[] = {
+        {"nothing set", nullptr, nullptr, nullptr, 1},
+        {"LANG German", nullptr, nullptr, "de_DE.UTF-8", 0},
+        {"LANG Austrian with a modifier", nullptr, nullptr, "de_AT@euro", 0},
+        {"LANG just the language", nullptr, nullptr, "de", 0},
+        {"LANG English", nullptr, nullptr, "en_GB.UTF-8", 1},
+        {"LANG the C locale", nullptr, nullptr, "C.UTF-8", 1},
+        {"LANG Danish, not German", nullptr, nullptr, "da_DK.UTF-8", 1},
+        {"LANG a language named from de", nullptr, nullptr, "dex", 1},
+        {"LC_MESSAGES before LANG", nullptr, "de_CH.UTF-8", "en_US.UTF-8", 0},
+        {"LC_MESSAGES English before LANG German", nullptr, "en_US.UTF-8", "de_DE.UTF-8", 1},
+        {"LC_ALL before both", "en_US.UTF-8", "de_DE.UTF-8", "de_DE.UTF-8", 1},
+        {"LC_ALL German", "de_DE.UTF-8", "C", nullptr, 0},
+        {"an empty LC_ALL counts as unset", "", nullptr, "de_DE.UTF-8", 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(LanguageOfLocale(c.lcAll, c.lcMessages, c.lang), c.language);
+    }
+
+    // The game: German with no file and with a file without the key; a stored
+    // language wins.
+    SettingsFolder settings;
+    for (int round = 0; round < 3; round++) {
+        SCOPED_TRACE(round);
+        if (round == 1) {
+            std::filesystem::remove(settings.File());
+            TPreferences prefs(kSettingsFileName);
+            prefs.SetFloat("wndleft", 120);
+        } else if (round == 2) {
+            TPreferences prefs(kSettingsFileName);
+            prefs.SetInt32("lang", 1);
+        }
+        GameSession game;
+        game.SetLocale(nullptr, nullptr, "de_DE.UTF-8");
+        ASSERT_TRUE(game.Start());
+        EXPECT_EQ(game.Status(), round < 2 ? "auf geht's" : "let's go");
+        ASSERT_TRUE(game.Session().Quit());
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -61,11 +62,32 @@ public:
         GameWnd::SetClock(nullptr);
     }
 
+    // A first start speaks the desktop's language: the tests start in an
+    // English locale unless they ask for another before Start.
     bool Start()
     {
+        if (!fLocaleChosen) {
+            unsetenv("LC_ALL");
+            unsetenv("LC_MESSAGES");
+            setenv("LANG", "C.UTF-8", 1);
+        }
         auto app = std::make_unique<TApp>();
         fApp = app.get();
         return fSession->Start(std::move(app)) && fSession->Idle();
+    }
+
+    // LC_ALL, LC_MESSAGES and LANG as given (nullptr: not set) for Start.
+    void SetLocale(const char* lcAll, const char* lcMessages, const char* lang)
+    {
+        fLocaleChosen = true;
+        const char* names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+        const char* values[] = {lcAll, lcMessages, lang};
+        for (int i = 0; i < 3; i++) {
+            if (values[i] != nullptr)
+                setenv(names[i], values[i], 1);
+            else
+                unsetenv(names[i]);
+        }
     }
 
     HeadlessSession& Session() { return *fSession; }
@@ -140,5 +162,6 @@ public:
 
 private:
     std::unique_ptr<HeadlessSession> fSession;
+    bool fLocaleChosen = false;
     TApp* fApp = nullptr;
 };

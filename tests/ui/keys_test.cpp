@@ -9,6 +9,8 @@
 
 #include "game_support.h"
 #include "interface/InterfaceDefs.h"
+#include "interface/Menu.h"
+#include "interface/MenuBar.h"
 #include "interface/MenuItem.h"
 #include "render/Surface.h"
 #include "store/score_table.h"
@@ -364,6 +366,88 @@ TEST_F(KeysTest, TheFrameLeavesNoTraceOnceHidden)
 
 // Without a single press of the mouse: a whole game by arrows and Space, the
 // name typed into the hall of fame, Enter for OK, and a move in the next game.
+TEST_F(KeysTest, TheLanguageAndEveryMenuWithoutAMouse)
+{
+    auto label = [&] { return std::string(fGame.Locked([](GameWnd* w) { return w->newGameItem->Label(); })); };
+    auto open = [&] {
+        return fGame.Locked([](GameWnd* w) { return w->menuBar->OpenMenu(); });
+    };
+    // Shortcuts of their own, which the menu shows; the German menus write
+    // the command key as German desktops do.
+    Key("d", B_COMMAND_KEY);
+    ASSERT_TRUE(fGame.Idle());
+    EXPECT_EQ(label(), "Neues Spiel");
+    EXPECT_STREQ(fGame.Locked([](GameWnd* w) { return w->fileMenu->CommandKeyName(); }), "Strg");
+    EXPECT_EQ(fGame.Locked([](GameWnd* w) { return w->deutschItem->Shortcut(); }), 'D');
+    Key("e", B_COMMAND_KEY);
+    ASSERT_TRUE(fGame.Idle());
+    EXPECT_EQ(label(), "New Game");
+    EXPECT_STREQ(fGame.Locked([](GameWnd* w) { return w->fileMenu->CommandKeyName(); }), "Ctrl");
+
+    // F10 opens the first menu on its first item; the arrows walk the items
+    // (past the disabled Undo and the separators) and the menus; Enter
+    // chooses, Escape closes, F10 again closes too.
+    ASSERT_TRUE(fGame.Display().InjectFunctionKey(B_F10_KEY));
+    ASSERT_TRUE(fGame.Idle());
+    BMenu* file = fGame.Locked([](GameWnd* w) { return w->fileMenu; });
+    BMenu* help = fGame.Locked([](GameWnd* w) { return w->helpMenu; });
+    EXPECT_EQ(open(), file);
+    Key(kRight);
+    ASSERT_TRUE(fGame.Idle());
+    EXPECT_EQ(open(), help);
+    Key(kRight);
+    ASSERT_TRUE(fGame.Idle());
+    EXPECT_EQ(open(), file) << "past the last menu comes the first";
+    Key(kLeft);
+    ASSERT_TRUE(fGame.Idle());
+    EXPECT_EQ(open(), help);
+    const char kEscape[] = {char(B_ESCAPE), '\0'};
+    Key(kEscape);
+    ASSERT_TRUE(fGame.Idle());
+    EXPECT_EQ(open(), nullptr);
+    ASSERT_TRUE(fGame.Display().InjectFunctionKey(B_F10_KEY));
+    ASSERT_TRUE(fGame.Display().InjectFunctionKey(B_F10_KEY));
+    ASSERT_TRUE(fGame.Idle());
+    EXPECT_EQ(open(), nullptr);
+    // New Game, (Undo), Highscores, Symbols, English, Deutsch.
+    ASSERT_TRUE(fGame.Display().InjectFunctionKey(B_F10_KEY));
+    for (int i = 0; i < 4; i++)
+        Key(kDown);
+    Key("\n");
+    ASSERT_TRUE(fGame.Idle());
+    EXPECT_EQ(open(), nullptr);
+    EXPECT_EQ(label(), "Neues Spiel");
+}
+
+TEST_F(KeysTest, AHeldKeyMakesOneMoveAndLeavesTheHallOfFameOpen)
+{
+    // Every move by a held key: the press and three auto-repeats. The move
+    // that ends the game opens the hall of fame under the held Enter, whose
+    // repeats must not confirm it with an empty name.
+    auto hold = [&](const char* key) {
+        for (int32 repeat = 0; repeat <= 3; repeat++)
+            EXPECT_TRUE(fGame.Display().InjectKey(key, 0, 0, repeat));
+        EXPECT_TRUE(fGame.Idle());
+    };
+    int moves = 0;
+    for (BPoint cell = fGame.AnyGroup(); cell.x >= 0 && moves <= 100; cell = fGame.AnyGroup()) {
+        GoTo(int(cell.x), int(cell.y));
+        hold(moves == 0 ? " " : "\n");
+        moves++;
+        ASSERT_EQ(Now().clicks, moves) << "one move per held key";
+    }
+    ASSERT_GT(moves, 1);
+    ASSERT_NE(fGame.Display().FindWindow("Ruxel-Fame"), 0u) << "a held Enter confirmed the hall of fame";
+    hold("o");
+    Key("\n");
+    ASSERT_TRUE(fGame.Idle());
+    EXPECT_EQ(fGame.Display().FindWindow("Ruxel-Fame"), 0u);
+    ScoreTable table;
+    table.readScore();
+    ASSERT_EQ(table.count, 1);
+    EXPECT_STREQ(table.name[0].String(), "oooo") << "the name field takes every repeat";
+}
+
 TEST_F(KeysTest, AWholeGameAndTheHallOfFameByKeysAlone)
 {
     int moves = 0;

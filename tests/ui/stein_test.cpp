@@ -208,6 +208,100 @@ TEST_F(SteinTest, TheFocusFrameStandsOutOnEveryColour)
     }
 }
 
+// What a person with a colour vision deficiency sees of a colour: the
+// simulations of Machado, Oliveira and Fernandes (2009) at full severity.
+rgb_color Simulated(const double (&matrix)[3][3], rgb_color color)
+{
+    const double in[3] = {double(color.red), double(color.green), double(color.blue)};
+    uint8 out[3];
+    for (int row = 0; row < 3; row++) {
+        const double value = matrix[row][0] * in[0] + matrix[row][1] * in[1] + matrix[row][2] * in[2];
+        out[row] = uint8(std::clamp(std::lround(value), 0L, 255L));
+    }
+    return {out[0], out[1], out[2], 255};
+}
+
+TEST_F(SteinTest, TheFiveSymbolsDifferInShapeUnderEverySimulation)
+{
+    struct Simulation {
+        const char* name;
+        double matrix[3][3];
+    };
+    const Simulation kSimulations[] = {
+        {"protanopia", {{0.152286, 1.052583, -0.204868}, {0.114503, 0.786281, 0.099216},
+                        {-0.003882, -0.048116, 1.051998}}},
+        {"deuteranopia", {{0.367322, 0.860646, -0.227968}, {0.280085, 0.672501, 0.047413},
+                          {-0.011820, 0.042940, 0.968881}}},
+        {"tritanopia", {{1.255528, -0.076749, -0.178779}, {-0.078411, 0.930809, 0.147602},
+                        {0.004733, 0.691367, 0.303900}}},
+    };
+    // Each tile as drawn, a block inside its group (no edges) with its symbol.
+    std::vector<std::vector<rgb_color>> tiles;
+    for (int farbe = 1; farbe <= 5; farbe++) {
+        Hand(farbe, 15);
+        window->Lock();
+        window->tile->SetSymbol(true);
+        window->Unlock();
+        ASSERT_TRUE(Idle());
+        std::vector<rgb_color> pixels;
+        for (int py = 0; py < 22; py++)
+            for (int px = 0; px < 22; px++)
+                pixels.push_back(Display().PixelAt(window->DisplayId(), px, py));
+        tiles.push_back(pixels);
+    }
+    for (const Simulation& simulation : kSimulations) {
+        SCOPED_TRACE(simulation.name);
+        // The shape as that player sees it: the pixels that stand out from
+        // the block's own colour.
+        std::vector<std::vector<bool>> shapes;
+        for (const auto& tile : tiles) {
+            const rgb_color block = Simulated(simulation.matrix, tile[0]);
+            std::vector<bool> shape;
+            for (rgb_color pixel : tile) {
+                const rgb_color seen = Simulated(simulation.matrix, pixel);
+                const double distance = std::hypot(seen.red - block.red, seen.green - block.green,
+                                                   seen.blue - block.blue);
+                shape.push_back(distance > 100);
+            }
+            EXPECT_GE(std::count(shape.begin(), shape.end(), true), 24)
+                << "the symbol of colour " << shapes.size() + 1 << " hardly shows";
+            shapes.push_back(shape);
+        }
+        for (size_t a = 0; a < shapes.size(); a++) {
+            for (size_t b = a + 1; b < shapes.size(); b++) {
+                int differing = 0;
+                for (size_t i = 0; i < shapes[a].size(); i++)
+                    differing += shapes[a][i] != shapes[b][i];
+                EXPECT_GE(differing, 20) << "colours " << a + 1 << " and " << b + 1 << " look alike";
+            }
+        }
+    }
+}
+
+TEST_F(SteinTest, WithoutSymbolsATileIsAsItWasAndAnEmptyCellHasNone)
+{
+    for (int farbe = 0; farbe <= 5; farbe++) {
+        SCOPED_TRACE("colour " + std::to_string(farbe));
+        Hand(farbe, 5);
+        window->Lock();
+        window->tile->SetSymbol(true);
+        window->Unlock();
+        ASSERT_TRUE(Idle());
+        if (farbe == 0) {
+            EXPECT_EQ(Compare(rgb_color{192, 192, 192, 255}, 5), "") << "an empty cell shows no symbol";
+        }
+        window->Lock();
+        window->tile->SetSymbol(false);
+        window->Unlock();
+        ASSERT_TRUE(Idle());
+        const rgb_color kBlocks[6] = {
+            {192, 192, 192, 255}, {255, 0, 0, 255},   {100, 200, 0, 255},
+            {50, 0, 200, 255},    {255, 180, 0, 255}, {192, 0, 220, 255},
+        };
+        EXPECT_EQ(Compare(kBlocks[farbe], 5), "");
+    }
+}
+
 TEST_F(SteinTest, EveryPressPostsOneClickWithTheCell)
 {
     const BPoint corner = window->Frame().LeftTop();

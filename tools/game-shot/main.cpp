@@ -1,4 +1,4 @@
-// game-shot OUTPUT.png [--german] [--moves N] [--open rules|about|fame] [--scale N]
+// game-shot OUTPUT.png [--german] [--symbols] [--moves N] [--open rules|about|fame] [--scale N]
 // Runs the game headless with the clock held at 09:30:15 and a settings folder
 // of its own, makes N moves (the first group each time), optionally opens one
 // of the other windows, and writes the game window (or the opened window) as a
@@ -22,7 +22,7 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: game-shot OUTPUT.png [--german] [--moves N] [--open rules|about|fame] [--scale N]\n");
+    std::fprintf(stderr, "usage: game-shot OUTPUT.png [--german] [--symbols] [--moves N] [--open rules|about|fame] [--scale N]\n");
     return 2;
 }
 
@@ -32,12 +32,15 @@ int main(int argc, char** argv)
 {
     const char* output = nullptr;
     bool german = false;
+    bool symbols = false;
     int moves = 0;
     int scale = 1;
     std::string open;
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "--german") == 0)
             german = true;
+        else if (std::strcmp(argv[i], "--symbols") == 0)
+            symbols = true;
         else if (std::strcmp(argv[i], "--moves") == 0 && i + 1 < argc)
             moves = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--open") == 0 && i + 1 < argc)
@@ -57,6 +60,11 @@ int main(int argc, char** argv)
     if (mkdtemp(folder) == nullptr)
         return 1;
     setenv("XDG_CONFIG_HOME", folder, 1);
+    // The first start speaks the desktop's language; the shots are English
+    // unless asked otherwise.
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
+    setenv("LANG", "C.UTF-8", 1);
 
     GameWnd::SetClock(GameWnd::HeldClock);
     HeadlessDisplay* display = HeadlessDisplay::InstallNew();
@@ -69,6 +77,8 @@ int main(int argc, char** argv)
 
     if (german)
         window->PostMessage(kGerman);
+    if (symbols)
+        window->PostMessage(kSymbols);
     for (int i = 0; i < moves; i++) {
         window->Lock();
         BPoint cell(-1, -1);

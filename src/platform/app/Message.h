@@ -83,7 +83,10 @@ public:
     int32 CountNames() const;
     bool IsEmpty() const;
 
-    // The byte format is described in docs/message-format.md.
+    // The byte format is described in docs/message-format.md. A record is at
+    // most this long: a longer message does not flatten, a longer one read is
+    // refused.
+    static constexpr size_t kMaximumFlattenedSize = 1 << 20;
     ssize_t FlattenedSize() const;
     status_t Flatten(std::vector<char>* buffer) const;
     status_t Flatten(char* buffer, ssize_t size) const;

@@ -21,7 +21,7 @@ constexpr size_t kHeaderSize = 20;   // magic, version, flags, length, what, fie
 constexpr size_t kChecksumSize = 4;  // CRC-32 of everything before it
 constexpr size_t kMinimumRecord = kHeaderSize + kChecksumSize;
 // Larger records are refused, so a corrupt length never makes us allocate much.
-constexpr size_t kMaximumRecord = 1 << 20;
+constexpr size_t kMaximumRecord = BMessage::kMaximumFlattenedSize;
 // The smallest field: type, name length, a one-byte name, count, one bool.
 constexpr size_t kMinimumField = 4 + 2 + 1 + 4 + 1;
 constexpr size_t kMaximumName = 0xffff;

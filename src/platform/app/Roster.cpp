@@ -16,6 +16,8 @@
 #include <cstring>
 #include <iterator>
 #include <list>
+#include <map>
+#include <chrono>
 #include <mutex>
 
 extern char** environ;
@@ -35,6 +37,12 @@ struct Child {
 
 std::mutex gMutex;
 std::list<Child> gChildren;
+// The opener may take a second to show anything; presses meanwhile (a double
+// click, an impatient player) would start one browser each. When each type
+// and argument vector was last launched, within the last second.
+constexpr bigtime_t kRelaunchInterval = 1000000;
+std::map<std::string, bigtime_t> gLastLaunches;
+BRoster::Clock gClock;
 // Reapers that were let go still write into their record, so those records
 // stay here for the rest of the process.
 std::list<Child> gLetGo;
@@ -112,7 +120,9 @@ status_t Spawn(const std::vector<std::string>& arguments, team_id* team)
     // and starts with default signals in a session of its own, so it outlives
     // neither a closed terminal nor our signal mask by accident.
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+#ifdef __GLIBC__
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+#endif
     sigset_t signals;
     sigemptyset(&signals);
     posix_spawnattr_setsigmask(&attributes, &signals);
@@ -135,7 +145,11 @@ status_t Spawn(const std::vector<std::string>& arguments, team_id* team)
 
     Child& child = gChildren.emplace_back();
     child.pid = pid;
+#ifdef SYS_pidfd_open
     child.pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+#else
+    child.pidfd = -1;  // a C library without it (the web page's) waits by pid
+#endif
     if (pthread_create(&child.thread, nullptr, &Reap, &child) != 0) {
         // No thread to wait with: wait here, which only delays this caller.
         int status;
@@ -165,26 +179,59 @@ status_t BRoster::Launch(const char* mimeType, int argc, char** args, team_id* t
         return B_BAD_VALUE;
     std::vector<std::string> argv;
     Launcher launcher;
-    {
-        std::lock_guard<std::mutex> guard(gMutex);
-        argv.push_back(gProgram);
-        launcher = gLauncher;
-    }
+    std::string key = mimeType;
     for (int i = 0; i < argc; ++i) {
         if (args[i] == nullptr || args[i][0] == '\0' || args[i][0] == '-')
             return B_BAD_VALUE;
-        argv.emplace_back(args[i]);
+        key += '\n';
+        key += args[i];
     }
-    if (launcher)
-        return launcher(argv);
-    JoinReapers(false);
-    return Spawn(argv, team);
+    {
+        std::lock_guard<std::mutex> guard(gMutex);
+        const bigtime_t now = gClock ? gClock()
+                                     : std::chrono::duration_cast<std::chrono::microseconds>(
+                                           std::chrono::steady_clock::now().time_since_epoch())
+                                           .count();
+        for (auto entry = gLastLaunches.begin(); entry != gLastLaunches.end();) {
+            if (now - entry->second >= kRelaunchInterval || now < entry->second)
+                entry = gLastLaunches.erase(entry);
+            else
+                ++entry;
+        }
+        if (gLastLaunches.count(key) != 0)
+            return B_OK;
+        gLastLaunches[key] = now;
+        argv.push_back(gProgram);
+        launcher = gLauncher;
+    }
+    for (int i = 0; i < argc; ++i)
+        argv.emplace_back(args[i]);
+    status_t status = B_OK;
+    if (launcher) {
+        status = launcher(argv);
+    } else {
+        JoinReapers(false);
+        status = Spawn(argv, team);
+    }
+    // What did not start may be tried again at once.
+    if (status != B_OK) {
+        std::lock_guard<std::mutex> guard(gMutex);
+        gLastLaunches.erase(key);
+    }
+    return status;
 }
 
 void BRoster::SetLauncherForTesting(Launcher launcher)
 {
     std::lock_guard<std::mutex> guard(gMutex);
     gLauncher = std::move(launcher);
+}
+
+void BRoster::SetClockForTesting(Clock clock)
+{
+    std::lock_guard<std::mutex> guard(gMutex);
+    gClock = std::move(clock);
+    gLastLaunches.clear();
 }
 
 void BRoster::SetHandlerProgramForTesting(const char* program)

@@ -16,6 +16,8 @@ public:
     // starts the desktop's opener with args as its arguments, through an
     // argument vector, never a shell. Returns at once; the child is reaped in
     // the background. team receives the child's process id.
+    // The same type and arguments start the opener once a second at most: a
+    // launch within a second of the last one is B_OK and starts nothing.
     // B_BAD_VALUE: another type, no argument, or an argument that is empty or
     // would read as an option. B_ENTRY_NOT_FOUND: no opener is installed.
     // B_ERROR: the child could not be started.
@@ -28,6 +30,10 @@ public:
     static void SetLauncherForTesting(Launcher launcher);
     // The program started for web addresses; nullptr restores "xdg-open".
     static void SetHandlerProgramForTesting(const char* program);
+    // The clock, in microseconds, that spaces the launches; an empty one
+    // restores the system's monotonic clock. Either forgets past launches.
+    using Clock = std::function<bigtime_t()>;
+    static void SetClockForTesting(Clock clock);
 
     // Blocks until every launched child has ended and been reaped.
     static void WaitForChildren();

@@ -167,6 +167,18 @@ BString Display::ClipboardText() const
     return fClipboard;
 }
 
+void Display::SetPrimarySelectionText(const char* text)
+{
+    std::lock_guard<std::mutex> guard(fMutex);
+    fPrimarySelection.SetTo(text);
+}
+
+BString Display::PrimarySelectionText() const
+{
+    std::lock_guard<std::mutex> guard(fMutex);
+    return fPrimarySelection;
+}
+
 std::vector<const Display::Entry*> Display::Stacked() const
 {
     std::vector<const Entry*> order;

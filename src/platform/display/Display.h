@@ -23,8 +23,11 @@ class Surface;
 // Input fields: mouse messages carry "where" (point, window coordinates), "buttons"
 // and "modifiers" (int32), B_MOUSE_DOWN also "clicks" (int32); B_KEY_DOWN carries
 // "bytes" (string, the UTF-8 of one character or one control byte such as B_ENTER),
-// "modifiers" (int32) and "raw_char" (int32, the lower-case byte of the key). The
-// command key is Ctrl: a display reports Ctrl as B_COMMAND_KEY.
+// "modifiers" (int32), "raw_char" (int32, the lower-case byte of the key) and
+// "be:key_repeat" (int32: 0 for the press itself, n for the n-th auto-repeat of a
+// held key; a missing field counts as 0); a function key comes as the byte
+// B_FUNCTION_KEY with "key" (int32, B_F1_KEY to B_F12_KEY). The command key is Ctrl: a display
+// reports Ctrl as B_COMMAND_KEY.
 enum : uint32 {
     // The user moved the native window: "where" = new top-left in screen coordinates.
     B_WINDOW_MOVED = '_WMV',
@@ -118,6 +121,10 @@ public:
     // Plain-text clipboard for the text controls; the base keeps it in memory.
     virtual void SetClipboardText(const char* text);
     virtual BString ClipboardText() const;
+    // The primary selection (what is selected, pasted with the middle button);
+    // the base keeps it in memory too.
+    virtual void SetPrimarySelectionText(const char* text);
+    virtual BString PrimarySelectionText() const;
 
     // Registered windows, bottom of the stack first, shown modal windows on top.
     std::vector<WindowInfo> Windows() const;
@@ -183,4 +190,5 @@ private:
     uint64 fRaiseCounter = 0;
     WindowId fMouseDownWindow = 0;
     BString fClipboard;
+    BString fPrimarySelection;
 };

@@ -115,7 +115,8 @@ void BButton::MouseUp(BPoint where)
 void BButton::KeyDown(const char* bytes, int32 numBytes)
 {
     if (numBytes == 1 && (bytes[0] == B_ENTER || bytes[0] == B_SPACE)) {
-        Invoke();
+        if (Window() == nullptr || !IsKeyRepeat(Window()->CurrentMessage()))
+            Invoke();
         return;
     }
     BView::KeyDown(bytes, numBytes);

@@ -23,6 +23,8 @@ inline constexpr rgb_color kMenu{219, 219, 219, 255};
 inline constexpr rgb_color kMenuSelected{168, 168, 168, 255};
 inline constexpr rgb_color kFieldBackground{255, 255, 255, 255};
 inline constexpr rgb_color kFocus{0, 0, 229, 255};
+// Behind selected text: the focus colour made light, so black text stays legible.
+inline constexpr rgb_color kSelection{178, 178, 247, 255};
 
 // Top and left edges in one colour, bottom and right in another.
 inline void StrokeBevel(BView* view, BRect rect, rgb_color topLeft, rgb_color bottomRight)

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "app/Message.h"
+
 rgb_color ui_color(color_which which)
 {
     switch (which) {
@@ -52,4 +54,11 @@ rgb_color tint_color(rgb_color color, float tint)
         return uint8(rounded < 0 ? 0 : rounded > 255 ? 255 : rounded);
     };
     return rgb_color{channel(color.red), channel(color.green), channel(color.blue), color.alpha};
+}
+
+bool IsKeyRepeat(const BMessage* message)
+{
+    int32 repeat = 0;
+    return message != nullptr && message->what == B_KEY_DOWN
+        && message->FindInt32("be:key_repeat", &repeat) == B_OK && repeat > 0;
 }

@@ -76,3 +76,8 @@ inline constexpr float B_DISABLED_MARK_TINT = B_LIGHTEN_2_TINT;
 
 // Alpha is kept; a tint outside [0, 2] (or NaN) is cut to that range (NaN: no tint).
 rgb_color tint_color(rgb_color color, float tint);
+
+class BMessage;
+// Whether a B_KEY_DOWN is an auto-repeat of a held key ("be:key_repeat" above
+// 0). Keys that confirm or make a move act on the press alone; typing repeats.
+bool IsKeyRepeat(const BMessage* message);

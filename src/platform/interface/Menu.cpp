@@ -25,7 +25,8 @@ BString ShortcutText(const BMenuItem* item)
     char shortcut = item->Shortcut(&modifiers);
     if (shortcut == 0)
         return BString();
-    BString text("Ctrl+");
+    BString text(item->Menu() != nullptr ? item->Menu()->CommandKeyName() : "Ctrl");
+    text.Append("+");
     if (modifiers & B_SHIFT_KEY)
         text.Append("Shift+");
     if (modifiers & B_OPTION_KEY)
@@ -163,6 +164,25 @@ BMenuItem* BMenu::FindMarked() const
             return item;
     }
     return nullptr;
+}
+
+void BMenu::SetCommandKeyName(const char* name)
+{
+    fCommandKeyName.SetTo(name);
+    for (BMenuItem* item : fItems) {
+        if (item->Submenu() != nullptr)
+            item->Submenu()->Invalidate();
+    }
+    Invalidate();
+}
+
+const char* BMenu::CommandKeyName() const
+{
+    for (const BMenu* menu = this; menu != nullptr; menu = menu->Supermenu()) {
+        if (!menu->fCommandKeyName.IsEmpty())
+            return menu->fCommandKeyName.String();
+    }
+    return "Ctrl";
 }
 
 BMenu* BMenu::Supermenu() const

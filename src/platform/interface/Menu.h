@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "interface/View.h"
+#include "support/String.h"
 #include "support/SupportDefs.h"
 
 class BMenuItem;
@@ -49,6 +50,11 @@ public:
     void SetEnabled(bool enabled);
     bool IsEnabled() const;
 
+    // The name the shortcuts of this menu and of the menus below it give the
+    // command key: "Ctrl" unless set ("Strg" on German desktops).
+    void SetCommandKeyName(const char* name);
+    const char* CommandKeyName() const;
+
     // The enabled item whose shortcut is character (either case) with the given
     // extra modifiers, searched through this menu and its submenus; nullptr if none.
     BMenuItem* FindShortcut(char character, uint32 modifiers) const;
@@ -92,6 +98,7 @@ private:
     void Select(BMenuItem* item);
     void SelectNext(int32 direction);
 
+    BString fCommandKeyName;         // empty: the supermenu's, at the top "Ctrl"
     BView* fOpenedBy = nullptr;      // the bar that opened the menu
     BView* fFocusBefore = nullptr;   // the focus to give back on closing
     bool fPressedInside = false;     // a press of the menu's own was seen

@@ -85,6 +85,21 @@ void BMenuBar::MenuClosed(BMenu* menu)
         Invalidate(menu->Superitem()->Frame());
 }
 
+bool BMenuBar::ToggleByKeyboard()
+{
+    if (fOpenMenu != nullptr) {
+        CloseMenu();
+        return true;
+    }
+    for (int32 index = 0; index < CountItems(); index++) {
+        if (OpenMenuAt(index)) {
+            fOpenMenu->SelectNext(1);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool BMenuBar::HandleShortcut(char upperCaseLetter)
 {
     int32 modifiers = 0;

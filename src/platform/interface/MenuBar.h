@@ -25,6 +25,10 @@ public:
     // is disabled or has no menu.
     bool OpenMenuAt(int32 index);
     void CloseMenu();
+    // The desktop's key for the menu bar (F10): opens the first menu that can
+    // open with its first item selected, so that the arrows walk the menus and
+    // Enter chooses; closes the open menu instead. False when nothing opened.
+    bool ToggleByKeyboard() override;
 
     // The bar's height for the plain font: 20.
     static float PreferredHeight();

@@ -1,6 +1,7 @@
 #include "interface/TextControl.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string_view>
 
@@ -127,6 +128,7 @@ void BTextControl::ScrollToCaret()
 void BTextControl::Changed()
 {
     ScrollToCaret();
+    PublishSelection();
     Invalidate();
 }
 
@@ -136,6 +138,37 @@ void BTextControl::MakeFocus(bool focus)
     Invalidate();
 }
 
+int32 BTextControl::OffsetAtX(float where) const
+{
+    const std::string& text = fEditor.Text();
+    const BRect field = TextRect();
+    float x = field.left + kTextInset;
+    size_t offset = fFirstVisible;
+    while (offset < text.size()) {
+        size_t next = utf8::Next(text, offset);
+        float advance = Measure(offset, next);
+        if (where < x + advance / 2)
+            break;
+        x += advance;
+        offset = next;
+        if (x > field.right)
+            break;
+    }
+    return static_cast<int32>(offset);
+}
+
+void BTextControl::PublishSelection()
+{
+    if (!fEditor.HasSelection() || fDragging)
+        return;
+    std::string selected = fEditor.SelectedText();
+    if (selected == fPublished)
+        return;
+    fPublished = selected;
+    if (Display* display = Display::Current())
+        display->SetPrimarySelectionText(selected.c_str());
+}
+
 void BTextControl::MouseDown(BPoint where)
 {
     if (!IsFocus())
@@ -143,22 +176,50 @@ void BTextControl::MouseDown(BPoint where)
     BRect field = TextRect();
     if (!field.Contains(where))
         return;
-    // The caret goes to the nearest character boundary of what is shown.
-    const std::string& text = fEditor.Text();
-    float x = field.left + kTextInset;
-    size_t offset = fFirstVisible;
-    while (offset < text.size()) {
-        size_t next = utf8::Next(text, offset);
-        float advance = Measure(offset, next);
-        if (where.x < x + advance / 2)
-            break;
-        x += advance;
-        offset = next;
-        if (x > field.right)
-            break;
+    int32 buttons = B_PRIMARY_MOUSE_BUTTON;
+    int32 modifiers = 0;
+    if (Window() != nullptr && Window()->CurrentMessage() != nullptr) {
+        Window()->CurrentMessage()->FindInt32("buttons", &buttons);
+        Window()->CurrentMessage()->FindInt32("modifiers", &modifiers);
     }
-    fEditor.SetCaret(static_cast<int32>(offset));
+    // The caret goes to the nearest character boundary of what is shown.
+    const int32 offset = OffsetAtX(where.x);
+    if ((buttons & (B_PRIMARY_MOUSE_BUTTON | B_SECONDARY_MOUSE_BUTTON)) == 0
+        && (buttons & B_TERTIARY_MOUSE_BUTTON) != 0) {
+        // The desktop's middle click: what is selected anywhere, pasted here.
+        if (Display* display = Display::Current()) {
+            BString text = display->PrimarySelectionText();
+            fEditor.SetCaret(offset);
+            Paste(text.String());
+        }
+        return;
+    }
+    fEditor.SetCaret(offset, (modifiers & B_SHIFT_KEY) != 0 ? Selecting::kYes : Selecting::kNo);
+    // A drag selects; the field follows the mouse until it is released.
+    fDragging = true;
+    if (Window() != nullptr)
+        Window()->SetMouseCapture(this);
     Changed();
+}
+
+void BTextControl::MouseMoved(BPoint where, uint32, const BMessage*)
+{
+    if (!fDragging)
+        return;
+    const int32 before = fEditor.Caret();
+    fEditor.SetCaret(OffsetAtX(where.x), Selecting::kYes);
+    if (fEditor.Caret() != before)
+        Changed();
+}
+
+void BTextControl::MouseUp(BPoint)
+{
+    if (!fDragging)
+        return;
+    fDragging = false;
+    if (Window() != nullptr && Window()->MouseCapture() == this)
+        Window()->SetMouseCapture(nullptr);
+    PublishSelection();
 }
 
 void BTextControl::KeyDown(const char* bytes, int32 numBytes)
@@ -173,11 +234,33 @@ void BTextControl::KeyDown(const char* bytes, int32 numBytes)
     }
     uint8 key = static_cast<uint8>(bytes[0]);
     if (modifiers & B_COMMAND_KEY) {
-        // Only Ctrl+V means something here; other command keys type nothing.
-        if (key == 'v' || key == 'V' || key == 0x16 || rawChar == 'v')
-            PasteClipboard();
+        // The layout's letter, or the key's own where Ctrl made a control byte.
+        const int letter = key < 0x20 ? key + 'a' - 1 : std::tolower(key);
+        const int command = rawChar >= 'a' && rawChar <= 'z' ? rawChar : letter;
+        Display* display = Display::Current();
+        switch (command) {
+            case 'v':
+                PasteClipboard();
+                break;
+            case 'a':
+                if (fEditor.SelectAll())
+                    Changed();
+                break;
+            case 'c':
+            case 'x':
+                if (fEditor.HasSelection() && display != nullptr) {
+                    display->SetClipboardText(fEditor.SelectedText().c_str());
+                    if (command == 'x' && fEditor.DeleteSelection())
+                        Changed();
+                }
+                break;
+            default:
+                // Other command keys type nothing.
+                break;
+        }
         return;
     }
+    const Selecting selecting = (modifiers & B_SHIFT_KEY) != 0 ? Selecting::kYes : Selecting::kNo;
     bool changed = false;
     switch (key) {
         case B_BACKSPACE:
@@ -187,18 +270,18 @@ void BTextControl::KeyDown(const char* bytes, int32 numBytes)
             changed = fEditor.Delete();
             break;
         case B_LEFT_ARROW:
-            changed = fEditor.Left();
+            changed = fEditor.Left(selecting);
             break;
         case B_RIGHT_ARROW:
-            changed = fEditor.Right();
+            changed = fEditor.Right(selecting);
             break;
         case B_HOME:
         case B_UP_ARROW:
-            changed = fEditor.Home();
+            changed = fEditor.Home(selecting);
             break;
         case B_END:
         case B_DOWN_ARROW:
-            changed = fEditor.End();
+            changed = fEditor.End(selecting);
             break;
         case B_ENTER:
             Invoke();
@@ -229,21 +312,28 @@ void BTextControl::Draw(BRect)
     }
 
     BRect field = TextRect();
-    // A sunken well: dark top and left, light bottom and right, white inside.
-    look::StrokeBevel(this, field, look::kShadow, look::kLight);
-    BRect inner = field.InsetByCopy(1, 1);
+    // A sunken well, dark top and left, light bottom and right, or the focus
+    // colour around it, and white inside. One pixel of frame only: a field of
+    // one line's height then holds every glyph, accents over capitals and
+    // tails below the line included, inside its frame.
     if (IsFocus()) {
         SetHighColor(look::kFocus);
-        StrokeRect(inner);
+        StrokeRect(field);
     } else {
-        look::StrokeBevel(this, inner, look::kDarkShadow, look::kPanel);
+        look::StrokeBevel(this, field, look::kDarkShadow, look::kLight);
     }
-    BRect well = inner.InsetByCopy(1, 1);
+    BRect well = field.InsetByCopy(1, 1);
     SetHighColor(look::kFieldBackground);
     FillRect(well);
 
     const std::string& text = fEditor.Text();
-    float baseline = look::CenteredBaseline(font, field);
+    font_height height{};
+    font.GetHeight(&height);
+    // Centred in the well; where the line is a little taller than the well,
+    // what lacks is taken from below the deepest tail, which no glyph reaches.
+    const float ascent = std::ceil(height.ascent);
+    const float free = well.Height() + 1 - (ascent + std::ceil(height.descent));
+    const float baseline = well.top + std::max(0.0f, std::floor(free / 2)) + ascent;
     float x = field.left + kTextInset;
     // Draw only what fits, so a huge text costs no more than a short one.
     size_t end = fFirstVisible;
@@ -253,6 +343,16 @@ void BTextControl::Draw(BRect)
         width += Measure(end, next);
         end = next;
     }
+    int32 from = 0, to = 0;
+    fEditor.GetSelection(&from, &to);
+    const size_t shownFrom = std::max(static_cast<size_t>(from), fFirstVisible);
+    const size_t shownTo = std::min(static_cast<size_t>(to), end);
+    if (shownFrom < shownTo) {
+        const float left = x + Measure(fFirstVisible, shownFrom);
+        const float right = x + Measure(fFirstVisible, shownTo) - 1;
+        SetHighColor(look::kSelection);
+        FillRect(BRect(std::max(left, well.left), well.top, std::min(right, well.right), well.bottom));
+    }
     SetHighColor(look::kText);
     if (end > fFirstVisible)
         DrawString(text.data() + fFirstVisible, static_cast<int32>(end - fFirstVisible), BPoint(x, baseline));
@@ -261,10 +361,8 @@ void BTextControl::Draw(BRect)
         size_t caret = static_cast<size_t>(fEditor.Caret());
         float caretX = x + Measure(fFirstVisible, std::max(caret, fFirstVisible)) - 1;
         caretX = std::clamp(caretX, well.left, well.right);
-        font_height height{};
-        font.GetHeight(&height);
         SetHighColor(look::kText);
-        StrokeLine(BPoint(caretX, baseline - std::ceil(height.ascent) + 1),
-                   BPoint(caretX, baseline + std::ceil(height.descent) - 1));
+        StrokeLine(BPoint(caretX, std::max(well.top, baseline - ascent + 1)),
+                   BPoint(caretX, std::min(well.bottom, baseline + std::ceil(height.descent) - 1)));
     }
 }

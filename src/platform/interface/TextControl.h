@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "app/Invoker.h"
 #include "interface/TextEditor.h"
 #include "interface/View.h"
@@ -9,9 +11,13 @@ class BMessage;
 
 // A one-line text field with an optional label on its left. It edits UTF-8 by
 // whole characters: typing, Backspace and Delete, Left and Right, Home and End,
-// and Ctrl+V pastes the display's clipboard. The caret shows while it has the
-// focus; the field scrolls so that the caret stays visible. Enter (when no
-// default button takes it) posts a copy of the message, if there is one.
+// and Ctrl+V pastes the display's clipboard. Shift with those keys, Ctrl+A and
+// a drag of the mouse select (shown highlighted; the selection becomes the
+// display's primary selection), Ctrl+C and Ctrl+X copy and cut it to the
+// clipboard, and a middle click pastes the primary selection where it points.
+// The caret shows while it has the focus; the field scrolls so that the caret
+// stays visible. Enter (when no default button takes it) posts a copy of the
+// message, if there is one.
 class BTextControl : public BView, public BInvoker {
 public:
     BTextControl(BRect frame, const char* name, const char* label, const char* text, BMessage* message,
@@ -46,12 +52,16 @@ public:
 
     // The caret as a byte offset into Text().
     int32 CaretOffset() const { return fEditor.Caret(); }
+    // The selected bytes, from <= to; from == to when nothing is selected.
+    void GetSelection(int32* from, int32* to) const { fEditor.GetSelection(from, to); }
     void SetCaretOffset(int32 offset);
     // The rectangle of the editable field in view coordinates.
     BRect TextRect() const;
 
     void Draw(BRect updateRect) override;
     void MouseDown(BPoint where) override;
+    void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage) override;
+    void MouseUp(BPoint where) override;
     void KeyDown(const char* bytes, int32 numBytes) override;
     void MakeFocus(bool focus = true) override;
     void AttachedToWindow() override;
@@ -60,10 +70,16 @@ private:
     void Changed();
     void ScrollToCaret();
     float Measure(size_t from, size_t to) const;
+    // The character boundary nearest to x among what is shown.
+    int32 OffsetAtX(float x) const;
+    // Hands a new selection to the display as the primary selection.
+    void PublishSelection();
 
     BString fLabel;
     float fDivider = 0;
     TextEditor fEditor;
     // The first character shown: the field scrolls by whole characters.
     size_t fFirstVisible = 0;
+    bool fDragging = false;
+    std::string fPublished;  // the selection last handed to the display
 };

@@ -38,6 +38,7 @@ void TextEditor::SetText(std::string_view text)
     fText = Clean(text);
     fText.resize(Head(fText, size_t(fMaxCharacters)).size());
     fCaret = fText.size();
+    fAnchor = fCaret;
 }
 
 void TextEditor::SetMaxCharacters(int32 count)
@@ -47,30 +48,63 @@ void TextEditor::SetMaxCharacters(int32 count)
     if (kept < fText.size()) {
         fText.resize(kept);
         fCaret = std::min(fCaret, kept);
+        fAnchor = std::min(fAnchor, kept);
     }
 }
 
-void TextEditor::SetCaret(int32 offset)
+void TextEditor::SetCaret(int32 offset, Selecting selecting)
 {
-    if (offset <= 0) {
-        fCaret = 0;
-        return;
-    }
-    size_t target = static_cast<size_t>(offset);
-    if (target >= fText.size()) {
-        fCaret = fText.size();
-        return;
-    }
+    size_t target = offset <= 0 ? 0 : std::min(static_cast<size_t>(offset), fText.size());
     // The text is always valid UTF-8, so stepping back over continuation bytes
     // reaches the start of the character.
-    while (target > 0 && (static_cast<unsigned char>(fText[target]) & 0xC0) == 0x80)
+    while (target > 0 && target < fText.size() && (static_cast<unsigned char>(fText[target]) & 0xC0) == 0x80)
         target--;
-    fCaret = target;
+    MoveTo(target, selecting);
+}
+
+bool TextEditor::MoveTo(size_t caret, Selecting selecting)
+{
+    const bool changed = caret != fCaret || (selecting == Selecting::kNo && fAnchor != caret);
+    fCaret = caret;
+    if (selecting == Selecting::kNo)
+        fAnchor = caret;
+    return changed;
+}
+
+void TextEditor::GetSelection(int32* from, int32* to) const
+{
+    *from = static_cast<int32>(std::min(fAnchor, fCaret));
+    *to = static_cast<int32>(std::max(fAnchor, fCaret));
+}
+
+std::string TextEditor::SelectedText() const
+{
+    const size_t from = std::min(fAnchor, fCaret);
+    return fText.substr(from, std::max(fAnchor, fCaret) - from);
+}
+
+bool TextEditor::SelectAll()
+{
+    const bool changed = fAnchor != 0 || fCaret != fText.size();
+    fAnchor = 0;
+    fCaret = fText.size();
+    return changed;
+}
+
+bool TextEditor::DeleteSelection()
+{
+    if (!HasSelection())
+        return false;
+    const size_t from = std::min(fAnchor, fCaret);
+    fText.erase(from, std::max(fAnchor, fCaret) - from);
+    fCaret = fAnchor = from;
+    return true;
 }
 
 void TextEditor::Insert(std::string_view text)
 {
     std::string clean = Clean(text);
+    DeleteSelection();
     if (fMaxCharacters != INT32_MAX) {
         size_t have = size_t(utf8::CountChars(fText));
         size_t room = have < size_t(fMaxCharacters) ? size_t(fMaxCharacters) - have : 0;
@@ -78,54 +112,51 @@ void TextEditor::Insert(std::string_view text)
     }
     fText.insert(fCaret, clean);
     fCaret += clean.size();
+    fAnchor = fCaret;
 }
 
 bool TextEditor::Backspace()
 {
+    if (DeleteSelection())
+        return true;
     if (fCaret == 0)
         return false;
     size_t start = utf8::Previous(fText, fCaret);
     fText.erase(start, fCaret - start);
-    fCaret = start;
+    fCaret = fAnchor = start;
     return true;
 }
 
 bool TextEditor::Delete()
 {
+    if (DeleteSelection())
+        return true;
     if (fCaret >= fText.size())
         return false;
     fText.erase(fCaret, utf8::Next(fText, fCaret) - fCaret);
     return true;
 }
 
-bool TextEditor::Left()
+bool TextEditor::Left(Selecting selecting)
 {
-    if (fCaret == 0)
-        return false;
-    fCaret = utf8::Previous(fText, fCaret);
-    return true;
+    if (selecting == Selecting::kNo && HasSelection())
+        return MoveTo(std::min(fAnchor, fCaret), selecting);
+    return MoveTo(fCaret == 0 ? 0 : utf8::Previous(fText, fCaret), selecting);
 }
 
-bool TextEditor::Right()
+bool TextEditor::Right(Selecting selecting)
 {
-    if (fCaret >= fText.size())
-        return false;
-    fCaret = utf8::Next(fText, fCaret);
-    return true;
+    if (selecting == Selecting::kNo && HasSelection())
+        return MoveTo(std::max(fAnchor, fCaret), selecting);
+    return MoveTo(fCaret >= fText.size() ? fText.size() : utf8::Next(fText, fCaret), selecting);
 }
 
-bool TextEditor::Home()
+bool TextEditor::Home(Selecting selecting)
 {
-    if (fCaret == 0)
-        return false;
-    fCaret = 0;
-    return true;
+    return MoveTo(0, selecting);
 }
 
-bool TextEditor::End()
+bool TextEditor::End(Selecting selecting)
 {
-    if (fCaret == fText.size())
-        return false;
-    fCaret = fText.size();
-    return true;
+    return MoveTo(fText.size(), selecting);
 }

@@ -450,3 +450,8 @@ bool BView::HandleShortcut(char)
 {
     return false;
 }
+
+bool BView::ToggleByKeyboard()
+{
+    return false;
+}

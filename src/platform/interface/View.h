@@ -192,6 +192,9 @@ public:
     // (BWindow::SetKeyMenuBar). Return true when an item took the shortcut; false
     // lets the key go on to the focus view.
     virtual bool HandleShortcut(char upperCaseLetter);
+    // The window found F10, the desktop's key for the menu bar, and this view
+    // is its key menu bar. Return true when a menu opened or closed.
+    virtual bool ToggleByKeyboard();
 
 private:
     friend class BWindow;

@@ -411,9 +411,23 @@ void BWindow::HandleKey(BMessage* message)
         char letter = char(std::toupper(first));
         if (fKeyMenuBar != nullptr && fKeyMenuBar->HandleShortcut(letter))
             return;
-    } else if (length == 1 && first == B_ENTER && fDefaultView != nullptr && !fDefaultView->IsHidden()) {
-        fDefaultView->KeyDown(bytes, length);
+    } else if (length == 1 && (first == B_ENTER || (first == B_ESCAPE && IsModal())) && fDefaultView != nullptr
+               && !fDefaultView->IsHidden()) {
+        // Escape leaves a modal window the way its default button does: it
+        // is the way out the window offers, and a result shown or typed there
+        // is never lost by a key.
+        // A held Enter presses the default button once; its repeats would
+        // confirm whatever window opens next.
+        if (!IsKeyRepeat(message)) {
+            const char enter[] = {char(B_ENTER), '\0'};
+            fDefaultView->KeyDown(enter, 1);
+        }
         return;
+    } else if (length == 1 && first == B_FUNCTION_KEY && fKeyMenuBar != nullptr) {
+        int32 key = 0;
+        message->FindInt32("key", &key);
+        if (key == B_F10_KEY && !IsKeyRepeat(message) && fKeyMenuBar->ToggleByKeyboard())
+            return;
     } else if (length == 1 && first == B_TAB
                && (modifiers & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY)) == 0) {
         MoveFocus((modifiers & B_SHIFT_KEY) == 0);

@@ -60,8 +60,10 @@ enum : uint32 {
 //   on top); the matching B_MOUSE_UP goes to that same view, wherever it happens.
 //   SetMouseCapture sends every mouse event to one view instead (an open menu).
 // - B_KEY_DOWN: Ctrl (B_COMMAND_KEY) + a character goes first to the key menu bar's
-//   HandleShortcut with the character in upper case; Enter presses the default
-//   button (its KeyDown gets B_ENTER) when there is one; Tab / Shift+Tab move the
+//   HandleShortcut with the character in upper case; Enter, and Escape in a
+//   modal window, press the default button (its KeyDown gets B_ENTER) when
+//   there is one, on the key's first press, not its repeats; F10 opens the key
+//   menu bar's first menu (BMenuBar::ToggleByKeyboard); Tab / Shift+Tab move the
 //   focus to the next / previous B_NAVIGABLE view, in the order added, depth first,
 //   wrapping around; everything else (Escape included) goes to the focus view,
 //   or, when no view has the focus, to the window's own MessageReceived.

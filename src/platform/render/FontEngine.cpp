@@ -170,7 +170,86 @@ bool FindFonts(FontFound& plain, FontFound& bold, std::string& reason, bool tidy
     return found;
 }
 
+// The first font of fontconfig's sorted list for a sans-serif that has the
+// character. Asked only for what the styles' faces lack, so the configuration
+// is read then and handed back at once, as at start-up.
+bool MatchCharacter(char32_t character, FontFound& found)
+{
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (config == nullptr)
+        return false;
+    bool ok = false;
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
+    FcCharSet* wanted = FcCharSetCreate();
+    if (pattern != nullptr && wanted != nullptr && FcCharSetAddChar(wanted, FcChar32(character))) {
+        FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+        FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+        FcConfigSubstitute(config, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcFontSet* sorted = FcFontSort(config, pattern, FcFalse, nullptr, &result);
+        for (int i = 0; sorted != nullptr && i < sorted->nfont && !ok; i++) {
+            FcPattern* font = sorted->fonts[i];
+            FcCharSet* has = nullptr;
+            FcChar8* path = nullptr;
+            FcBool scalable = FcFalse;
+            if (FcPatternGetCharSet(font, FC_CHARSET, 0, &has) != FcResultMatch || !FcCharSetHasChar(has, FcChar32(character))
+                || FcPatternGetString(font, FC_FILE, 0, &path) != FcResultMatch || path == nullptr
+                || (FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) == FcResultMatch && !scalable))
+                continue;
+            found.file = reinterpret_cast<const char*>(path);
+            if (FcPatternGetInteger(font, FC_INDEX, 0, &found.index) != FcResultMatch)
+                found.index = 0;
+            ok = true;
+        }
+        if (sorted != nullptr)
+            FcFontSetDestroy(sorted);
+    }
+    if (wanted != nullptr)
+        FcCharSetDestroy(wanted);
+    if (pattern != nullptr)
+        FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
+    FcFini();
+    malloc_trim(0);
+    return ok;
+}
+
 }  // namespace
+
+FontEngine::Face* FontEngine::Fallback(char32_t character)
+{
+    std::vector<Face*>& block = fFallbacks[uint32(character >> 8)];
+    for (Face* face : block) {
+        if (FT_Get_Char_Index(face->face, FT_ULong(character)) != 0)
+            return face;
+    }
+    // Each character is asked for once; what no font has is drawn as the
+    // styles' face draws a missing glyph.
+    if (!fFallbackAsked.emplace(character, true).second)
+        return nullptr;
+    FontFound found;
+    if (!MatchCharacter(character, found))
+        return nullptr;
+    Face* face = nullptr;
+    for (const std::unique_ptr<Face>& open : fFallbackFaces) {
+        if (open->file == found.file && open->index == found.index)
+            face = open.get();
+    }
+    if (face == nullptr) {
+        auto opened = std::make_unique<Face>();
+        opened->file = found.file;
+        opened->index = found.index;
+        if (!Open(*opened))
+            return nullptr;
+        face = opened.get();
+        fFallbackFaces.push_back(std::move(opened));
+    }
+    if (FT_Get_Char_Index(face->face, FT_ULong(character)) == 0)
+        return nullptr;
+    block.push_back(face);
+    return face;
+}
 
 FontEngine& FontEngine::Default()
 {
@@ -184,6 +263,10 @@ FontEngine::FontEngine() = default;
 FontEngine::~FontEngine()
 {
     fGlyphs.clear();
+    fFallbacks.clear();
+    for (std::unique_ptr<Face>& face : fFallbackFaces)
+        face->Close();
+    fFallbackFaces.clear();
     for (std::unique_ptr<Face>& face : fFaces) {
         if (face)
             face->Close();
@@ -439,11 +522,18 @@ const GlyphBitmap* FontEngine::Glyph(Face& face, FontStyle style, int32 size64, 
 
     auto glyph = std::make_unique<GlyphBitmap>();
     if (character >= 0x20) {
-        SetSize(face, size64);
+        Face* from = &face;
         FT_UInt index = FT_Get_Char_Index(face.face, FT_ULong(character));
-        if (FT_Load_Glyph(face.face, index, FT_LOAD_DEFAULT) == 0) {
-            FT_GlyphSlot slot = face.face->glyph;
-            if (face.embolden && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+        if (index == 0 && character >= 0x80) {
+            if (Face* other = Fallback(character)) {
+                from = other;
+                index = FT_Get_Char_Index(other->face, FT_ULong(character));
+            }
+        }
+        SetSize(*from, size64);
+        if (FT_Load_Glyph(from->face, index, FT_LOAD_DEFAULT) == 0) {
+            FT_GlyphSlot slot = from->face->glyph;
+            if ((face.embolden || (from != &face && style == FontStyle::Bold)) && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
                 FT_Outline_Embolden(&slot->outline, size64 / 24);
                 slot->advance.x += size64 / 24;
             }

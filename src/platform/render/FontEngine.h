@@ -29,6 +29,9 @@ struct GlyphBitmap {
 
 // The process-wide FreeType text engine: one face per style, found through
 // fontconfig as the system's sans-serif (bold weight for Bold) when first used.
+// A character that face lacks (Chinese in DejaVu Sans) is drawn from the first
+// face of fontconfig's sorted list for the pattern that has it; the faces found
+// are kept per block of 256 characters, so fontconfig is asked once per block.
 // The bold face opens only when something draws bold; if it cannot, or the
 // system has none, bold thickens the plain outlines.
 // Glyphs are cached per (style, size, character) for the life of the process, so
@@ -84,6 +87,8 @@ private:
     bool Open(Face& face);
     Face& Load(FontStyle style, std::unique_lock<std::mutex>& lock);
     const GlyphBitmap* Glyph(Face& face, FontStyle style, int32 size64, char32_t character);
+    // A face other than the styles' that has the character, or nullptr.
+    Face* Fallback(char32_t character);
     void SetSize(Face& face, int32 size64);
 
     std::mutex fMutex;
@@ -93,4 +98,8 @@ private:
     std::unique_ptr<Face> fFaces[2];
     std::unordered_map<uint64, std::unique_ptr<GlyphBitmap>> fGlyphs;
     std::unordered_map<uint64, FontMetrics> fMetrics;
+    // Per block of 256 characters, the fallback faces found for it so far.
+    std::unordered_map<uint32, std::vector<Face*>> fFallbacks;
+    std::unordered_map<char32_t, bool> fFallbackAsked;  // characters fontconfig was asked for
+    std::vector<std::unique_ptr<Face>> fFallbackFaces;
 };

@@ -80,7 +80,12 @@ void RemoveTemporaries(int folder, const std::string& prefix)
 {
     alignas(struct dirent64) char buffer[16384];
     for (;;) {
+#ifdef __GLIBC__
         ssize_t got = getdents64(folder, buffer, sizeof buffer);
+#else
+        // musl (the web page's C library) declares it for struct dirent.
+        ssize_t got = getdents(folder, reinterpret_cast<struct dirent*>(buffer), sizeof buffer);
+#endif
         if (got <= 0)
             return;
         for (ssize_t offset = 0; offset < got;) {

@@ -28,6 +28,17 @@ status_t StatusFromErrno(int error)
     }
 }
 
+#ifndef __GLIBC__
+namespace {
+// musl's (the web page's C library) strerror hands out fixed strings: as safe
+// as glibc's strerrordesc_np.
+const char* strerrordesc_np(int error)
+{
+    return strerror(error);
+}
+}  // namespace
+#endif
+
 const char* StatusText(status_t status)
 {
     switch (status) {

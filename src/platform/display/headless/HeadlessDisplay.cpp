@@ -6,6 +6,7 @@
 
 #include "app/Application.h"
 #include "app/Message.h"
+#include "support/KeyCodes.h"
 #include "support/Utf8.h"
 
 HeadlessDisplay::HeadlessDisplay() = default;
@@ -286,7 +287,7 @@ bool HeadlessDisplay::InjectPress(BPoint screenPoint, uint32 buttons, uint32 mod
     return true;
 }
 
-bool HeadlessDisplay::InjectKey(const char* bytes, uint32 modifiers, WindowId window)
+bool HeadlessDisplay::InjectKey(const char* bytes, uint32 modifiers, WindowId window, int32 repeat)
 {
     if (bytes == nullptr || bytes[0] == '\0')
         return false;
@@ -300,6 +301,21 @@ bool HeadlessDisplay::InjectKey(const char* bytes, uint32 modifiers, WindowId wi
     if (raw >= 'A' && raw <= 'Z')
         raw = char(raw - 'A' + 'a');
     message.AddInt32("raw_char", int32(uint8(raw)));
+    message.AddInt32("be:key_repeat", repeat);
+    return DeliverInput(id, &message);
+}
+
+bool HeadlessDisplay::InjectFunctionKey(int32 key, uint32 modifiers, WindowId window)
+{
+    WindowId id = window != 0 ? window : ActiveWindow();
+    if (id == 0)
+        return false;
+    const char bytes[] = {char(B_FUNCTION_KEY), '\0'};
+    BMessage message(B_KEY_DOWN);
+    message.AddString("bytes", bytes);
+    message.AddInt32("modifiers", int32(modifiers));
+    message.AddInt32("raw_char", int32(B_FUNCTION_KEY));
+    message.AddInt32("key", key);
     return DeliverInput(id, &message);
 }
 

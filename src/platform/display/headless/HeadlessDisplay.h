@@ -49,8 +49,11 @@ public:
     bool InjectMouseUp(BPoint screenPoint, uint32 modifiers = 0);
     bool InjectMouseMoved(BPoint screenPoint, uint32 buttons = 0);
     // One B_KEY_DOWN to the active window (or to window when given); bytes is one
-    // UTF-8 character or a key byte such as B_ENTER.
-    bool InjectKey(const char* bytes, uint32 modifiers = 0, WindowId window = 0);
+    // UTF-8 character or a key byte such as B_ENTER. repeat > 0 makes it the n-th
+    // auto-repeat of a held key.
+    bool InjectKey(const char* bytes, uint32 modifiers = 0, WindowId window = 0, int32 repeat = 0);
+    // A function key (B_F1_KEY to B_F12_KEY) as the keyboard sends it.
+    bool InjectFunctionKey(int32 key, uint32 modifiers = 0, WindowId window = 0);
     // One B_KEY_DOWN per UTF-8 character of text (bad bytes are skipped).
     bool InjectText(const char* text, uint32 modifiers = 0, WindowId window = 0);
     // The close box of the window: B_QUIT_REQUESTED, under the modality rule.

@@ -53,3 +53,9 @@ void LimitLibdecorActions(libdecor_frame* frame, bool minimizable, bool closable
         taken |= LIBDECOR_ACTION_CLOSE;
     libdecor_frame_unset_capabilities(frame, libdecor_capabilities(taken));
 }
+
+void ReleaseLibdecorFrame(libdecor_frame* frame)
+{
+    if (frame != nullptr)
+        libdecor_frame_unref(frame);
+}

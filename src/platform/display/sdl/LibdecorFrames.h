@@ -26,3 +26,11 @@ xdg_surface* LibdecorXdgSurface(libdecor_frame* frame);
 // Takes away from the frame's decorations what the window does not offer:
 // fullscreen always, minimise and close where not wanted.
 void LimitLibdecorActions(libdecor_frame* frame, bool minimizable, bool closable);
+
+// Gives up the frame of a window SDL has just hidden. SDL 2.26 forgets the
+// frame there without releasing it: its xdg_toplevel stays, so the compositor
+// keeps the window as a toplevel of ours (weston hands the keyboard back to
+// the window underneath only when it goes), and libdecor keeps calling SDL
+// with the window's data after SDL has freed them. Call it once per frame,
+// after SDL_HideWindow and before SDL_DestroyWindow.
+void ReleaseLibdecorFrame(libdecor_frame* frame);

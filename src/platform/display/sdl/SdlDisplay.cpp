@@ -227,6 +227,11 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(BString* error, int32_t scale)
             *error = reason.Length() > 0 ? reason : BString("no video driver");
         return nullptr;
     }
+    // The game takes no drops. Off before the first window, SDL marks no window
+    // as a drop target (XdndAware), and a drop that comes all the same allocates
+    // nothing.
+    for (Uint32 type : {SDL_DROPFILE, SDL_DROPTEXT, SDL_DROPBEGIN, SDL_DROPCOMPLETE})
+        SDL_EventState(type, SDL_DISABLE);
     SDL_StartTextInput();
     RouteQuitSignals();
     std::unique_ptr<SdlDisplay> display(new SdlDisplay(wake));
@@ -293,13 +298,15 @@ SdlDisplay::~SdlDisplay()
         DetachFramebuffer(*native);
     for (auto& native : fNatives) {
         native->sync.Detach();
-        if (native->window != nullptr)
-            SDL_DestroyWindow(native->window);
+        if (native->window == nullptr)
+            continue;
+        if (native->frame != nullptr) {
+            SDL_HideWindow(native->window);
+            ReleaseLibdecorFrame(native->frame);
+        }
+        SDL_DestroyWindow(native->window);
     }
     fNatives.clear();
-    for (SDL_Window* parked : fParked)
-        SDL_DestroyWindow(parked);
-    fParked.clear();
     fShm.reset();
     if (fWakeTarget != nullptr)
         SDL_DestroyWindow(fWakeTarget);
@@ -589,8 +596,16 @@ void SdlDisplay::HandleEvent(const void* raw)
         case SDL_KEYDOWN:
             HandleKeyDown(event.key);
             break;
+        case SDL_KEYUP:
+            HandleKeyUp(event.key);
+            break;
         case SDL_TEXTINPUT:
             HandleTextInput(event.text);
+            break;
+        case SDL_DROPFILE:
+        case SDL_DROPTEXT:
+            // The name is ours to free, though nothing here wants it.
+            SDL_free(event.drop.file);
             break;
         default:
             break;

@@ -66,6 +66,9 @@ public:
     // The desktop's clipboard. SDL may be asked only in the main thread, so the
     // text goes out from there, and comes in just before a Ctrl+V reaches a window.
     void SetClipboardText(const char* text) override;
+    // The same for the primary selection, which comes in before a middle
+    // button's press reaches a window.
+    void SetPrimarySelectionText(const char* text) override;
 
     void WaitAndDispatch() override;
     void Wake() override;
@@ -162,6 +165,8 @@ private:
     void ReleaseHeldSurface();
     void MapNow(Native& native);
     void RaiseModal();
+    // Raises the window and sees that it gets the keys.
+    void Activate(Native& native);
     bool HoldsFocus(const Native& native) const;
     void ActivateAfterModal(const Native& gone);
     Native* FindNative(WindowId id);
@@ -176,8 +181,11 @@ private:
     void HandleMouseButton(const SDL_MouseButtonEvent& event);
     void HandleMouseMotion(const SDL_MouseMotionEvent& event);
     void HandleKeyDown(const SDL_KeyboardEvent& event);
+    void HandleKeyUp(const SDL_KeyboardEvent& event);
+    bool RepeatsAcrossFocus(int32_t key, uint32_t nowMs);
     void HandleTextInput(const SDL_TextInputEvent& event);
     void FetchClipboard();
+    void FetchPrimarySelection();
 
     const uint32_t fWakeEvent;
     // The thread that opened the display, the only one that calls SDL.
@@ -220,8 +228,6 @@ private:
     // Main thread only.
     std::vector<std::unique_ptr<Native>> fNatives;
     SDL_Window* fWakeTarget = nullptr;
-    // Windows libdecor decorated, hidden instead of destroyed (kDestroy).
-    std::vector<SDL_Window*> fParked;
     SDL_Surface* fIcon = nullptr;
     // The launcher's startup identifier (DESKTOP_STARTUP_ID) until the first
     // window has shown on X11.
@@ -236,6 +242,21 @@ private:
     // event already, is dropped.
     bool fDropNextText = false;
     int32_t fLastKeycode = 0;
+    // Auto-repeats of the held key so far, and those for the text it types.
+    int32_t fKeyRepeat = 0;
+    int32_t fTextRepeat = 0;
+    // The last key pressed (the one the X server repeats) and when; a key
+    // SDL let go of while the server still held it down.
+    int32_t fPressedKey = 0;
+    uint32_t fPressedMs = 0;
+    struct HeldKey {
+        int32_t key = 0;
+        uint32_t pressedMs = 0;
+        uint32_t releasedMs = 0;
+        uint32_t delayMs = 0;
+        uint32_t intervalMs = 0;
+    };
+    HeldKey fHeld;
 
     mutable std::mutex fScreenMutex;
     std::vector<BRect> fScreenFrames;

@@ -1,12 +1,15 @@
 // Input translation: SDL's mouse, key and text events become the toolkit's input
 // messages (see Display.h), posted to the window they belong to.
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "app/Message.h"
 #include "display/sdl/SdlNative.h"
+#include "display/sdl/X11WindowHints.h"
+#include "display/sdl/X11Keys.h"
 #include "support/KeyCodes.h"
 #include "support/Utf8.h"
 
@@ -93,6 +96,8 @@ void SdlDisplay::HandleMouseButton(const SDL_MouseButtonEvent& event)
     Native* native = FindNativeBySdlId(event.windowID);
     if (native == nullptr)
         return;
+    if (down && event.button == SDL_BUTTON_MIDDLE)
+        FetchPrimarySelection();
     BMessage message(down ? B_MOUSE_DOWN : B_MOUSE_UP);
     message.AddPoint("where", BPoint(FromNative(event.x), FromNative(event.y)));
     message.AddInt32("buttons", int32(fButtons));
@@ -109,6 +114,11 @@ void SdlDisplay::HandleMouseButton(const SDL_MouseButtonEvent& event)
         if (down) {
             RaiseWindow(native->id);
             native->pressNs = now;
+            // A window manager focuses a window that is pressed; without one,
+            // the window takes the focus itself, so its keys work again.
+            if (native->window != nullptr && (SDL_GetWindowFlags(native->window) & SDL_WINDOW_INPUT_FOCUS) == 0
+                && !sdl::OnWayland() && !WindowManagerRuns(native->window))
+                PassFocus(native->window);
             AwaitFrame(native->id);
         }
     } else if (down) {
@@ -132,10 +142,21 @@ void SdlDisplay::HandleKeyDown(const SDL_KeyboardEvent& event)
 {
     SDL_Keycode key = event.keysym.sym;
     Uint16 mod = event.keysym.mod;
+    // SDL tells a repeat from a press; the toolkit counts them.
+    bool repeat = event.repeat != 0 || RepeatsAcrossFocus(int32_t(key), event.timestamp);
+    if (!repeat) {
+        fPressedKey = int32_t(key);
+        fPressedMs = event.timestamp;
+    }
+    fKeyRepeat = !repeat ? 0 : int32(key) == fLastKeycode ? fKeyRepeat + 1 : 1;
+    fTextRepeat = fKeyRepeat;
     fLastKeycode = int32(key);
     fDropNextText = false;
     char bytes[2] = {0, 0};
-    if (uint8 byte = KeyByte(key); byte != 0) {
+    int32 function = key >= SDLK_F1 && key <= SDLK_F12 ? B_F1_KEY + int32(key - SDLK_F1) : 0;
+    if (function != 0) {
+        bytes[0] = char(B_FUNCTION_KEY);
+    } else if (uint8 byte = KeyByte(key); byte != 0) {
         // SDL sends no text for these keys.
         bytes[0] = char(byte);
     } else if ((mod & KMOD_CTRL) != 0 && (mod & KMOD_ALT) == 0 && key > ' ' && key < 0x7f) {
@@ -152,10 +173,51 @@ void SdlDisplay::HandleKeyDown(const SDL_KeyboardEvent& event)
     message.AddString("bytes", bytes);
     message.AddInt32("modifiers", int32(Modifiers(mod)));
     message.AddInt32("raw_char", int32(uint8(bytes[0] >= 'A' && bytes[0] <= 'Z' ? bytes[0] - 'A' + 'a' : bytes[0])));
+    message.AddInt32("be:key_repeat", fKeyRepeat);
+    if (function != 0)
+        message.AddInt32("key", function);
     Native* native = FindNativeBySdlId(event.windowID);
     WindowId target = native != nullptr ? native->id : ActiveWindow();
     if (DeliverInput(target, &message))
         AwaitFrame(target);
+}
+
+void SdlDisplay::HandleKeyUp(const SDL_KeyboardEvent& event)
+{
+    // When the focus leaves a window, SDL lets go of every key it holds, and
+    // the next repeat of a key still held reaches the new window as a fresh
+    // press: a held Enter would confirm the window its press opened. The X
+    // server knows whether the key is really up. Its release then goes
+    // unseen (SDL drops the release of a key it let go of), so the press
+    // that follows counts as a repeat only when it comes when the server
+    // would repeat the key.
+    const int32_t key = int32_t(event.keysym.sym);
+    if (key != fPressedKey || sdl::OnWayland())
+        return;
+    fHeld = HeldKey{};
+    Native* native = FindNativeBySdlId(event.windowID);
+    HeldKey held;
+    if (X11KeyIsDown(native != nullptr && native->window != nullptr ? native->window : fWakeTarget, key,
+                     &held.delayMs, &held.intervalMs)) {
+        held.key = key;
+        held.pressedMs = fPressedMs;
+        held.releasedMs = event.timestamp;
+        fHeld = held;
+    }
+}
+
+bool SdlDisplay::RepeatsAcrossFocus(int32_t key, uint32_t nowMs)
+{
+    const HeldKey held = fHeld;
+    fHeld = HeldKey{};
+    if (held.key == 0 || held.key != key)
+        return false;
+    // The server repeats from pressedMs + delay on, every interval; the
+    // first repeat after SDL let go comes at the next of those. The slack
+    // covers a main thread that read either event late.
+    const uint32_t firstRepeat = held.pressedMs + held.delayMs;
+    const uint32_t latest = std::max(firstRepeat, held.releasedMs) + held.intervalMs + 150;
+    return nowMs + 100 >= firstRepeat && nowMs <= latest;
 }
 
 void SdlDisplay::FetchClipboard()
@@ -167,12 +229,24 @@ void SdlDisplay::FetchClipboard()
     }
 }
 
+void SdlDisplay::FetchPrimarySelection()
+{
+    // The window may paste now; fetch what the desktop holds first.
+    if (char* text = SDL_HasPrimarySelectionText() ? SDL_GetPrimarySelectionText() : nullptr) {
+        Display::SetPrimarySelectionText(text);
+        SDL_free(text);
+    }
+}
+
 void SdlDisplay::HandleTextInput(const SDL_TextInputEvent& event)
 {
     // Text after a shortcut is the shortcut's own only while Ctrl is still
     // down; a composed character that follows later is typed.
     bool drop = fDropNextText && (SDL_GetModState() & KMOD_CTRL) != 0;
     fDropNextText = false;
+    // The text of a held key repeats with it; text composed later is typed anew.
+    const int32 repeat = fTextRepeat;
+    fTextRepeat = 0;
     if (drop)
         return;
     Native* native = FindNativeBySdlId(event.windowID);
@@ -194,6 +268,7 @@ void SdlDisplay::HandleTextInput(const SDL_TextInputEvent& event)
         message.AddString("bytes", character.c_str());
         message.AddInt32("modifiers", int32(modifiers));
         message.AddInt32("raw_char", raw);
+        message.AddInt32("be:key_repeat", repeat);
         if (DeliverInput(target, &message))
             AwaitFrame(target);
     }

@@ -52,7 +52,6 @@ struct SdlDisplay::Native {
     bool waitsForBuffer = false;
     // Where libdecor decorates the shown window, its frame.
     libdecor_frame* frame = nullptr;
-    bool decorated = false;
     bool closable = true;
     bool resizable = false;
     // Under a window manager that answers each frame drawn (mutter): what a
@@ -62,7 +61,7 @@ struct SdlDisplay::Native {
 };
 
 struct SdlDisplay::Request {
-    enum Kind { kCreate, kDestroy, kShow, kHide, kMove, kTitle, kClipboard };
+    enum Kind { kCreate, kDestroy, kShow, kHide, kMove, kTitle, kClipboard, kPrimarySelection };
     Request(Kind kind, WindowId id) : kind(kind), id(id) {}
 
     Kind kind;

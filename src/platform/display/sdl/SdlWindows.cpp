@@ -114,6 +114,14 @@ void SdlDisplay::SetClipboardText(const char* text)
     Queue(std::move(request));
 }
 
+void SdlDisplay::SetPrimarySelectionText(const char* text)
+{
+    Display::SetPrimarySelectionText(text);
+    Request request(Request::kPrimarySelection, 0);
+    request.title = text;
+    Queue(std::move(request));
+}
+
 void SdlDisplay::NativePresent(WindowId id, BRect changed)
 {
     {
@@ -271,16 +279,14 @@ void SdlDisplay::RunRequest(const Request& request)
                 if (native->window != nullptr) {
                     bool focused = HoldsFocus(*native);
                     native->sync.Detach();
-                    if (native->decorated) {
-                        // libdecor may keep the frame of a window SDL destroys
-                        // and hand a later configure to SDL's freed window
-                        // (a crash after a modal window closed): the window
-                        // is only hidden, and kept until the end.
+                    // SDL would leave libdecor a frame that calls into the
+                    // window it frees (a crash after a modal window closed).
+                    if (native->frame != nullptr) {
                         SDL_HideWindow(native->window);
-                        fParked.push_back(native->window);
-                    } else {
-                        SDL_DestroyWindow(native->window);
+                        ReleaseLibdecorFrame(native->frame);
+                        native->frame = nullptr;
                     }
+                    SDL_DestroyWindow(native->window);
                     native->window = nullptr;
                     if (focused)
                         ActivateAfterModal(*native);
@@ -299,6 +305,7 @@ void SdlDisplay::RunRequest(const Request& request)
                 if (native->mapped && native->window != nullptr) {
                     bool focused = HoldsFocus(*native);
                     SDL_HideWindow(native->window);
+                    ReleaseLibdecorFrame(native->frame);
                     native->frame = nullptr;
                     if (native->buffers != nullptr)
                         native->buffers->Unmapped();
@@ -318,6 +325,9 @@ void SdlDisplay::RunRequest(const Request& request)
             break;
         case Request::kClipboard:
             SDL_SetClipboardText(request.title.String());
+            break;
+        case Request::kPrimarySelection:
+            SDL_SetPrimarySelectionText(request.title.String());
             break;
     }
 }
@@ -531,15 +541,6 @@ void SdlDisplay::MapNow(Native& native)
             owner != nullptr && owner->window != nullptr && !sdl::OnWayland())
             SDL_SetWindowModalFor(native.window, owner->window);
     }
-    if (!native.resizable && sdl::OnWayland()) {
-        // Every compositor then knows the window cannot be resized or
-        // maximised; SDL alone tells only some of them. (SDL's X11 driver
-        // gives a fixed window equal minimum and maximum sizes itself.)
-        int width = 0, height = 0;
-        SDL_GetWindowSize(native.window, &width, &height);
-        SDL_SetWindowMinimumSize(native.window, width, height);
-        SDL_SetWindowMaximumSize(native.window, width, height);
-    }
     const bool startup = !fStartupId.empty();
     if (startup)
         MarkStartup(native.window, fStartupId);
@@ -549,6 +550,18 @@ void SdlDisplay::MapNow(Native& native)
         fStartupId.clear();
     }
     if (sdl::OnWayland()) {
+        if (!native.resizable) {
+            // Every compositor then knows the window cannot be resized or
+            // maximised, and a tiling one floats it. SDL 2.26 makes the
+            // toplevel only as it shows the window and tells it no size of
+            // its own where the compositor decorates; sizes set before are
+            // lost. (SDL's X11 driver gives a fixed window equal minimum and
+            // maximum sizes itself.)
+            int width = 0, height = 0;
+            SDL_GetWindowSize(native.window, &width, &height);
+            SDL_SetWindowMinimumSize(native.window, width, height);
+            SDL_SetWindowMaximumSize(native.window, width, height);
+        }
         if (Native* owner = FindNative(native.owner);
             native.modal && owner != nullptr && owner->window != nullptr)
             SDL_SetWindowModalFor(native.window, owner->window);
@@ -648,7 +661,6 @@ void SdlDisplay::LibdecorCommitted(libdecor_frame* frame)
             || WaylandXdgSurfaceOf(native->window) != committed)
             continue;
         native->frame = frame;
-        native->decorated = true;
         native->buffers->Commit();
         return;
     }
@@ -772,12 +784,24 @@ void SdlDisplay::RaiseModal()
     }
     SDL_RaiseWindow(modal->window);
     // The keys go to the modal window too, where the window manager hands the
-    // focus to the window under it instead.
+    // focus to the window under it instead, and where no window manager hands
+    // it out at all.
     bool ours = std::any_of(fNatives.begin(), fNatives.end(), [](const auto& each) {
         return each->window != nullptr && (SDL_GetWindowFlags(each->window) & SDL_WINDOW_INPUT_FOCUS) != 0;
     });
-    if (ours)
+    if (ours || (!sdl::OnWayland() && !WindowManagerRuns(modal->window)))
         PassFocus(modal->window);
+}
+
+void SdlDisplay::Activate(Native& native)
+{
+    if (native.window == nullptr)
+        return;
+    // Raising only asks a window manager for the focus. Without one nobody
+    // hands it out: the window takes it itself, or keys would reach no one.
+    SDL_RaiseWindow(native.window);
+    if (!sdl::OnWayland() && !WindowManagerRuns(native.window))
+        PassFocus(native.window);
 }
 
 bool SdlDisplay::HoldsFocus(const Native& native) const
@@ -796,7 +820,7 @@ void SdlDisplay::ActivateAfterModal(const Native& gone)
     if (next == nullptr || next == &gone || !next->mapped || next->window == nullptr)
         next = FindNative(gone.owner);
     if (next != nullptr && next != &gone && next->mapped && next->window != nullptr)
-        SDL_RaiseWindow(next->window);
+        Activate(*next);
 }
 
 // What the window manager and the user do to a native window.

@@ -1,0 +1,263 @@
+#include "display/web/WebDisplay.h"
+
+#include <emscripten.h>
+#include <emscripten/threading.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/Message.h"
+#include "render/Surface.h"
+#include "support/Utf8.h"
+
+namespace {
+
+WebDisplay* gDisplay = nullptr;
+
+// A copy of text for an asynchronous call; the page thread frees it.
+char* Copy(const char* text)
+{
+    return strdup(text != nullptr ? text : "");
+}
+
+}  // namespace
+
+WebDisplay::WebDisplay()
+{
+    // The page's size in CSS pixels is the screen in units; the device pixel
+    // ratio, rounded, is the scale, so every unit is a whole block of pixels.
+    fScreenWidth = MAIN_THREAD_EM_ASM_INT({ return Module.ruxelDisplay.screenWidth(); });
+    fScreenHeight = MAIN_THREAD_EM_ASM_INT({ return Module.ruxelDisplay.screenHeight(); });
+    SetScale(MAIN_THREAD_EM_ASM_INT({ return Module.ruxelDisplay.scale(); }));
+    gDisplay = this;
+}
+
+WebDisplay::~WebDisplay()
+{
+    gDisplay = nullptr;
+}
+
+std::vector<BRect> WebDisplay::ScreenFrames() const
+{
+    std::lock_guard guard(fMutex);
+    return {BRect(0, 0, float(fScreenWidth - 1), float(fScreenHeight - 1))};
+}
+
+void WebDisplay::Queue(PageEvent event)
+{
+    std::lock_guard guard(fMutex);
+    fEvents.push_back(std::move(event));
+    fChanged.notify_all();
+}
+
+void WebDisplay::Wake()
+{
+    std::lock_guard guard(fMutex);
+    fWakePending = true;
+    fChanged.notify_all();
+}
+
+void WebDisplay::WaitAndDispatch()
+{
+    std::deque<PageEvent> events;
+    {
+        std::unique_lock lock(fMutex);
+        fChanged.wait(lock, [this] { return fWakePending || !fEvents.empty(); });
+        fWakePending = false;
+        events.swap(fEvents);
+    }
+    for (const PageEvent& event : events)
+        Handle(event);
+}
+
+void WebDisplay::Handle(const PageEvent& event)
+{
+    if (event.kind == PageEvent::kScreen) {
+        std::lock_guard guard(fMutex);
+        fScreenWidth = std::max<int32>(1, event.x);
+        fScreenHeight = std::max<int32>(1, event.y);
+        return;
+    }
+    if (event.kind == PageEvent::kClose) {
+        BMessage message(B_QUIT_REQUESTED);
+        DeliverInput(WindowId(event.x), &message);
+        return;
+    }
+    if (event.kind == PageEvent::kKey) {
+        BMessage message(B_KEY_DOWN);
+        message.AddString("bytes", event.bytes.c_str());
+        message.AddInt32("modifiers", int32(event.modifiers));
+        message.AddInt32("raw_char", event.raw);
+        DeliverInput(ActiveWindow(), &message);
+        return;
+    }
+    BPoint screen(float(event.x), float(event.y));
+    WindowId target = event.kind == PageEvent::kMouseUp && fPressWindow != 0 ? fPressWindow : WindowAt(screen);
+    if (event.kind == PageEvent::kMouseUp)
+        fPressWindow = 0;
+    if (target == 0)
+        return;
+    BRect frame = WindowFrame(target);
+    if (!frame.IsValid())
+        return;
+    uint32 what = event.kind == PageEvent::kMouseDown ? B_MOUSE_DOWN
+        : event.kind == PageEvent::kMouseUp           ? B_MOUSE_UP
+                                                      : B_MOUSE_MOVED;
+    BMessage message(what);
+    message.AddPoint("where", BPoint(screen.x - frame.left, screen.y - frame.top));
+    message.AddInt32("buttons", int32(event.buttons));
+    message.AddInt32("modifiers", int32(event.modifiers));
+    if (what == B_MOUSE_DOWN)
+        message.AddInt32("clicks", event.clicks);
+    bool delivered = DeliverInput(target, &message);
+    if (what == B_MOUSE_DOWN && delivered) {
+        fPressWindow = target;
+        RaiseWindow(target);
+        MAIN_THREAD_ASYNC_EM_ASM({ Module.ruxelDisplay.raise($0); }, target);
+    }
+}
+
+void WebDisplay::NativeCreate(WindowId id, const WindowLook& look)
+{
+    MAIN_THREAD_ASYNC_EM_ASM({ Module.ruxelDisplay.create($0, $1, $2, $3, $4, $5, $6, $7); }, id,
+        int32(std::lround(look.frame.left)), int32(std::lround(look.frame.top)),
+        int32(std::lround(look.frame.Width())) + 1, int32(std::lround(look.frame.Height())) + 1,
+        Scale(), look.modal ? 1 : 0, Copy(look.title.String()));
+}
+
+void WebDisplay::NativeDestroy(WindowId id)
+{
+    MAIN_THREAD_ASYNC_EM_ASM({ Module.ruxelDisplay.destroy($0); }, id);
+}
+
+void WebDisplay::NativeShow(WindowId id)
+{
+    MAIN_THREAD_ASYNC_EM_ASM({ Module.ruxelDisplay.show($0, 1); }, id);
+}
+
+void WebDisplay::NativeHide(WindowId id)
+{
+    MAIN_THREAD_ASYNC_EM_ASM({ Module.ruxelDisplay.show($0, 0); }, id);
+}
+
+void WebDisplay::NativeMove(WindowId id, BPoint leftTop)
+{
+    MAIN_THREAD_ASYNC_EM_ASM({ Module.ruxelDisplay.move($0, $1, $2); }, id, int32(std::lround(leftTop.x)),
+        int32(std::lround(leftTop.y)));
+}
+
+void WebDisplay::NativeSetTitle(WindowId id, const char* title)
+{
+    MAIN_THREAD_ASYNC_EM_ASM({ Module.ruxelDisplay.title($0, $1); }, id, Copy(title));
+}
+
+void WebDisplay::NativePresent(WindowId id, BRect changed)
+{
+    const int32 scale = Scale();
+    int32 left = int32(std::floor(changed.left)) * scale;
+    int32 top = int32(std::floor(changed.top)) * scale;
+    int32 right = (int32(std::floor(changed.right)) + 1) * scale;
+    int32 bottom = (int32(std::floor(changed.bottom)) + 1) * scale;
+    MAIN_THREAD_ASYNC_EM_ASM({ Module.ruxelDisplay.present($0, $1, $2, $3, $4); }, id, left, top,
+        right - left, bottom - top);
+}
+
+const uint8* WebDisplay::CopyPixels(WindowId id, int32 x, int32 y, int32 width, int32 height)
+{
+    std::shared_ptr<Surface> surface = SurfaceOf(id);
+    if (surface == nullptr)
+        return nullptr;
+    std::lock_guard guard(surface->Mutex());
+    x = std::max<int32>(0, x);
+    y = std::max<int32>(0, y);
+    width = std::min(width, surface->Width() - x);
+    height = std::min(height, surface->Height() - y);
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    fPixels.resize(size_t(width) * size_t(height) * 4);
+    uint8* out = fPixels.data();
+    for (int32 row = 0; row < height; row++) {
+        const uint32* in = surface->Bits() + size_t(y + row) * size_t(surface->Width()) + size_t(x);
+        for (int32 column = 0; column < width; column++, out += 4) {
+            uint32 pixel = in[column];
+            // Windows are opaque on the page.
+            out[0] = uint8(pixel >> 16);
+            out[1] = uint8(pixel >> 8);
+            out[2] = uint8(pixel);
+            out[3] = 255;
+        }
+    }
+    return fPixels.data();
+}
+
+void WebDisplay::ShowFarewell()
+{
+    MAIN_THREAD_EM_ASM({ Module.ruxelDisplay.farewell(); });
+}
+
+void WebDisplay::OpenAddress(const char* address)
+{
+    MAIN_THREAD_ASYNC_EM_ASM({ Module.ruxelDisplay.openAddress($0); }, Copy(address));
+}
+
+// The page thread's entry points (display.js calls them).
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void ruxel_web_mouse(int kind, int x, int y, int buttons, int modifiers, int clicks)
+{
+    if (gDisplay == nullptr)
+        return;
+    WebDisplay::PageEvent event{};
+    event.kind = kind == 0 ? WebDisplay::PageEvent::kMouseDown
+        : kind == 1        ? WebDisplay::PageEvent::kMouseUp
+                           : WebDisplay::PageEvent::kMouseMoved;
+    event.x = x;
+    event.y = y;
+    event.buttons = uint32(buttons);
+    event.modifiers = uint32(modifiers);
+    event.clicks = clicks;
+    gDisplay->Queue(std::move(event));
+}
+
+EMSCRIPTEN_KEEPALIVE void ruxel_web_key(const char* bytes, int modifiers, int raw)
+{
+    if (gDisplay == nullptr || bytes == nullptr || bytes[0] == 0)
+        return;
+    std::string_view text(bytes);
+    // One message per character, as typed.
+    for (size_t offset = 0; offset < text.size();) {
+        size_t length = utf8::SequenceLength(text, offset);
+        std::string character(text.substr(offset, length));
+        offset += length;
+        if (!utf8::IsValid(character))
+            continue;
+        WebDisplay::PageEvent event{};
+        event.kind = WebDisplay::PageEvent::kKey;
+        event.modifiers = uint32(modifiers);
+        event.raw = raw != 0 ? raw : (uint8(character[0]) < 0x80 ? uint8(character[0]) : 0);
+        if (event.raw >= 'A' && event.raw <= 'Z')
+            event.raw += 'a' - 'A';
+        event.bytes = std::move(character);
+        gDisplay->Queue(std::move(event));
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE void ruxel_web_screen(int width, int height)
+{
+    if (gDisplay == nullptr)
+        return;
+    WebDisplay::PageEvent event{};
+    event.kind = WebDisplay::PageEvent::kScreen;
+    event.x = width;
+    event.y = height;
+    gDisplay->Queue(std::move(event));
+}
+
+EMSCRIPTEN_KEEPALIVE const uint8* ruxel_web_pixels(int id, int x, int y, int width, int height)
+{
+    return gDisplay != nullptr ? gDisplay->CopyPixels(Display::WindowId(id), x, y, width, height) : nullptr;
+}
+
+}  // extern "C"

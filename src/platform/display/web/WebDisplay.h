@@ -1,0 +1,69 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "display/Display.h"
+
+// The display of the web page. The program runs in a worker (Emscripten's
+// proxied main), the page's own thread owns the document: every window is a
+// canvas there, placed at the window's frame inside the page, which is the one
+// screen. Native work goes to the page thread as asynchronous calls; the page's
+// mouse and key events come back through the extern "C" entry points below,
+// are queued, and the application's loop turns them into input messages.
+class WebDisplay : public Display {
+public:
+    WebDisplay();
+    ~WebDisplay() override;
+
+    std::vector<BRect> ScreenFrames() const override;
+
+    void WaitAndDispatch() override;
+    void Wake() override;
+
+    // Shows the page's state after the game has quit, with a button that
+    // starts it again.
+    void ShowFarewell();
+    // Opens a web address in a new tab of the browser.
+    static void OpenAddress(const char* address);
+
+    // Page thread: one event of the page, queued for the application's loop.
+    struct PageEvent {
+        enum Kind { kMouseDown, kMouseUp, kMouseMoved, kKey, kClose, kScreen } kind;
+        int32 x = 0;  // screen units, or the new screen size for kScreen
+        int32 y = 0;
+        uint32 buttons = 0;
+        uint32 modifiers = 0;
+        int32 clicks = 1;
+        int32 raw = 0;
+        std::string bytes;
+    };
+    void Queue(PageEvent event);
+    // Page thread: the pixels of a window's rectangle as RGBA, or nullptr.
+    const uint8* CopyPixels(WindowId id, int32 x, int32 y, int32 width, int32 height);
+
+protected:
+    void NativeCreate(WindowId id, const WindowLook& look) override;
+    void NativeDestroy(WindowId id) override;
+    void NativeShow(WindowId id) override;
+    void NativeHide(WindowId id) override;
+    void NativeMove(WindowId id, BPoint leftTop) override;
+    void NativeSetTitle(WindowId id, const char* title) override;
+    void NativePresent(WindowId id, BRect changed) override;
+
+private:
+    void Handle(const PageEvent& event);
+
+    mutable std::mutex fMutex;
+    std::condition_variable fChanged;
+    std::deque<PageEvent> fEvents;
+    bool fWakePending = false;
+    int32 fScreenWidth = 1024;
+    int32 fScreenHeight = 768;
+    WindowId fPressWindow = 0;
+    // Only the page thread touches it.
+    std::vector<uint8> fPixels;
+};

@@ -1,0 +1,280 @@
+// The page side of the web display (WebDisplay.cpp), run before the module in
+// the page and in every worker; only the page's thread touches the document.
+// Every window is a canvas inside #screen, positioned at its frame in units
+// (CSS pixels) and holding the window's pixels at the display's scale.
+if (typeof document !== 'undefined') {
+  (function () {
+    const kSettings = '/home/web_user/.config';
+    const windows = new Map();
+    let screen = null;
+    let stack = 0;
+    // For the benchmarks: when the first frame and each press's first frame
+    // reached a canvas (performance.now(), from the navigation's start).
+    let pressTime = null;
+    // Set by the farewell: the display is going away, no more input to it.
+    let stopped = false;
+    const timings = {firstPresent: null, presses: []};
+
+    function scale() {
+      return Math.max(1, Math.min(4, Math.round(window.devicePixelRatio || 1)));
+    }
+
+    // The glyphs for this scale load while the module compiles.
+    const glyphs = fetch('glyphs-' + scale() + '.bin').then(function (response) {
+      if (!response.ok) throw new Error('glyphs: ' + response.status);
+      return response.arrayBuffer();
+    });
+
+    function screenElement() {
+      if (screen === null) screen = document.getElementById('screen') || document.body;
+      return screen;
+    }
+
+    function takeString(pointer) {
+      const text = UTF8ToString(pointer);
+      _free(pointer);
+      return text;
+    }
+
+    function heap() {
+      if (HEAPU8.buffer !== wasmMemory.buffer) updateGlobalBufferAndViews(wasmMemory.buffer);
+      return HEAPU8;
+    }
+
+    // The settings folder lives in IndexedDB; every save (a rename into the
+    // folder, see storage/AtomicFile.cpp) is written through at once.
+    // Other tabs of the game hear of every save and read the stored folder
+    // again, so their next load-change-save starts from this one's file, as
+    // two copies of the program on one desktop share the settings file.
+    let syncing = false;
+    let again = false;
+    let pull = false;
+    const tabs = typeof BroadcastChannel === 'function' ? new BroadcastChannel('ruxel-ti-bopp-settings') : null;
+    function syncSettings() {
+      if (syncing) { again = true; return; }
+      syncing = true;
+      FS.syncfs(false, function (error) {
+        syncing = false;
+        if (error) console.warn('settings not stored: ' + error);
+        if (again) { again = false; syncSettings(); return; }
+        Module.ruxelDisplay.stored = (Module.ruxelDisplay.stored || 0) + 1;
+        if (tabs && !error) tabs.postMessage('saved');
+        if (pull) { pull = false; pullSettings(); }
+      });
+    }
+    // A save of this tab still on its way to storage goes first: reading the
+    // stored folder now would take this tab's newer file back.
+    function pullSettings() {
+      if (syncing) { pull = true; return; }
+      syncing = true;
+      FS.syncfs(true, function (error) {
+        syncing = false;
+        if (error) console.warn('settings not read: ' + error);
+        Module.ruxelDisplay.pulled = (Module.ruxelDisplay.pulled || 0) + 1;
+        if (again) { again = false; syncSettings(); }
+      });
+    }
+    if (tabs) tabs.onmessage = function () { if (runtimeInitialized) pullSettings(); };
+
+    Module.onRuntimeInitialized = function () { timings.runtimeReady = performance.now(); };
+    Module.preRun = Module.preRun || [];
+    Module.preRun.push(function () {
+      addRunDependency('ruxel-glyphs');
+      glyphs.then(function (data) {
+        FS.writeFile('/glyphs.bin', new Uint8Array(data));
+        removeRunDependency('ruxel-glyphs');
+      }, function (error) {
+        document.title = 'Ruxel-Ti-Bopp: ' + error;
+      });
+      try { FS.mkdir(kSettings); } catch (e) {}
+      FS.mount(IDBFS, {}, kSettings);
+      addRunDependency('ruxel-settings');
+      FS.syncfs(true, function (error) {
+        if (error) console.warn('settings not read: ' + error);
+        removeRunDependency('ruxel-settings');
+      });
+      const rename = FS.rename;
+      FS.rename = function (from, to) {
+        const result = rename.apply(this, arguments);
+        if (String(to).startsWith(kSettings + '/')) syncSettings();
+        return result;
+      };
+    });
+
+    // The page starts with the two threads the first frame needs (the
+    // application's and the game window's); the workers for the menus and
+    // the modal windows load once it shows, so none of them waits for one.
+    function warmWorkers() {
+      for (let i = 0; i < 4; i++) {
+        PThread.allocateUnusedWorker();
+        PThread.loadWasmModuleToWorker(PThread.unusedWorkers[PThread.unusedWorkers.length - 1]);
+      }
+    }
+
+    function modifiers(event) {
+      let bits = 0;
+      if (event.shiftKey) bits |= 0x1;
+      if (event.ctrlKey) bits |= 0x2;  // the command key
+      if (event.altKey) bits |= 0x40;
+      if (event.getModifierState && event.getModifierState('CapsLock')) bits |= 0x8;
+      return bits;
+    }
+
+    const kKeyBytes = {
+      Enter: 0x0a, Escape: 0x1b, Tab: 0x09, Backspace: 0x08, Delete: 0x7f,
+      ArrowLeft: 0x1c, ArrowRight: 0x1d, ArrowUp: 0x1e, ArrowDown: 0x1f,
+      Home: 0x01, End: 0x04, PageUp: 0x0b, PageDown: 0x0c, Insert: 0x05,
+    };
+
+    function sendKey(text, bits, raw) {
+      const length = lengthBytesUTF8(text) + 1;
+      const pointer = _malloc(length);
+      stringToUTF8(text, pointer, length);
+      _ruxel_web_key(pointer, bits, raw);
+      _free(pointer);
+    }
+
+    function onKeyDown(event) {
+      if (stopped || typeof _ruxel_web_key !== 'function' || event.isComposing) return;
+      const bits = modifiers(event);
+      const byte = kKeyBytes[event.key];
+      if (byte !== undefined) {
+        sendKey(String.fromCharCode(byte), bits, byte);
+      } else if (event.ctrlKey && !event.altKey && event.key.length === 1 && event.key > ' ' && event.key < '\x7f') {
+        // A shortcut goes as its key's lower-case letter, as on the desktop.
+        const key = event.key.toLowerCase();
+        sendKey(key, bits, key.charCodeAt(0));
+      } else if ([...event.key].length === 1 && !event.ctrlKey) {
+        sendKey(event.key, bits, 0);
+      } else {
+        return;
+      }
+      event.preventDefault();
+    }
+
+    function onCompositionEnd(event) {
+      if (!stopped && event.data) sendKey(event.data, 0, 0);
+    }
+
+    function onMouse(kind, event) {
+      if (stopped || typeof _ruxel_web_mouse !== 'function') return;
+      if (kind === 0) pressTime = event.timeStamp;
+      const bounds = screenElement().getBoundingClientRect();
+      _ruxel_web_mouse(kind, Math.floor(event.clientX - bounds.left), Math.floor(event.clientY - bounds.top),
+        event.buttons & 7, modifiers(event), Math.max(1, event.detail || 1));
+      if (kind !== 2) event.preventDefault();
+    }
+
+    function listen() {
+      const element = screenElement();
+      element.addEventListener('mousedown', function (e) { onMouse(0, e); });
+      window.addEventListener('mouseup', function (e) { onMouse(1, e); });
+      element.addEventListener('mousemove', function (e) { onMouse(2, e); });
+      element.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+      window.addEventListener('keydown', onKeyDown);
+      window.addEventListener('compositionend', onCompositionEnd);
+      window.addEventListener('resize', function () {
+        if (!stopped && typeof _ruxel_web_screen === 'function')
+          _ruxel_web_screen(element.clientWidth, element.clientHeight);
+      });
+      window.addEventListener('pagehide', syncSettings);
+    }
+
+    Module.ruxelDisplay = {
+      screenWidth: function () { return screenElement().clientWidth || window.innerWidth; },
+      screenHeight: function () { return screenElement().clientHeight || window.innerHeight; },
+      scale: scale,
+      create: function (id, left, top, width, height, pixelScale, modal, title) {
+        const canvas = document.createElement('canvas');
+        canvas.width = width * pixelScale;
+        canvas.height = height * pixelScale;
+        canvas.style.width = width + 'px';
+        canvas.style.height = height + 'px';
+        canvas.style.left = left + 'px';
+        canvas.style.top = top + 'px';
+        canvas.className = modal ? 'window modal' : 'window';
+        canvas.hidden = true;
+        canvas.dataset.windowId = id;
+        const entry = {canvas: canvas, context: canvas.getContext('2d'), modal: modal, title: takeString(title)};
+        canvas.title = '';
+        canvas.dataset.title = entry.title;
+        windows.set(id, entry);
+        screenElement().appendChild(canvas);
+        if (!modal) document.title = entry.title;
+      },
+      destroy: function (id) {
+        const entry = windows.get(id);
+        if (entry === undefined) return;
+        entry.canvas.remove();
+        windows.delete(id);
+      },
+      show: function (id, shown) {
+        const entry = windows.get(id);
+        if (entry === undefined) return;
+        entry.canvas.hidden = !shown;
+        if (shown) Module.ruxelDisplay.raise(id);
+      },
+      raise: function (id) {
+        const entry = windows.get(id);
+        if (entry === undefined) return;
+        // Modal windows stay above the others.
+        entry.canvas.style.zIndex = String((entry.modal ? 1000000 : 0) + ++stack);
+      },
+      move: function (id, left, top) {
+        const entry = windows.get(id);
+        if (entry === undefined) return;
+        entry.canvas.style.left = left + 'px';
+        entry.canvas.style.top = top + 'px';
+      },
+      title: function (id, pointer) {
+        const entry = windows.get(id);
+        const title = takeString(pointer);
+        if (entry === undefined) return;
+        entry.title = title;
+        entry.canvas.dataset.title = title;
+        if (!entry.modal) document.title = title;
+      },
+      present: function (id, x, y, width, height) {
+        const entry = windows.get(id);
+        if (entry === undefined || width <= 0 || height <= 0) return;
+        x = Math.max(0, x);
+        y = Math.max(0, y);
+        width = Math.min(width, entry.canvas.width - x);
+        height = Math.min(height, entry.canvas.height - y);
+        if (width <= 0 || height <= 0) return;
+        const pointer = _ruxel_web_pixels(id, x, y, width, height);
+        if (!pointer) return;
+        const bytes = heap().slice(pointer, pointer + width * height * 4);
+        entry.context.putImageData(new ImageData(new Uint8ClampedArray(bytes.buffer), width, height), x, y);
+        Module.ruxelDisplay.presents = (Module.ruxelDisplay.presents || 0) + 1;
+        const now = performance.now();
+        if (timings.firstPresent === null) {
+          timings.firstPresent = now;
+          setTimeout(warmWorkers, 0);
+        }
+        if (pressTime !== null) {
+          timings.presses.push(now - pressTime);
+          pressTime = null;
+        }
+      },
+      farewell: function () {
+        stopped = true;
+        syncSettings();
+        for (const entry of windows.values()) entry.canvas.remove();
+        windows.clear();
+        const farewell = document.getElementById('farewell');
+        if (farewell) farewell.hidden = false;
+        document.title = 'Ruxel-Ti-Bopp';
+      },
+      openAddress: function (pointer) {
+        const address = takeString(pointer);
+        if (/^https?:\/\//i.test(address)) window.open(address, '_blank', 'noopener');
+      },
+      syncSettings: syncSettings,
+      timings: timings,
+    };
+
+    if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', listen);
+    else listen();
+  })();
+}

@@ -1,0 +1,266 @@
+#!/usr/bin/python3
+"""The web page in headless Chromium: it loads with a full board, a press on a
+group leaves the board the game's rules say, Ctrl+Z takes it back, and a whole
+game ends in the hall of fame with a name that a reload still shows.
+
+    test_page.py --page build/web --rules build/web-host/tools/board-rules
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cdp  # noqa: E402
+
+COLUMNS, ROWS, TILE, MENU = 10, 20, 22, 20
+
+failures = []
+
+
+def check(condition, what):
+    print(('ok   ' if condition else 'FAIL ') + what, flush=True)
+    if not condition:
+        failures.append(what)
+    return condition
+
+
+class Page:
+    def __init__(self, browser, url, rules):
+        self.browser, self.url, self.rules = browser, url, rules
+        self.colours = None
+
+    def load(self):
+        self.browser.navigate(self.url)
+        self.browser.wait_for("typeof Module == 'object' && Module.ruxelDisplay"
+                              " && Module.ruxelDisplay.presents > 0"
+                              " && !!document.querySelector('canvas.window:not([hidden])')", 30)
+        self.wait_still()
+
+    def game_window(self):
+        return self.browser.evaluate(
+            "(() => { const c = [...document.querySelectorAll('canvas.window')].find(c => !c.classList.contains('modal'));"
+            " const r = c.getBoundingClientRect(); return [r.left, r.top, c.width, c.height]; })()")
+
+    def modal_titles(self):
+        return self.browser.evaluate(
+            "[...document.querySelectorAll('canvas.window.modal:not([hidden])')].map(c => c.dataset.title)")
+
+    def wait_still(self, quiet=0.15, timeout=10):
+        """Until nothing has been presented for a while."""
+        deadline = time.monotonic() + timeout
+        last, since = None, time.monotonic()
+        while time.monotonic() < deadline:
+            count = self.browser.evaluate('Module.ruxelDisplay.presents || 0')
+            if count != last:
+                last, since = count, time.monotonic()
+            elif time.monotonic() - since >= quiet:
+                return
+            time.sleep(0.02)
+
+    def board(self):
+        """The board read from a screenshot: a digit per tile, 0 for empty."""
+        left, top, _, _ = self.game_window()
+        picture = cdp.Picture(self.browser.screenshot(clip=(left, top + MENU, COLUMNS * TILE, ROWS * TILE)))
+        cells = [[picture.pixel(x * TILE + TILE // 2, y * TILE + TILE // 2)
+                  for x in range(COLUMNS)] for y in range(ROWS)]
+        if self.colours is None:
+            # The first board is full: its five colours name the codes.
+            self.colours = sorted({c for row in cells for c in row})
+        return '\n'.join(''.join(str(self.colours.index(c) + 1) if c in self.colours else '0' for c in row)
+                         for row in cells) + '\n'
+
+    def rule(self, board, *press):
+        return subprocess.run([self.rules] + [str(p) for p in press], input=board, text=True,
+                              capture_output=True, check=True).stdout
+
+    def press(self, x, y):
+        left, top, _, _ = self.game_window()
+        self.browser.click(left + x * TILE + TILE // 2, top + MENU + y * TILE + TILE // 2)
+        self.wait_still()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--page', required=True)
+    parser.add_argument('--rules', required=True)
+    options = parser.parse_args()
+
+    server = cdp.Server(options.page)
+    profile = tempfile.mkdtemp(prefix='ruxel-web-test-')
+    browser = cdp.Browser(profile=profile)
+    try:
+        page = Page(browser, server.url, options.rules)
+        page.load()
+        check(browser.evaluate('crossOriginIsolated') is True, 'the page is cross-origin isolated')
+        check(browser.evaluate('document.title') == 'Ruxel-Ti-Bopp', "the page's title is the game window's")
+        first = page.board()
+        check(len(page.colours) == 5 and '0' not in first, 'the first frame shows a full board of five colours')
+
+        groups = page.rule(first).split()
+        x, y = int(groups[0]), int(groups[1])
+        expected = page.rule(first, x, y)
+        page.press(x, y)
+        after = page.board()
+        check(after == expected, f'a press on the group at {x} {y} leaves the board the rules say')
+
+        browser.key('z', 'KeyZ', ctrl=True, key_code=90)
+        page.wait_still()
+        check(page.board() == first, 'Ctrl+Z takes the press back')
+
+        # The language, switched through the File menu and back by its
+        # shortcut: the menu bar reads otherwise in German and as before in
+        # English again.
+        def menu_bar():
+            left, top, width, _ = page.game_window()
+            return browser.screenshot(clip=(left, top, width, MENU))
+
+        def choose(row):
+            left, top, _, _ = page.game_window()
+            browser.click(left + 19, top + MENU // 2)
+            page.wait_still()
+            browser.click(left + 45, top + row)
+            page.wait_still()
+
+        english = menu_bar()
+        choose(136)  # Deutsch, the sixth item
+        german = menu_bar()
+        if os.environ.get('RUXEL_WEB_SHOTS'):
+            with open(os.path.join(os.environ['RUXEL_WEB_SHOTS'], 'german-bar.png'), 'wb') as out:
+                out.write(german)
+        browser.key('e', 'KeyE', ctrl=True, key_code=69)  # English, by its shortcut
+        page.wait_still()
+        check(german != english and menu_bar() == english,
+              'the File menu switches the language to German, Ctrl+E back to English')
+
+        # The desktop's keyboard play: the first arrow shows the frame on the
+        # bottom-left cell, the arrows move it, Space presses.
+        cells = page.rule(first).split()
+        x, y = next((int(cells[i]), int(cells[i + 1])) for i in range(0, len(cells), 2)
+                    if int(cells[i + 1]) >= ROWS - 3)
+        expected = page.rule(first, x, y)
+        for key, code in [('ArrowRight', 39)] + [('ArrowRight', 39)] * x + [('ArrowUp', 38)] * (ROWS - 1 - y):
+            browser.key(key, key, key_code=code)
+        browser.key(' ', 'Space', text=' ', key_code=32)
+        page.wait_still()
+        check(page.board() == expected, f'the arrows and Space press the group at {x} {y} as the rules say')
+        browser.key('z', 'KeyZ', ctrl=True, key_code=90)
+        page.wait_still()
+
+        # A whole game: always the first group the rules offer, until none is left.
+        board = first
+        for _ in range(200):
+            groups = page.rule(board).split()
+            if not groups:
+                break
+            x, y = int(groups[0]), int(groups[1])
+            expected = page.rule(board, x, y)
+            page.press(x, y)
+            board = page.board()
+            if board != expected:
+                check(False, f'the press at {x} {y} of the whole game leaves the board the rules say')
+                break
+        browser.wait_for("Module.ruxelDisplay && [...document.querySelectorAll('canvas.window.modal:not([hidden])')].length > 0", 10)
+        modal = page.modal_titles()
+        check(len(modal) == 1, f'the end of the game opens the hall of fame ({modal})')
+        shots = os.environ.get('RUXEL_WEB_SHOTS')
+        if shots:
+            browser.screenshot(os.path.join(shots, 'fame.png'))
+        for character in 'Zoë':
+            browser.key(character, text=character)
+        browser.key('Enter', 'Enter', text='\r', key_code=13)
+        page.wait_still()
+        browser.wait_for("[...document.querySelectorAll('canvas.window.modal:not([hidden])')].length == 0", 10)
+        browser.wait_for('Module.ruxelDisplay.stored > 0', 10)
+
+        page.load()
+        settings = browser.evaluate(
+            "new TextDecoder().decode(FS.readFile('/home/web_user/.config/Ruxel-Ti-Bopp_prefs'))")
+        check('Zoë' in (settings or ''), 'after a reload the settings in the browser hold the name')
+        if shots:
+            browser.key('l', 'KeyL', ctrl=True, key_code=76)
+            page.wait_still()
+            browser.screenshot(os.path.join(shots, 'fame-after-reload.png'))
+
+        # A damaged stored file: the game starts all the same, with a full board.
+        stored = browser.evaluate('Module.ruxelDisplay.stored || 0')
+        browser.evaluate("FS.writeFile('/home/web_user/.config/Ruxel-Ti-Bopp_prefs', new Uint8Array([1, 255, 0, 7, 42]));"
+                         " Module.ruxelDisplay.syncSettings(); true")
+        browser.wait_for(f'Module.ruxelDisplay.stored > {stored}', 10)
+        page.load()
+        page.colours = None
+        check('0' not in page.board(), 'a damaged stored settings file still gives a game with a full board')
+
+        # The about window's address opens in a new tab, with no opener.
+        browser.evaluate("window.open = function (u, t, f) { window.opened = [u, t, f]; return null; }")
+        browser.key('b', 'KeyB', ctrl=True, key_code=66)
+        browser.wait_for("[...document.querySelectorAll('canvas.window.modal:not([hidden])')].length == 1", 10)
+        page.wait_still()
+        left, top, width, height = browser.evaluate(
+            "(() => { const r = document.querySelector('canvas.window.modal:not([hidden])').getBoundingClientRect();"
+            " return [r.left, r.top, r.width, r.height]; })()")
+        picture = cdp.Picture(browser.screenshot(clip=(left, top, width, height)))
+        link = next(((x, y) for y in range(picture.height) for x in range(picture.width)
+                     if picture.pixel(x, y) == (0, 0, 255)), None)
+        if check(link is not None, 'the about window shows its address in blue'):
+            browser.click(left + link[0], top + link[1])
+            opened = browser.wait_for('window.opened', 10)
+            check(opened[0].startswith('https://example.org/') and opened[1] == '_blank' and opened[2] == 'noopener',
+                  f'a press on the address opens it in a new tab without an opener ({opened})')
+        browser.key('Enter', 'Enter', text='\r', key_code=13)
+        browser.wait_for("[...document.querySelectorAll('canvas.window.modal:not([hidden])')].length == 0", 10)
+
+        # A second tab of the game hears of the first one's saves: its next
+        # load starts from the file the first tab stored.
+        other = browser.new_tab(server.url)
+        other.wait_for("typeof Module == 'object' && Module.ruxelDisplay && Module.ruxelDisplay.presents > 0", 30)
+        pulled = other.evaluate('Module.ruxelDisplay.pulled || 0')
+        stored = browser.evaluate('Module.ruxelDisplay.stored || 0')
+
+        # Quitting: a page cannot close itself, it says goodbye instead.
+        browser.key('q', 'KeyQ', ctrl=True, key_code=81)
+        check(bool(browser.wait_for("!document.getElementById('farewell').hidden"
+                                    " && document.querySelectorAll('canvas.window').length == 0")),
+              'Ctrl+Q leaves the farewell and no window')
+        read = "Array.from(FS.readFile('/home/web_user/.config/Ruxel-Ti-Bopp_prefs')).join(',')"
+        browser.wait_for(f'Module.ruxelDisplay.stored > {stored}', 10)
+        other.wait_for(f'Module.ruxelDisplay.pulled > {pulled}', 10)
+        check(other.evaluate(read) == browser.evaluate(read), "the other tab reads the settings the quit saved")
+        other.close_tab()
+    finally:
+        browser.close()
+        server.close()
+        shutil.rmtree(profile, ignore_errors=True)
+
+    # A static host without the isolation headers: the service worker adds
+    # them, and once it has seen the page the game starts with no server.
+    server = cdp.Server(options.page, isolation=False)
+    browser = cdp.Browser()
+    try:
+        page = Page(browser, server.url, options.rules)
+        page.load()
+        check(browser.evaluate('crossOriginIsolated && !!navigator.serviceWorker.controller') is True,
+              'without the headers the service worker isolates the page')
+        browser.wait_for("caches.open('ruxel-ti-bopp-1').then(c => c.match('glyphs-1.bin')).then(r => !!r)", 10)
+        address = server.url
+        server.close()
+        server = None
+        page.url = address
+        page.load()
+        page.colours = None
+        check('0' not in page.board(), 'with the server gone the page starts from the cache with a full board')
+    finally:
+        browser.close()
+        if server:
+            server.close()
+    if failures:
+        print(f'{len(failures)} failed', flush=True)
+        return 1
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

@@ -1,0 +1,40 @@
+// The page's service worker. It keeps every file the page has fetched, so the
+// game plays offline after the first visit, and it gives each answer the
+// isolation headers (COOP, COEP) that the program's threads need, for static
+// hosts that cannot send them. Answers come from the network while there is
+// one, so a new build is seen at once; the cache is the fallback.
+const kCache = 'ruxel-ti-bopp-1';
+const kFiles = ['./', 'index.html', 'ruxel-ti-bopp.js', 'ruxel-ti-bopp.wasm', 'ruxel-ti-bopp.worker.js',
+                'manifest.webmanifest', 'icon-192.png', 'icon-512.png'];
+
+self.addEventListener('install', function (event) {
+  event.waitUntil(caches.open(kCache).then(function (cache) { return cache.addAll(kFiles); })
+    .then(function () { return self.skipWaiting(); }));
+});
+
+self.addEventListener('activate', function (event) {
+  event.waitUntil(self.clients.claim());
+});
+
+function isolated(response) {
+  if (!response || response.status === 0 || response.type === 'opaque') return response;
+  const headers = new Headers(response.headers);
+  headers.set('Cross-Origin-Opener-Policy', 'same-origin');
+  headers.set('Cross-Origin-Embedder-Policy', 'require-corp');
+  headers.set('Cross-Origin-Resource-Policy', 'same-origin');
+  return new Response(response.body, {status: response.status, statusText: response.statusText, headers: headers});
+}
+
+self.addEventListener('fetch', function (event) {
+  const request = event.request;
+  if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
+  event.respondWith(fetch(request).then(function (response) {
+    if (response.ok) {
+      const copy = response.clone();
+      caches.open(kCache).then(function (cache) { cache.put(request, copy); });
+    }
+    return isolated(response);
+  }, function () {
+    return caches.match(request, {ignoreSearch: true}).then(isolated);
+  }));
+});
