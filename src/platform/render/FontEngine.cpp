@@ -19,18 +19,13 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include "render/FontCache.h"
 #include "render/FontFileReader.h"
 #include "support/Utf8.h"
 
 // Where the two faces come from. Sent from a search process as the fields in
 // this order, each ended by a zero byte; index and embolden in decimal.
-struct FontEngine::FontFiles {
-    std::string plain;
-    int plainIndex = 0;
-    std::string bold;  // the plain file again when the system has no bold face
-    int boldIndex = 0;
-    bool embolden = false;
-
+struct FontEngine::FontFiles : FontChoice {
     std::string Encode() const
     {
         std::string out;
@@ -388,9 +383,16 @@ void FontEngine::Adopt(const FontFiles& files, std::unique_lock<std::mutex>& loc
 
 void FontEngine::BeginRequireFonts()
 {
-    std::lock_guard lock(fMutex);
+    std::unique_lock lock(fMutex);
     if (fFaces[0] || fSearchChild >= 0)
         return;
+    // Reading fontconfig's configuration costs the processor ~10 ms beside
+    // SDL's start; when nothing it reads has changed, last start's answer holds.
+    FontFiles cached;
+    if (ReadFontCache(FontCacheFile(), FontLookupFingerprint(), cached)) {
+        Adopt(cached, lock);
+        return;
+    }
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0)
         return;
@@ -447,8 +449,12 @@ void FontEngine::EndRequireFonts()
         FontFiles files;
         // No answer (the child failed or found nothing): the search below
         // says why, or finds what the child could not.
-        if (!fFaces[0] && files.Decode(answer))
+        if (!fFaces[0] && files.Decode(answer)) {
             Adopt(files, lock);
+            // Taken after the search, so fontconfig's own cache files that
+            // it may just have written are part of it.
+            WriteFontCache(FontCacheFile(), FontLookupFingerprint(), files);
+        }
     }
     Find(lock);
 }
