@@ -23,6 +23,8 @@ unset LANGUAGE
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp:print_suppressions=0"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/e2e.XXXXXX")
+# The game keeps what it found of the fonts here, never in the real home.
+export XDG_CACHE_HOME="$work/cache"
 probe_pid=
 owner_pid=
 weston_pid=
