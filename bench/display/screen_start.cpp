@@ -131,15 +131,15 @@ int main(int argc, char** argv)
     int y = std::atoi(argv[3]);
     std::vector<Program> programs;
     for (int index = 4; index < argc; index++) {
-        std::string spec = argv[index];
-        size_t equals = spec.find('=');
+        std::string argument = argv[index];
+        size_t equals = argument.find('=');
         if (equals == std::string::npos) {
             std::fprintf(stderr, "screen-start: '%s' is not NAME=PROGRAM\n", argv[index]);
             return 2;
         }
         Program program;
-        program.name = spec.substr(0, equals);
-        std::string rest = spec.substr(equals + 1);
+        program.name = argument.substr(0, equals);
+        std::string rest = argument.substr(equals + 1);
         for (size_t from = 0;;) {
             size_t comma = rest.find(',', from);
             program.argv.push_back(rest.substr(from, comma == std::string::npos ? std::string::npos : comma - from));

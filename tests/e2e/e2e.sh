@@ -92,6 +92,23 @@ window_id() {
   fail "window '$name' was not shown"
 }
 
+# The board of the game window whose client area is at $x $y, read off the screen.
+board_now() {
+  import -window root -depth 8 ppm:"$work/shot.ppm" || fail "import failed"
+  "$board" read "$work/shot.ppm" "$x" "$y"
+}
+
+# BOARD WHAT: waits up to 2 s for the screen to show BOARD. A case that reads
+# the board at another scale defines its own board_now.
+wait_board() {
+  for _ in $(seq 40); do
+    now=$(board_now)
+    [ "$now" = "$1" ] && return 0
+    sleep 0.05
+  done
+  fail "$2: the screen shows $now, expected $1"
+}
+
 # "X Y W H" of the window's client area on the screen.
 geometry() {
   xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
@@ -379,18 +396,6 @@ game-play)
   icons=$(xprop -id "$id" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
   [ "$icons" = "Icon (16 x 16) Icon (32 x 32) Icon (48 x 48) Icon (64 x 64) " ] ||
     fail "the window offers the icons $icons, not 16, 32, 48 and 64"
-  board_now() {
-    import -window root -depth 8 ppm:"$work/shot.ppm" || fail "import failed"
-    "$board" read "$work/shot.ppm" "$x" "$y"
-  }
-  wait_board() {  # BOARD WHAT: waits up to 2 s for the screen to show BOARD
-    for _ in $(seq 40); do
-      now=$(board_now)
-      [ "$now" = "$1" ] && return 0
-      sleep 0.05
-    done
-    fail "$2: the screen shows $now, expected $1"
-  }
   start=$(board_now) || fail "cannot read the board off the screen"
   case "$start" in *'?'*|*0*) fail "the dealt board does not show 200 blocks: $start" ;; esac
   read -r column row next < <("$board" move "$start")
@@ -427,10 +432,6 @@ game-keys)
   start_probe
   id=$(window_id "Ruxel-Ti-Bopp")
   read -r x y w h < <(geometry "$id")
-  board_now() {
-    import -window root -depth 8 ppm:"$work/shot.ppm" || fail "import failed"
-    "$board" read "$work/shot.ppm" "$x" "$y"
-  }
   start=$(board_now) || fail "cannot read the board off the screen"
   case "$start" in *'?'*|*0*) fail "the dealt board does not show 200 blocks: $start" ;; esac
   read -r column row next < <("$board" move "$start")
@@ -461,18 +462,6 @@ game-held)
   start_probe
   id=$(window_id "Ruxel-Ti-Bopp") || exit 1
   read -r x y w h < <(geometry "$id")
-  board_now() {
-    import -window root -depth 8 ppm:"$work/shot.ppm" || fail "import failed"
-    "$board" read "$work/shot.ppm" "$x" "$y"
-  }
-  wait_board() {  # BOARD WHAT: waits up to 2 s for the screen to show BOARD
-    for _ in $(seq 40); do
-      now=$(board_now)
-      [ "$now" = "$1" ] && return 0
-      sleep 0.05
-    done
-    fail "$2: the screen shows $now, expected $1"
-  }
   arrows_to() {  # COLUMN ROW from the bottom-left cell, where the first arrow shows the frame
     keys=(Up Home)
     for _ in $(seq 19); do keys+=(Down); done
@@ -527,18 +516,6 @@ game-focus)
   start_probe
   id=$(window_id "Ruxel-Ti-Bopp") || exit 1
   read -r x y w h < <(geometry "$id")
-  board_now() {
-    import -window root -depth 8 ppm:"$work/shot.ppm" || fail "import failed"
-    "$board" read "$work/shot.ppm" "$x" "$y"
-  }
-  wait_board() {  # BOARD WHAT: waits up to 2 s for the screen to show BOARD
-    for _ in $(seq 40); do
-      now=$(board_now)
-      [ "$now" = "$1" ] && return 0
-      sleep 0.05
-    done
-    fail "$2: the screen shows $now, expected $1"
-  }
   closed() {  # WINDOW TITLE: waits up to 10 s for the window to go
     for _ in $(seq 500); do
       xwininfo -id "$1" >/dev/null 2>&1 || return 0
@@ -1233,10 +1210,6 @@ wm-moves)
     sleep 0.02
   done
   [ "$x $y $w $h" = "100 100 220 480" ] || fail "first start at $x,$y size ${w}x$h, expected 100,100 220x480"
-  board_now() {
-    import -window root -depth 8 ppm:"$work/shot.ppm" || fail "import failed"
-    "$board" read "$work/shot.ppm" "$x" "$y"
-  }
   for _ in $(seq 100); do
     now=$(board_now)
     case "$now" in *'?'* | *0*) sleep 0.05 ;; *) break ;; esac
@@ -1318,14 +1291,6 @@ wm-row)
   board_now() {
     import -window root -depth 8 ppm:"$work/shot.ppm" || fail "import failed"
     "$board" read "$work/shot.ppm" "$x" "$y" "$scale"
-  }
-  wait_board() {  # BOARD WHAT: waits up to 2 s for the screen to show BOARD
-    for _ in $(seq 40); do
-      now=$(board_now)
-      [ "$now" = "$1" ] && return 0
-      sleep 0.05
-    done
-    fail "$2: the screen shows $now, expected $1"
   }
   first_board() {  # waits up to 3 s for a board of 200 blocks (a compositor shows it a moment late)
     for _ in $(seq 60); do

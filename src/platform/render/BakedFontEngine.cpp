@@ -13,6 +13,7 @@
 
 #include "render/FontEngine.h"
 #include "render/GlyphFile.h"
+#include "render/GlyphKey.h"
 #include "support/Utf8.h"
 
 // The file the page puts into the program's file system before main.
@@ -24,19 +25,6 @@ struct FontEngine::Face {};
 struct FontEngine::FontFiles {};
 
 namespace {
-
-int32 ToSize64(float size)
-{
-    if (std::isnan(size))
-        size = FontEngine::kMinSize;
-    size = std::clamp(size, FontEngine::kMinSize, FontEngine::kMaxSize);
-    return int32(std::lround(size * 64));
-}
-
-uint64 GlyphKey(FontStyle style, int32 size64, char32_t character)
-{
-    return (uint64(style) << 40) | (uint64(uint32(size64)) << 21) | uint64(character & 0x1fffff);
-}
 
 uint32 Read32(const uint8* at)
 {

@@ -1,4 +1,5 @@
 #include "render/FontEngine.h"
+#include "render/GlyphKey.h"
 
 #include <fcntl.h>
 #include <malloc.h>
@@ -91,19 +92,6 @@ namespace {
     std::exit(1);
 }
 
-int32 ToSize64(float size)
-{
-    if (std::isnan(size))
-        size = FontEngine::kMinSize;
-    size = std::clamp(size, FontEngine::kMinSize, FontEngine::kMaxSize);
-    return int32(std::lround(size * 64));
-}
-
-// (style, size, character) in one key: 1 + 16 + 21 bits.
-uint64 GlyphKey(FontStyle style, int32 size64, char32_t character)
-{
-    return (uint64(style) << 40) | (uint64(uint32(size64)) << 21) | uint64(character & 0x1fffff);
-}
 
 struct FontFound {
     std::string file;
