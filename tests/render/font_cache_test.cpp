@@ -62,7 +62,18 @@ protected:
         }
     }
 
-    bool Read(FontChoice& choice) { return ReadFontCache(FontCacheFile(), FontLookupFingerprint(), choice); }
+    // The choice, when its files are still there as they were.
+    bool Read(FontChoice& choice)
+    {
+        std::string fingerprint;
+        return ReadFontCache(FontCacheFile(), choice, fingerprint);
+    }
+    // The choice, and whether fontconfig would still make it.
+    bool Current(FontChoice& choice)
+    {
+        std::string fingerprint;
+        return ReadFontCache(FontCacheFile(), choice, fingerprint) && fingerprint == FontLookupFingerprint();
+    }
 
     TemporaryFolder fFolder;
     FontChoice fChoice;
@@ -81,39 +92,46 @@ TEST_F(FontCache, GivesBackWhatWasWrittenWhileNothingChanged)
     FontChoice read;
     EXPECT_FALSE(Read(read)) << "no file yet";
     WriteFontCache(FontCacheFile(), FontLookupFingerprint(), fChoice);
-    ASSERT_TRUE(Read(read));
+    ASSERT_TRUE(Current(read));
     EXPECT_EQ(read, fChoice);
 }
 
-// Each change could make fontconfig answer otherwise, so the kept answer must not hold.
-TEST_F(FontCache, MissesWhenWhatFontconfigReadsChanges)
+// Each change could make fontconfig answer otherwise, so the kept answer is
+// no longer current; it stays usable while its font files are as they were.
+TEST_F(FontCache, IsNoLongerCurrentWhenWhatFontconfigReadsChanges)
 {
     struct Case {
         const char* name;
         std::function<void(const TemporaryFolder&)> change;
+        bool usable;
     };
     const Case cases[] = {
-        {"FC_ variable set", [](const TemporaryFolder&) { setenv("FC_DEBUG", "1", 1); }},
-        {"locale changed", [](const TemporaryFolder&) { setenv("LANG", "de_DE.UTF-8", 1); }},
+        {"FC_ variable set", [](const TemporaryFolder&) { setenv("FC_DEBUG", "1", 1); }, true},
+        {"locale changed", [](const TemporaryFolder&) { setenv("LANG", "de_DE.UTF-8", 1); }, true},
         {"user configuration added",
          [](const TemporaryFolder& f) {
              mkdir((f / "config/fontconfig").c_str(), 0700);
              WriteText(f / "config/fontconfig/fonts.conf", "<fontconfig/>");
-         }},
+         },
+         true},
         {"user conf.d entry added",
          [](const TemporaryFolder& f) {
              mkdir((f / "config/fontconfig").c_str(), 0700);
              mkdir((f / "config/fontconfig/conf.d").c_str(), 0700);
              WriteText(f / "config/fontconfig/conf.d/50-mine.conf", "<fontconfig/>");
-         }},
-        {"old-style ~/.fonts.conf added", [](const TemporaryFolder& f) { WriteText(f / ".fonts.conf", "<fontconfig/>"); }},
+         },
+         true},
+        {"old-style ~/.fonts.conf added", [](const TemporaryFolder& f) { WriteText(f / ".fonts.conf", "<fontconfig/>"); },
+         true},
         {"fontconfig's user cache written",
          [](const TemporaryFolder& f) {
              mkdir((f / "cache/fontconfig").c_str(), 0700);
              WriteText(f / "cache/fontconfig/abc-le64.cache-7", "cache");
-         }},
-        {"plain font replaced", [](const TemporaryFolder& f) { WriteText(f / "Plain.ttf", "other plain outlines"); }},
-        {"bold font removed", [](const TemporaryFolder& f) { unlink((f / "Bold.ttf").c_str()); }},
+         },
+         true},
+        {"plain font replaced", [](const TemporaryFolder& f) { WriteText(f / "Plain.ttf", "other plain outlines"); },
+         false},
+        {"bold font removed", [](const TemporaryFolder& f) { unlink((f / "Bold.ttf").c_str()); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,9 +139,10 @@ TEST_F(FontCache, MissesWhenWhatFontconfigReadsChanges)
         SetUp();
         WriteFontCache(FontCacheFile(), FontLookupFingerprint(), fChoice);
         FontChoice read;
-        ASSERT_TRUE(Read(read));
+        ASSERT_TRUE(Current(read));
         c.change(fFolder);
-        EXPECT_FALSE(Read(read));
+        EXPECT_FALSE(Current(read));
+        EXPECT_EQ(Read(read), c.usable);
     }
 }
 
@@ -134,13 +153,12 @@ TEST_F(FontCache, IgnoresDamagedOrForeignFilesAndRewritesThem)
     ASSERT_FALSE(good.empty());
     FontChoice read;
     // Cut at every field's end and beside it.
-    const std::string fingerprint = FontLookupFingerprint();
     for (size_t end = good.find('\0'); end != std::string::npos; end = good.find('\0', end + 1)) {
         for (size_t length : {end, end + 1, end + 2}) {
             if (length >= good.size())
                 continue;
             WriteText(FontCacheFile(), good.substr(0, length));
-            EXPECT_FALSE(ReadFontCache(FontCacheFile(), fingerprint, read)) << "cut to " << length << " bytes";
+            EXPECT_FALSE(Read(read)) << "cut to " << length << " bytes";
         }
     }
     std::string foreign = good;
@@ -152,7 +170,7 @@ TEST_F(FontCache, IgnoresDamagedOrForeignFilesAndRewritesThem)
         EXPECT_FALSE(Read(read));
     }
     WriteFontCache(FontCacheFile(), FontLookupFingerprint(), fChoice);
-    ASSERT_TRUE(Read(read));
+    ASSERT_TRUE(Current(read));
     EXPECT_EQ(read, fChoice);
 }
 

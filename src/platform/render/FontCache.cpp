@@ -168,7 +168,7 @@ std::string FontLookupFingerprint()
     return out;
 }
 
-bool ReadFontCache(const std::string& file, const std::string& fingerprint, FontChoice& choice)
+bool ReadFontCache(const std::string& file, FontChoice& choice, std::string& fingerprint)
 {
     if (file.empty())
         return false;
@@ -188,7 +188,7 @@ bool ReadFontCache(const std::string& file, const std::string& fingerprint, Font
     close(fd);
     std::vector<std::string> fields = Split(content);
     FontChoice read;
-    if (fields.size() != 8 || fields[0] != kHeader || fields[1] != fingerprint || fields[2].empty()
+    if (fields.size() != 8 || fields[0] != kHeader || fields[2].empty()
         || fields[4].empty() || !Number(fields[3], read.plainIndex) || !Number(fields[5], read.boldIndex)
         || (fields[6] != "0" && fields[6] != "1"))
         return false;
@@ -198,6 +198,7 @@ bool ReadFontCache(const std::string& file, const std::string& fingerprint, Font
     if (fields[7] != FileFingerprint(read))
         return false;
     choice = read;
+    fingerprint = fields[1];
     return true;
 }
 

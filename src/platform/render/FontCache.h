@@ -22,9 +22,10 @@ std::string FontCacheFile();
 // configuration, its caches and the font folders, and the environment it reads.
 std::string FontLookupFingerprint();
 
-// The choice kept in file for this fingerprint, if its font files are still
-// the ones it was made with. A missing, damaged or foreign file gives false.
-bool ReadFontCache(const std::string& file, const std::string& fingerprint, FontChoice& choice);
+// The choice kept in file, if its font files are still the ones it was made
+// with, and the fingerprint it was made under. A missing, damaged or foreign
+// file gives false.
+bool ReadFontCache(const std::string& file, FontChoice& choice, std::string& fingerprint);
 
 // Replaces file atomically; failing to write it only costs the next start.
 void WriteFontCache(const std::string& file, const std::string& fingerprint, const FontChoice& choice);

@@ -128,11 +128,17 @@ bool Match(FcConfig* config, int weight, FontFound& found)
     return ok;
 }
 
+// The check of last start's choice asks fontconfig from a thread of its own
+// while a window may ask it for a character; each call ends in FcFini, which
+// must not pull the configuration from under the other.
+std::mutex gFontconfig;
+
 // Reading fontconfig's configuration is most of what finding a font costs, so
 // both weights are asked of one configuration. No bold match leaves bold empty.
 // Untidy leaves fontconfig's memory as it is, for a process about to end.
 bool FindFonts(FontFound& plain, FontFound& bold, std::string& reason, bool tidy)
 {
+    std::lock_guard fontconfig(gFontconfig);
     FcConfig* config = FcInitLoadConfigAndFonts();
     if (config == nullptr) {
         reason = "fontconfig could not load its configuration";
@@ -158,6 +164,7 @@ bool FindFonts(FontFound& plain, FontFound& bold, std::string& reason, bool tidy
 // is read then and handed back at once, as at start-up.
 bool MatchCharacter(char32_t character, FontFound& found)
 {
+    std::lock_guard fontconfig(gFontconfig);
     FcConfig* config = FcInitLoadConfigAndFonts();
     if (config == nullptr)
         return false;
@@ -245,6 +252,7 @@ FontEngine::FontEngine() = default;
 // Runs at exit, when no window thread draws any more.
 FontEngine::~FontEngine()
 {
+    SettleChoice();
     fGlyphs.clear();
     fFallbacks.clear();
     for (std::unique_ptr<Face>& face : fFallbackFaces)
@@ -345,18 +353,24 @@ void FontEngine::Find(std::unique_lock<std::mutex>& lock)
     Adopt(files, lock);
 }
 
-void FontEngine::Adopt(const FontFiles& files, std::unique_lock<std::mutex>& lock)
+bool FontEngine::Adopt(const FontFiles& files, std::unique_lock<std::mutex>& lock, bool fatal)
 {
-    FT_Library library = nullptr;
-    if (FT_Init_FreeType(&library) != 0) {
-        lock.unlock();
-        NoUsableFont("FreeType could not start");
+    if (fLibrary == nullptr) {
+        FT_Library library = nullptr;
+        if (FT_Init_FreeType(&library) != 0) {
+            if (!fatal)
+                return false;
+            lock.unlock();
+            NoUsableFont("FreeType could not start");
+        }
+        fLibrary = library;
     }
-    fLibrary = library;
     auto regular = std::make_unique<Face>();
     regular->file = files.plain;
     regular->index = files.plainIndex;
     if (!Open(*regular)) {
+        if (!fatal)
+            return false;
         lock.unlock();
         NoUsableFont("FreeType cannot load " + files.plain + " as a scalable Unicode font");
     }
@@ -367,18 +381,21 @@ void FontEngine::Adopt(const FontFiles& files, std::unique_lock<std::mutex>& loc
     heavy->embolden = files.embolden;
     fFaces[0] = std::move(regular);
     fFaces[1] = std::move(heavy);
+    return true;
 }
 
 void FontEngine::BeginRequireFonts()
 {
     std::unique_lock lock(fMutex);
-    if (fFaces[0] || fSearchChild >= 0)
+    if (fFaces[0] || fSearchChild >= 0 || fCached)
         return;
-    // Reading fontconfig's configuration costs the processor ~10 ms beside
-    // SDL's start; when nothing it reads has changed, last start's answer holds.
+    // Last start's choice, while its files are the same, saves the search's
+    // child: forked beside SDL's start, it costs that start 2-6 ms in page
+    // copies. Whether fontconfig would still choose so is checked after the
+    // start, for the next one.
     FontFiles cached;
-    if (ReadFontCache(FontCacheFile(), FontLookupFingerprint(), cached)) {
-        Adopt(cached, lock);
+    if (ReadFontCache(FontCacheFile(), cached, fCachedFingerprint)) {
+        fCached = std::make_unique<FontFiles>(cached);
         return;
     }
     int ends[2];
@@ -437,14 +454,44 @@ void FontEngine::EndRequireFonts()
         FontFiles files;
         // No answer (the child failed or found nothing): the search below
         // says why, or finds what the child could not.
-        if (!fFaces[0] && files.Decode(answer)) {
-            Adopt(files, lock);
-            // Taken after the search, so fontconfig's own cache files that
-            // it may just have written are part of it.
-            WriteFontCache(FontCacheFile(), FontLookupFingerprint(), files);
-        }
+        if (!fFaces[0] && files.Decode(answer) && Adopt(files, lock, false))
+            KeepChoice(files, "");
+    } else if (fCached) {
+        std::unique_ptr<FontFiles> cached = std::move(fCached);
+        // A file that no longer opens sends this start to fontconfig.
+        if (!fFaces[0] && Adopt(*cached, lock, false))
+            KeepChoice(*cached, fCachedFingerprint);
     }
     Find(lock);
+}
+
+void FontEngine::KeepChoice(const FontFiles& files, const std::string& fingerprint)
+{
+    if (fKeeper.joinable())
+        return;
+    // Off the start's path: the fingerprint stats some hundred files, and a
+    // changed one means a whole search. Taken after the search, so that
+    // fontconfig's own cache files it may just have written are part of it.
+    fKeeper = std::thread([files, fingerprint] {
+        const std::string file = FontCacheFile();
+        std::string now = FontLookupFingerprint();
+        if (now == fingerprint)
+            return;
+        FontFiles current = files;
+        std::string reason;
+        if (!fingerprint.empty() && !FindFontFiles(current, reason))
+            return;
+        // The search itself may have written fontconfig's cache.
+        if (!fingerprint.empty())
+            now = FontLookupFingerprint();
+        WriteFontCache(file, now, current);
+    });
+}
+
+void FontEngine::SettleChoice()
+{
+    if (fKeeper.joinable())
+        fKeeper.join();
 }
 
 FontEngine::Face& FontEngine::Load(FontStyle style, std::unique_lock<std::mutex>& lock)
