@@ -11,6 +11,7 @@
 
 #include "../storage/temporary_folder.h"
 #include "render/FontCache.h"
+#include "render/FontEngine.h"
 
 namespace {
 
@@ -172,6 +173,56 @@ TEST_F(FontCache, IgnoresDamagedOrForeignFilesAndRewritesThem)
     WriteFontCache(FontCacheFile(), FontLookupFingerprint(), fChoice);
     ASSERT_TRUE(Current(read));
     EXPECT_EQ(read, fChoice);
+}
+
+// The engine at start, from a kept choice: the fonts it names when they open,
+// fontconfig's when they do not; either way the next start finds fontconfig's
+// current choice kept. (Each test runs in a process of its own, so each meets
+// an engine that has found nothing yet.)
+class KeptChoice : public FontCache {
+protected:
+    // What fontconfig chooses here, as the engine keeps it.
+    FontChoice Searched()
+    {
+        FontChoice searched;
+        std::string fingerprint;
+        EXPECT_TRUE(ReadFontCache(FontCacheFile(), searched, fingerprint));
+        EXPECT_EQ(fingerprint, FontLookupFingerprint());
+        return searched;
+    }
+
+    void Start()
+    {
+        FontEngine::Default().BeginRequireFonts();
+        FontEngine::Default().EndRequireFonts();
+        FontEngine::Default().SettleChoice();
+    }
+};
+
+TEST_F(KeptChoice, ItsFontsServeWhileTheyOpenAndTheChoiceIsRenewed)
+{
+    const char* dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    FontChoice kept;
+    kept.plain = kept.bold = dejavu;
+    kept.embolden = true;
+    WriteFontCache(FontCacheFile(), "made elsewhere", kept);
+    Start();
+    EXPECT_EQ(FontEngine::Default().FontFile(FontStyle::Plain), dejavu);
+    EXPECT_GT(FontEngine::Default().Metrics(FontStyle::Plain, 10).ascent, 0);
+    // The fingerprint was foreign: fontconfig was asked again for next time.
+    FontChoice renewed = Searched();
+    EXPECT_NE(renewed.bold, dejavu) << "fontconfig has a bold face here";
+}
+
+TEST_F(KeptChoice, ANoFontFileSendsTheStartToFontconfig)
+{
+    // fChoice's files are there, unchanged, and hold no outlines.
+    WriteFontCache(FontCacheFile(), FontLookupFingerprint(), fChoice);
+    Start();
+    const std::string plain = FontEngine::Default().FontFile(FontStyle::Plain);
+    EXPECT_NE(plain, fChoice.plain);
+    EXPECT_GT(FontEngine::Default().Metrics(FontStyle::Plain, 10).ascent, 0);
+    EXPECT_EQ(Searched().plain, plain);
 }
 
 }  // namespace

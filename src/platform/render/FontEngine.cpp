@@ -434,6 +434,8 @@ void FontEngine::BeginRequireFonts()
 void FontEngine::EndRequireFonts()
 {
     std::unique_lock lock(fMutex);
+    // The kept choice's, when it served; empty when fontconfig was just asked.
+    std::string fingerprint;
     if (fSearchChild >= 0) {
         std::string answer;
         char buffer[1024];
@@ -454,15 +456,22 @@ void FontEngine::EndRequireFonts()
         FontFiles files;
         // No answer (the child failed or found nothing): the search below
         // says why, or finds what the child could not.
-        if (!fFaces[0] && files.Decode(answer) && Adopt(files, lock, false))
-            KeepChoice(files, "");
+        if (!fFaces[0] && files.Decode(answer))
+            Adopt(files, lock, false);
     } else if (fCached) {
         std::unique_ptr<FontFiles> cached = std::move(fCached);
         // A file that no longer opens sends this start to fontconfig.
         if (!fFaces[0] && Adopt(*cached, lock, false))
-            KeepChoice(*cached, fCachedFingerprint);
+            fingerprint = fCachedFingerprint;
     }
     Find(lock);
+    FontFiles chosen;
+    chosen.plain = fFaces[0]->file;
+    chosen.plainIndex = fFaces[0]->index;
+    chosen.bold = fFaces[1]->file;
+    chosen.boldIndex = fFaces[1]->index;
+    chosen.embolden = fFaces[1]->embolden;
+    KeepChoice(chosen, fingerprint);
 }
 
 void FontEngine::KeepChoice(const FontFiles& files, const std::string& fingerprint)
