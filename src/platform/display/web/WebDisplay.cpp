@@ -119,8 +119,21 @@ void WebDisplay::Handle(const PageEvent& event)
     }
 }
 
+void WebDisplay::SetSavedPlace(std::optional<BPoint> place)
+{
+    std::lock_guard guard(fMutex);
+    fSavedPlace = place;
+}
+
 void WebDisplay::NativeCreate(WindowId id, const WindowLook& look)
 {
+    {
+        std::lock_guard guard(fMutex);
+        if (!look.modal && !fMainCreated) {
+            fMainWindow = id;
+            fMainCreated = true;
+        }
+    }
     MAIN_THREAD_ASYNC_EM_ASM({ Module.ruxelDisplay.create($0, $1, $2, $3, $4, $5, $6, $7); }, id,
         int32(std::lround(look.frame.left)), int32(std::lround(look.frame.top)),
         int32(std::lround(look.frame.Width())) + 1, int32(std::lround(look.frame.Height())) + 1,
@@ -134,6 +147,32 @@ void WebDisplay::NativeDestroy(WindowId id)
 
 void WebDisplay::NativeShow(WindowId id)
 {
+    bool first = false;
+    std::optional<BPoint> saved;
+    int32 screenWidth = 0;
+    int32 screenHeight = 0;
+    {
+        std::lock_guard guard(fMutex);
+        if (id == fMainWindow) {
+            fMainWindow = 0;
+            first = true;
+            saved = fSavedPlace;
+            screenWidth = fScreenWidth;
+            screenHeight = fScreenHeight;
+        }
+    }
+    const BRect frame = first ? WindowFrame(id) : BRect();
+    if (frame.IsValid()
+        && !(saved && std::fabs(saved->x - frame.left) < 0.5f && std::fabs(saved->y - frame.top) < 0.5f)) {
+        // The window learns its new frame before any input can reach it, so
+        // the windows it places beside itself follow.
+        const int32 width = int32(std::lround(frame.Width())) + 1;
+        const int32 height = int32(std::lround(frame.Height())) + 1;
+        const BPoint centred(float(std::max<int32>(0, (screenWidth - width) / 2)),
+            float(std::max<int32>(0, (screenHeight - height) / 2)));
+        NoteNativeMove(id, centred);
+        NativeMove(id, centred);
+    }
     MAIN_THREAD_ASYNC_EM_ASM({ Module.ruxelDisplay.show($0, 1); }, id);
 }
 
