@@ -150,11 +150,12 @@ class Browser:
         self.mouse('mousePressed', x, y)
         self.mouse('mouseReleased', x, y)
 
-    # key: the DOM key value; text is typed for characters.
-    def key(self, key, code='', ctrl=False, shift=False, text=None, key_code=0):
+    # key: the DOM key value; text is typed for characters; repeat sends
+    # the auto-repeat of a held key instead of a press.
+    def key(self, key, code='', ctrl=False, shift=False, text=None, key_code=0, repeat=False):
         modifiers = (2 if ctrl else 0) | (8 if shift else 0)
         params = dict(type='keyDown', key=key, code=code, modifiers=modifiers,
-                      windowsVirtualKeyCode=key_code)
+                      windowsVirtualKeyCode=key_code, autoRepeat=repeat)
         if text is not None:
             params['text'] = text
         self.send('Input.dispatchKeyEvent', **params)

@@ -187,20 +187,31 @@ def main():
 
         # The desktop's keyboard play: the first arrow shows the frame on the
         # bottom-left cell, the arrows move it, Space presses.
+        # A cell near the bottom whose move leaves a group under the frame
+        # where possible, so that a repeated press would show.
         cells = page.rule(first).split()
-        x, y = next((int(cells[i]), int(cells[i + 1])) for i in range(0, len(cells), 2)
-                    if int(cells[i + 1]) >= ROWS - 3)
-        expected = page.rule(first, x, y)
+        near = [(int(cells[i]), int(cells[i + 1])) for i in range(0, len(cells), 2) if int(cells[i + 1]) >= ROWS - 3]
+        moves = [(x, y, page.rule(first, x, y)) for x, y in near[:8]]
+        x, y, expected = next((m for m in moves if f'{m[0]} {m[1]}' in page.rule(m[2]).splitlines()), moves[0])
         for key, code in [('ArrowRight', 39)] + [('ArrowRight', 39)] * x + [('ArrowUp', 38)] * (ROWS - 1 - y):
             browser.key(key, key, key_code=code)
         browser.key(' ', 'Space', text=' ', key_code=32)
         page.wait_still()
         check(page.board() == expected, f'the arrows and Space press the group at {x} {y} as the rules say')
-        browser.key('z', 'KeyZ', ctrl=True, key_code=90)
+        # Space held down: its auto-repeats press nothing more.
+        browser.key(' ', 'Space', text=' ', key_code=32, repeat=True)
         page.wait_still()
+        check(page.board() == expected, 'a held Space makes one move')
+        # F10 opens the File menu on its first item, Enter chooses it: a new game.
+        browser.key('F10', 'F10', key_code=121)
+        page.wait_still()
+        browser.key('Enter', 'Enter', text='\r', key_code=13)
+        page.wait_still()
+        board = page.board()
+        check('0' not in board, 'F10 and Enter choose New Game, a full board')
 
         # A whole game: always the first group the rules offer, until none is left.
-        board = first
+        shots = os.environ.get('RUXEL_WEB_SHOTS')
         for _ in range(200):
             groups = page.rule(board).split()
             if not groups:
@@ -208,14 +219,18 @@ def main():
             x, y = int(groups[0]), int(groups[1])
             expected = page.rule(board, x, y)
             page.press(x, y)
+            if not page.rule(expected).split():
+                break  # the last move: the hall of fame opens over the board
             board = page.board()
             if board != expected:
-                check(False, f'the press at {x} {y} of the whole game leaves the board the rules say')
+                if shots:
+                    browser.screenshot(os.path.join(shots, 'whole-game.png'))
+                check(False, f'the press at {x} {y} of the whole game leaves the board the rules say\n'
+                      f'{expected}{board}')
                 break
         browser.wait_for("Module.ruxelDisplay && [...document.querySelectorAll('canvas.window.modal:not([hidden])')].length > 0", 10)
         modal = page.modal_titles()
         check(len(modal) == 1, f'the end of the game opens the hall of fame ({modal})')
-        shots = os.environ.get('RUXEL_WEB_SHOTS')
         if shots:
             browser.screenshot(os.path.join(shots, 'fame.png'))
         # The ë through a dead key, composed as the browser composes it.

@@ -10,6 +10,7 @@
 
 #include "app/Message.h"
 #include "render/Surface.h"
+#include "support/KeyCodes.h"
 #include "support/Utf8.h"
 
 namespace {
@@ -90,6 +91,9 @@ void WebDisplay::Handle(const PageEvent& event)
         message.AddString("bytes", event.bytes.c_str());
         message.AddInt32("modifiers", int32(event.modifiers));
         message.AddInt32("raw_char", event.raw);
+        message.AddInt32("be:key_repeat", event.repeat);
+        if (event.function != 0)
+            message.AddInt32("key", event.function);
         DeliverInput(ActiveWindow(), &message);
         return;
     }
@@ -260,10 +264,21 @@ EMSCRIPTEN_KEEPALIVE void ruxel_web_mouse(int kind, int x, int y, int buttons, i
     gDisplay->Queue(std::move(event));
 }
 
-EMSCRIPTEN_KEEPALIVE void ruxel_web_key(const char* bytes, int modifiers, int raw)
+EMSCRIPTEN_KEEPALIVE void ruxel_web_key(const char* bytes, int modifiers, int raw, int repeat, int function)
 {
     if (gDisplay == nullptr || bytes == nullptr || bytes[0] == 0)
         return;
+    if (function >= B_F1_KEY && function <= B_F12_KEY) {
+        WebDisplay::PageEvent event{};
+        event.kind = WebDisplay::PageEvent::kKey;
+        event.bytes = std::string(1, char(B_FUNCTION_KEY));
+        event.raw = B_FUNCTION_KEY;
+        event.function = function;
+        event.modifiers = uint32(modifiers);
+        event.repeat = std::max(0, repeat);
+        gDisplay->Queue(std::move(event));
+        return;
+    }
     std::string_view text(bytes);
     // One message per character, as typed.
     for (size_t offset = 0; offset < text.size();) {
@@ -275,6 +290,7 @@ EMSCRIPTEN_KEEPALIVE void ruxel_web_key(const char* bytes, int modifiers, int ra
         WebDisplay::PageEvent event{};
         event.kind = WebDisplay::PageEvent::kKey;
         event.modifiers = uint32(modifiers);
+        event.repeat = std::max(0, repeat);
         event.raw = raw != 0 ? raw : (uint8(character[0]) < 0x80 ? uint8(character[0]) : 0);
         if (event.raw >= 'A' && event.raw <= 'Z')
             event.raw += 'a' - 'A';

@@ -46,6 +46,8 @@ public:
         uint32 modifiers = 0;
         int32 clicks = 1;
         int32 raw = 0;
+        int32 repeat = 0;    // the n-th auto-repeat of a held key, 0 for the press
+        int32 function = 0;  // B_F1_KEY to B_F12_KEY for a function key
         std::string bytes;
     };
     void Queue(PageEvent event);

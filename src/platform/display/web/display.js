@@ -130,11 +130,17 @@ if (typeof document !== 'undefined') {
       Home: 0x01, End: 0x04, PageUp: 0x0b, PageDown: 0x0c, Insert: 0x05,
     };
 
-    function sendKey(text, bits, raw) {
+    const kF1Key = 0x02;  // B_F1_KEY; F2 to F12 follow
+
+    // The toolkit counts the auto-repeats of a held key, as the desktop's
+    // display does: the game takes a held Space or Enter once.
+    let repeats = 0;
+
+    function sendKey(text, bits, raw, repeat, functionKey) {
       const length = lengthBytesUTF8(text) + 1;
       const pointer = _malloc(length);
       stringToUTF8(text, pointer, length);
-      _ruxel_web_key(pointer, bits, raw);
+      _ruxel_web_key(pointer, bits, raw, repeat || 0, functionKey || 0);
       _free(pointer);
     }
 
@@ -148,7 +154,7 @@ if (typeof document !== 'undefined') {
       if (field !== null && document.activeElement !== field) field.focus({preventScroll: true});
     }
     function takeFieldText(text) {
-      if (!stopped && text && typeof _ruxel_web_key === 'function') sendKey(text, 0, 0);
+      if (!stopped && text && typeof _ruxel_web_key === 'function') sendKey(text, 0, 0, 0, 0);
       field.value = '';
     }
 
@@ -157,15 +163,22 @@ if (typeof document !== 'undefined') {
       // key code 229 in some browsers) arrives as the composition's text.
       if (stopped || typeof _ruxel_web_key !== 'function' || event.isComposing || event.keyCode === 229) return;
       const bits = modifiers(event);
+      repeats = event.repeat ? repeats + 1 : 0;
       const byte = kKeyBytes[event.key];
-      if (byte !== undefined) {
-        sendKey(String.fromCharCode(byte), bits, byte);
+      const functionKey = /^F([1-9]|1[0-2])$/.test(event.key) ? kF1Key + Number(event.key.slice(1)) - 1 : 0;
+      if (functionKey !== 0) {
+        sendKey('\x10', bits, 0x10, repeats, functionKey);
+        // F10 opens the game's menus; the others keep their meaning in the
+        // browser as well (F5 reloads, F11 fills the screen).
+        if (event.key !== 'F10') return;
+      } else if (byte !== undefined) {
+        sendKey(String.fromCharCode(byte), bits, byte, repeats);
       } else if (event.ctrlKey && !event.altKey && event.key.length === 1 && event.key > ' ' && event.key < '\x7f') {
         // A shortcut goes as its key's lower-case letter, as on the desktop.
         const key = event.key.toLowerCase();
-        sendKey(key, bits, key.charCodeAt(0));
+        sendKey(key, bits, key.charCodeAt(0), repeats);
       } else if ([...event.key].length === 1 && !event.ctrlKey) {
-        sendKey(event.key, bits, 0);
+        sendKey(event.key, bits, 0, repeats);
       } else {
         return;
       }
