@@ -231,6 +231,11 @@ def main():
         browser.wait_for("Module.ruxelDisplay && [...document.querySelectorAll('canvas.window.modal:not([hidden])')].length > 0", 10)
         modal = page.modal_titles()
         check(len(modal) == 1, f'the end of the game opens the hall of fame ({modal})')
+        # Beside the centred game window, where the game puts it on the desktop.
+        fame = browser.evaluate("(() => { const r = document.querySelector('canvas.window.modal:not([hidden])')"
+                                ".getBoundingClientRect(); return [r.left, r.top]; })()")
+        left, top, _, _ = page.game_window()
+        check(fame == [left - 50, top + 30], f'the hall of fame opens 50 units left of the game window, 30 below ({fame})')
         if shots:
             browser.screenshot(os.path.join(shots, 'fame.png'))
         # The ë through a dead key, composed as the browser composes it.
