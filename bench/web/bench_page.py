@@ -91,7 +91,8 @@ def main():
                     " const t = performance.now(); return WebAssembly.compile(b).then(() => performance.now() - t); })",
                     await_promise=True))
                 readies.append(timings['runtimeReady'])
-                scripts.append(timings['scriptStart'])
+                if 'scriptStart' in timings:
+                    scripts.append(timings['scriptStart'])
                 if run == 0:
                     # Chromium itself is not idle: an empty tab of the same
                     # browser, measured the same way, is the baseline.
@@ -110,7 +111,7 @@ def main():
                         blank.close()
                 # Presses on groups the rules remove, each taken back by
                 # Ctrl+Z, so every press changes tiles.
-                page = test_page.Page(browser, server.url, options.rules)
+                page = test_page.Page(browser, server.url, options.rules, shot=None)  # no renders here
                 board = page.board()
                 groups = page.rule(board).split()
                 left, top, _, _ = page.game_window()
@@ -138,7 +139,7 @@ def main():
     ready = statistics.median(readies)
     print(f'navigation to the first frame, first visit: median {first:.0f} ms of {RUNS} (goal <= 400 ms) '
           f'[{" ".join(f"{x:.0f}" for x in firsts)}]; '
-          f'the script began at {statistics.median(scripts):.0f} ms, '
+          + (f'the script began at {statistics.median(scripts):.0f} ms, ' if scripts else '') +
           f'the runtime was ready (module fetched, compiled, instantiated, workers, glyphs and settings loaded) '
           f'at {ready:.0f} ms, {100 * ready / first:.0f} %; '
           f'compiling the module alone takes {statistics.median(compiles):.0f} ms, '
