@@ -108,7 +108,9 @@ if (typeof document !== 'undefined') {
       const rename = FS.rename;
       FS.rename = function (from, to) {
         const result = rename.apply(this, arguments);
-        if (String(to).startsWith(kSettings + '/')) syncSettings();
+        // Stored in a task of its own: the thread that saved waits for this
+        // rename, and the first start saves before its first frame.
+        if (String(to).startsWith(kSettings + '/')) setTimeout(syncSettings, 0);
         return result;
       };
     });
