@@ -116,6 +116,7 @@ private:
     void DispatchOnce();
     bool DrainEvents();
     bool WaitForWake();
+    void ExpectPointerInput();
     void AwaitFrame(WindowId id);
     void AwaitFrameAwake();
     void WaitWithoutConnection();
