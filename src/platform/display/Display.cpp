@@ -152,6 +152,17 @@ void Display::Present(WindowId id, BRect changed)
     NativePresent(id, changed);
 }
 
+void Display::Present(WindowId id, const std::vector<BRect>& changed)
+{
+    std::vector<BRect> valid;
+    for (const BRect& rect : changed) {
+        if (rect.IsValid())
+            valid.push_back(rect);
+    }
+    if (!valid.empty())
+        NativePresentAll(id, valid);
+}
+
 void Display::NoteDispatched(WindowId, uint32) {}
 void Display::NoteBlocked(WindowId, bool) {}
 
@@ -340,6 +351,12 @@ void Display::NativeHide(WindowId) {}
 void Display::NativeMove(WindowId, BPoint) {}
 void Display::NativeSetTitle(WindowId, const char*) {}
 void Display::NativePresent(WindowId, BRect) {}
+
+void Display::NativePresentAll(WindowId id, const std::vector<BRect>& changed)
+{
+    for (const BRect& rect : changed)
+        NativePresent(id, rect);
+}
 
 std::vector<Display::WindowId> Display::StartedIds() const
 {
