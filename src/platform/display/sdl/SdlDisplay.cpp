@@ -492,10 +492,15 @@ bool SdlDisplay::WaitForWake()
 // The server sent something while the pointer is over a window: most likely a
 // press or a motion for it, which reaches the window only after SDL has read
 // and translated it, a hundred microseconds and more. Told now, the window's
-// thread is awake by then.
+// thread is awake by then. Not while a window answers input: what the server
+// sends then is mostly its reply to SDL's own requests about that input, and
+// waking the window costs the main thread tens of microseconds just when the
+// frame is due.
 void SdlDisplay::ExpectPointerInput()
 {
     constexpr bigtime_t kExpectUs = 400;
+    if (fAwaitedFrame != 0)
+        return;
     SDL_Window* under = SDL_GetMouseFocus();
     if (under == nullptr)
         return;
