@@ -23,6 +23,8 @@ unset LANGUAGE
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp:print_suppressions=0"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/e2e.XXXXXX")
+# The game keeps what it found of the fonts here, never in the real home.
+export XDG_CACHE_HOME="$work/cache"
 probe_pid=
 owner_pid=
 weston_pid=
@@ -332,7 +334,7 @@ no-display)
     local label=$1 program=$2
     shift 2
     mkdir -p "$work/config"
-    env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$@" XDG_CONFIG_HOME="$work/config" HOME="$work" \
+    env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$@" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" HOME="$work" \
       "$program" >"$work/out" 2>"$work/errors" </dev/null
     local status=$?
     [ "$status" = 1 ] || fail "$label: exit status $status, expected 1"
@@ -349,7 +351,7 @@ no-display)
   done
   if [ -n "$game" ]; then
     # The command line works without a display, and writes no settings.
-    run_game() { env -u DISPLAY -u WAYLAND_DISPLAY XDG_CONFIG_HOME="$work/config" "$game" "$@" >"$work/out" 2>"$work/errors"; }
+    run_game() { env -u DISPLAY -u WAYLAND_DISPLAY XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" "$game" "$@" >"$work/out" 2>"$work/errors"; }
     run_game --help
     status=$?
     [ "$status" = 0 ] && head -1 "$work/out" | grep -q '^usage: ruxel-ti-bopp' && [ ! -s "$work/errors" ] ||
@@ -376,7 +378,7 @@ game-play)
   # changes the board as the rules say, Ctrl+Z takes it back, the language
   # switches through the File menu (its bar then looks as the headless German
   # window's does), and Ctrl+Q ends with 0 and saves.
-  export XDG_CONFIG_HOME="$work/config"
+  export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
   probe=$game
   "$x11helper" startup-messages >"$work/startup" &
   owner_pid=$!
@@ -425,7 +427,7 @@ game-play)
 game-keys)
   # Keyboard play: the first arrow shows the focus cell at the bottom-left,
   # arrows bring it to a group and Space takes the group as a press would.
-  export XDG_CONFIG_HOME="$work/config"
+  export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
   probe=$game
   start_probe
   id=$(window_id "Ruxel-Ti-Bopp")
@@ -454,7 +456,7 @@ game-held)
   # one move, not one per repeat. The game is played by presses up to its last
   # move, which Enter held makes; its repeats then reach the hall of fame that
   # the move opens, and must not confirm it with an empty name.
-  export XDG_CONFIG_HOME="$work/config"
+  export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
   xset r on r rate 300 40 || fail "xset could not set the auto-repeat"
   probe=$game
   start_probe
@@ -509,7 +511,7 @@ game-focus)
   # closes. Keys go to wherever the X focus is, as a player's would, never to
   # a window named; a lost key is a failure. Then, with the focus on no one,
   # a press on the board gives the game its keys back.
-  export XDG_CONFIG_HOME="$work/config"
+  export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
   probe=$game
   start_probe
   id=$(window_id "Ruxel-Ti-Bopp") || exit 1
@@ -554,7 +556,7 @@ game-drop)
   # The game takes no drops: its window says so to drag sources (no
   # XdndAware), and files dropped on it all the same are let go, so the game
   # runs on and ends cleanly (under LeakSanitizer: with nothing leaked).
-  export XDG_CONFIG_HOME="$work/config"
+  export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
   probe=$game
   start_probe
   id=$(window_id "Ruxel-Ti-Bopp") || exit 1
@@ -568,7 +570,7 @@ game-drop)
 game-quit)
   # A window moved on the screen, then SIGTERM: status 0, and the next start
   # comes back where the window was; the close box ends it the same way.
-  export XDG_CONFIG_HOME="$work/config"
+  export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
   probe=$game
   start_probe
   id=$(window_id "Ruxel-Ti-Bopp")
@@ -593,7 +595,7 @@ two-monitors)
   # on that monitor, and near its right edge the hall of fame and the about
   # window are moved onto it; the rules alert is centred on it. Each of them
   # is on the screen as its own pixels say.
-  export XDG_CONFIG_HOME="$work/config"
+  export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
   probe=$game
   # The window's own pixels against the screen where it is.
   on_screen() {  # on_screen ID X Y W H
@@ -672,7 +674,7 @@ game-hidpi)
   # tile's last pixel reaches that tile; the window moved on the screen is
   # saved in the game's units.
   printf 'Xft.dpi:\t192\n' | xrdb -nocpp -merge || fail "xrdb could not set Xft.dpi"
-  export XDG_CONFIG_HOME="$work/config"
+  export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
   probe=$game
   start_probe
   id=$(window_id "Ruxel-Ti-Bopp")
@@ -747,7 +749,7 @@ wayland)
   (cd "$work" && "$gameshot" english.png --scale "$scale" >/dev/null) || fail "game-shot failed"
   convert "$work/english.png" -crop $((220 * scale))x$((20 * scale))+0+0 +repage -depth 8 ppm:"$work/bar.ppm" \
     || fail "convert failed"
-  export XDG_CONFIG_HOME="$work/config"
+  export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
   # DISPLAY stays set, as in a Wayland session with Xwayland: the game prefers
   # the compositor.
   env -u SDL_VIDEODRIVER WAYLAND_DISPLAY=wayland-e2e XDG_RUNTIME_DIR="$runtime" \
@@ -842,7 +844,7 @@ wl-game)
   # The hall of fame's table holds the seeded result: its head row finds it.
   convert "$work/fame.png" -crop "x$((24 * s))+0+0" +repage -depth 8 ppm:"$work/fame.ppm" || fail "convert failed"
 
-  export XDG_CONFIG_HOME="$work/config"
+  export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
   mkdir -p "$work/config"
   settings="$work/config/Ruxel-Ti-Bopp_prefs"
   "$board" seed "$settings" 60 40 1 || fail "cannot write the settings"
@@ -1024,7 +1026,7 @@ session-end)
   # drops): the game ends by itself with status 0, at once and without
   # spinning, and saves what a quit saves. The hall of fame is open meanwhile.
   [ -n "${XVFB_PID:-}" ] || fail "with-xvfb passed no XVFB_PID"
-  export XDG_CONFIG_HOME="$work/config"
+  export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
   probe=$game
   start_probe
   id=$(window_id "Ruxel-Ti-Bopp")
@@ -1061,7 +1063,7 @@ wm-game)
   # a window without focus counts; a move by the window manager is saved in
   # client-area coordinates, through the close box, which ends the game with 0,
   # and the next start comes back there.
-  export XDG_CONFIG_HOME="$work/config"
+  export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
   probe_program=$probe
   probe=$game
   start_probe
@@ -1198,7 +1200,7 @@ wm-moves)
   # does, so the window manager redraws its frame (the pointer enters it) just
   # as the game draws the move: a frame that never reaches the screen shows as
   # the old board there.
-  export XDG_CONFIG_HOME="$work/config"
+  export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
   probe=$game
   start_probe
   id=$(window_id "Ruxel-Ti-Bopp") || exit 1
@@ -1246,7 +1248,7 @@ wm-row)
   # which comes back start after start at either scale.
   wm=${WITH_XVFB_WM:-}
   [ -n "$wm" ] || fail "with-xvfb ran no window manager"
-  export XDG_CONFIG_HOME="$work/config"
+  export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
   probe=$game
   # What a window manager offers a modal dialog whatever its hints say: openbox
   # lets every window be closed and minimised (a modal one with the window it
@@ -1450,7 +1452,7 @@ installed)
   # own: it starts, shows its window with its icon and the class its desktop
   # entry names, and SIGTERM ends it with 0 after it wrote the settings of a
   # first start.
-  export XDG_CONFIG_HOME="$work/config"
+  export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
   [ -x "$game" ] || fail "no game at $game"
   probe=$game
   start_probe

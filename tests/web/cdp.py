@@ -150,16 +150,41 @@ class Browser:
         self.mouse('mousePressed', x, y)
         self.mouse('mouseReleased', x, y)
 
-    # key: the DOM key value; text is typed for characters.
-    def key(self, key, code='', ctrl=False, shift=False, text=None, key_code=0):
+    # key: the DOM key value; text is typed for characters; repeat sends
+    # the auto-repeat of a held key instead of a press.
+    def key(self, key, code='', ctrl=False, shift=False, text=None, key_code=0, repeat=False):
         modifiers = (2 if ctrl else 0) | (8 if shift else 0)
         params = dict(type='keyDown', key=key, code=code, modifiers=modifiers,
-                      windowsVirtualKeyCode=key_code)
+                      windowsVirtualKeyCode=key_code, autoRepeat=repeat)
         if text is not None:
             params['text'] = text
         self.send('Input.dispatchKeyEvent', **params)
         self.send('Input.dispatchKeyEvent', type='keyUp', key=key, code=code, modifiers=modifiers,
                   windowsVirtualKeyCode=key_code)
+
+    def dead_key(self, accent, character, code, key_code, next_code):
+        """A dead key (code, key_code) and the key after it (next_code), as
+        Chromium reports them when its input method composes the two: the
+        dead key starts a composition that shows the accent; the next key,
+        which the input method takes, comes as "Process" (key code 229) and
+        ends the composition with the composed character. The composition
+        reaches only a focused editable element."""
+        self.send('Input.dispatchKeyEvent', type='keyDown', key='Dead', code=code, windowsVirtualKeyCode=key_code)
+        self.send('Input.imeSetComposition', text=accent, selectionStart=1, selectionEnd=1)
+        self.send('Input.dispatchKeyEvent', type='keyUp', key='Dead', code=code, windowsVirtualKeyCode=key_code)
+        self.send('Input.dispatchKeyEvent', type='keyDown', key='Process', code=next_code, windowsVirtualKeyCode=229)
+        self.send('Input.insertText', text=character)
+        self.send('Input.dispatchKeyEvent', type='keyUp', key=character, code=next_code)
+
+    def languages(self, accept):
+        """The languages this tab asks pages for (navigator.languages), e.g.
+        'de-DE,de', from its next navigation on."""
+        agent = self.send('Browser.getVersion')['userAgent']
+        self.send('Emulation.setUserAgentOverride', userAgent=agent, acceptLanguage=accept)
+
+    def viewport(self, width, height):
+        self.send('Emulation.setDeviceMetricsOverride', width=width, height=height, deviceScaleFactor=0,
+                  mobile=False)
 
     def close(self):
         try:

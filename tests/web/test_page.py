@@ -1,13 +1,16 @@
 #!/usr/bin/python3
 """The web page in headless Chromium: it loads with a full board, a press on a
 group leaves the board the game's rules say, Ctrl+Z takes it back, and a whole
-game ends in the hall of fame with a name that a reload still shows.
+game ends in the hall of fame with a name that a reload still shows. The
+expected boards come from the game's rules (tools/board-rules), the expected
+status lines from the game rendered headless (tools/game-shot).
 
-    test_page.py --page build/web --rules build/web-host/tools/board-rules
+    test_page.py --page build/web --rules build/plain/tools/board-rules --shot build/plain/tools/game-shot
 """
 import argparse
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -17,6 +20,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
 
 COLUMNS, ROWS, TILE, MENU = 10, 20, 22, 20
+WIDTH, HEIGHT = 220, 480
+# The status line, in the game window's units: the box under the board.
+STATUS = (0, 460, WIDTH, 20)
 
 failures = []
 
@@ -28,10 +34,15 @@ def check(condition, what):
     return condition
 
 
+def pixels(picture, left, top, width, height):
+    return [picture.pixel(x, y) for y in range(top, top + height) for x in range(left, left + width)]
+
+
 class Page:
-    def __init__(self, browser, url, rules):
-        self.browser, self.url, self.rules = browser, url, rules
+    def __init__(self, browser, url, rules, shot):
+        self.browser, self.url, self.rules, self.shot = browser, url, rules, shot
         self.colours = None
+        self.renders = {}
 
     def load(self):
         self.browser.navigate(self.url)
@@ -77,6 +88,31 @@ class Page:
         return subprocess.run([self.rules] + [str(p) for p in press], input=board, text=True,
                               capture_output=True, check=True).stdout
 
+    def status_like_render(self, *options):
+        """Whether the status line on the page has the pixels of the game's
+        own render (game-shot with options) at the page's scale."""
+        scale = self.browser.evaluate('Module.ruxelDisplay.scale()')
+        if options not in self.renders:
+            with tempfile.TemporaryDirectory() as folder:
+                path = os.path.join(folder, 'shot.png')
+                subprocess.run([self.shot, path, '--scale', str(scale)] + list(options), check=True,
+                               capture_output=True)
+                with open(path, 'rb') as picture:
+                    self.renders[options] = picture.read()
+        left, top, _, _ = self.game_window()
+        x, y, width, height = STATUS
+        shown = self.browser.screenshot(clip=(left + x, top + y, width, height))
+        same = pixels(cdp.Picture(shown), 0, 0, width * scale, height * scale) == \
+            pixels(cdp.Picture(self.renders[options]), x * scale, y * scale, width * scale, height * scale)
+        shots = os.environ.get('RUXEL_WEB_SHOTS')
+        if shots and not same:
+            name = 'status' + ''.join(options).replace('-', '_')
+            with open(os.path.join(shots, name + '-page.png'), 'wb') as out:
+                out.write(shown)
+            with open(os.path.join(shots, name + '-render.png'), 'wb') as out:
+                out.write(self.renders[options])
+        return same
+
     def press(self, x, y):
         left, top, _, _ = self.game_window()
         self.browser.click(left + x * TILE + TILE // 2, top + MENU + y * TILE + TILE // 2)
@@ -87,15 +123,20 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--page', required=True)
     parser.add_argument('--rules', required=True)
+    parser.add_argument('--shot', required=True)
     options = parser.parse_args()
 
     server = cdp.Server(options.page)
     profile = tempfile.mkdtemp(prefix='ruxel-web-test-')
     browser = cdp.Browser(profile=profile)
     try:
-        page = Page(browser, server.url, options.rules)
+        page = Page(browser, server.url, options.rules, options.shot)
         page.load()
         check(browser.evaluate('crossOriginIsolated') is True, 'the page is cross-origin isolated')
+        # Nothing saved yet: the game window opens in the middle of the page.
+        screen = browser.evaluate('[Module.ruxelDisplay.screenWidth(), Module.ruxelDisplay.screenHeight()]')
+        centre = [(screen[0] - WIDTH) // 2, (screen[1] - HEIGHT) // 2]
+        check(page.game_window()[:2] == centre, f'with no saved place the game window is centred ({page.game_window()})')
         check(browser.evaluate('document.title') == 'Ruxel-Ti-Bopp', "the page's title is the game window's")
         first = page.board()
         check(len(page.colours) == 5 and '0' not in first, 'the first frame shows a full board of five colours')
@@ -110,6 +151,13 @@ def main():
         browser.key('z', 'KeyZ', ctrl=True, key_code=90)
         page.wait_still()
         check(page.board() == first, 'Ctrl+Z takes the press back')
+
+        # A lone block is refused, in the status line's own words.
+        pressable = set(zip(groups[0::2], groups[1::2]))
+        x, y = next((x, y) for y in range(ROWS) for x in range(COLUMNS) if (str(x), str(y)) not in pressable)
+        page.press(x, y)
+        check(page.board() == first and page.status_like_render('--refused'),
+              f'a press on the lone block at {x} {y} says "invalid selection" and changes nothing')
 
         # The language, switched through the File menu and back by its
         # shortcut: the menu bar reads otherwise in German and as before in
@@ -128,6 +176,7 @@ def main():
         english = menu_bar()
         choose(136)  # Deutsch, the sixth item
         german = menu_bar()
+        check(page.status_like_render('--refused', '--german'), 'in German the refusal reads "ungültige Auswahl"')
         if os.environ.get('RUXEL_WEB_SHOTS'):
             with open(os.path.join(os.environ['RUXEL_WEB_SHOTS'], 'german-bar.png'), 'wb') as out:
                 out.write(german)
@@ -138,20 +187,31 @@ def main():
 
         # The desktop's keyboard play: the first arrow shows the frame on the
         # bottom-left cell, the arrows move it, Space presses.
+        # A cell near the bottom whose move leaves a group under the frame
+        # where possible, so that a repeated press would show.
         cells = page.rule(first).split()
-        x, y = next((int(cells[i]), int(cells[i + 1])) for i in range(0, len(cells), 2)
-                    if int(cells[i + 1]) >= ROWS - 3)
-        expected = page.rule(first, x, y)
+        near = [(int(cells[i]), int(cells[i + 1])) for i in range(0, len(cells), 2) if int(cells[i + 1]) >= ROWS - 3]
+        moves = [(x, y, page.rule(first, x, y)) for x, y in near[:8]]
+        x, y, expected = next((m for m in moves if f'{m[0]} {m[1]}' in page.rule(m[2]).splitlines()), moves[0])
         for key, code in [('ArrowRight', 39)] + [('ArrowRight', 39)] * x + [('ArrowUp', 38)] * (ROWS - 1 - y):
             browser.key(key, key, key_code=code)
         browser.key(' ', 'Space', text=' ', key_code=32)
         page.wait_still()
         check(page.board() == expected, f'the arrows and Space press the group at {x} {y} as the rules say')
-        browser.key('z', 'KeyZ', ctrl=True, key_code=90)
+        # Space held down: its auto-repeats press nothing more.
+        browser.key(' ', 'Space', text=' ', key_code=32, repeat=True)
         page.wait_still()
+        check(page.board() == expected, 'a held Space makes one move')
+        # F10 opens the File menu on its first item, Enter chooses it: a new game.
+        browser.key('F10', 'F10', key_code=121)
+        page.wait_still()
+        browser.key('Enter', 'Enter', text='\r', key_code=13)
+        page.wait_still()
+        board = page.board()
+        check('0' not in board, 'F10 and Enter choose New Game, a full board')
 
         # A whole game: always the first group the rules offer, until none is left.
-        board = first
+        shots = os.environ.get('RUXEL_WEB_SHOTS')
         for _ in range(200):
             groups = page.rule(board).split()
             if not groups:
@@ -159,27 +219,40 @@ def main():
             x, y = int(groups[0]), int(groups[1])
             expected = page.rule(board, x, y)
             page.press(x, y)
+            if not page.rule(expected).split():
+                break  # the last move: the hall of fame opens over the board
             board = page.board()
             if board != expected:
-                check(False, f'the press at {x} {y} of the whole game leaves the board the rules say')
+                if shots:
+                    browser.screenshot(os.path.join(shots, 'whole-game.png'))
+                check(False, f'the press at {x} {y} of the whole game leaves the board the rules say\n'
+                      f'{expected}{board}')
                 break
         browser.wait_for("Module.ruxelDisplay && [...document.querySelectorAll('canvas.window.modal:not([hidden])')].length > 0", 10)
         modal = page.modal_titles()
         check(len(modal) == 1, f'the end of the game opens the hall of fame ({modal})')
-        shots = os.environ.get('RUXEL_WEB_SHOTS')
+        # Beside the centred game window, where the game puts it on the desktop.
+        fame = browser.evaluate("(() => { const r = document.querySelector('canvas.window.modal:not([hidden])')"
+                                ".getBoundingClientRect(); return [r.left, r.top]; })()")
+        left, top, _, _ = page.game_window()
+        check(fame == [left - 50, top + 30], f'the hall of fame opens 50 units left of the game window, 30 below ({fame})')
         if shots:
             browser.screenshot(os.path.join(shots, 'fame.png'))
-        for character in 'Zoë':
+        # The ë through a dead key, composed as the browser composes it.
+        for character in 'Zo':
             browser.key(character, text=character)
+        browser.dead_key('¨', 'ë', 'BracketLeft', 219, 'KeyE')
         browser.key('Enter', 'Enter', text='\r', key_code=13)
         page.wait_still()
         browser.wait_for("[...document.querySelectorAll('canvas.window.modal:not([hidden])')].length == 0", 10)
         browser.wait_for('Module.ruxelDisplay.stored > 0', 10)
 
         page.load()
-        settings = browser.evaluate(
-            "new TextDecoder().decode(FS.readFile('/home/web_user/.config/Ruxel-Ti-Bopp_prefs'))")
-        check('Zoë' in (settings or ''), 'after a reload the settings in the browser hold the name')
+        settings = bytes(browser.evaluate(
+            "Array.from(FS.readFile('/home/web_user/.config/Ruxel-Ti-Bopp_prefs'))") or [])
+        # A string is stored as its length and its bytes: no accent of its own, no character twice.
+        check(struct.pack('<I', 4) + 'Zoë'.encode() in settings,
+              'after a reload the settings in the browser hold the name "Zoë", the dead key composed')
         if shots:
             browser.key('l', 'KeyL', ctrl=True, key_code=76)
             page.wait_still()
@@ -221,6 +294,7 @@ def main():
         stored = browser.evaluate('Module.ruxelDisplay.stored || 0')
 
         # Quitting: a page cannot close itself, it says goodbye instead.
+        place = page.game_window()[:2]
         browser.key('q', 'KeyQ', ctrl=True, key_code=81)
         check(bool(browser.wait_for("!document.getElementById('farewell').hidden"
                                     " && document.querySelectorAll('canvas.window').length == 0")),
@@ -230,6 +304,14 @@ def main():
         other.wait_for(f'Module.ruxelDisplay.pulled > {pulled}', 10)
         check(other.evaluate(read) == browser.evaluate(read), "the other tab reads the settings the quit saved")
         other.close_tab()
+
+        # The quit saved the place and the language: in a larger page and a
+        # browser that asks for German, the window opens where it was, in English.
+        browser.viewport(screen[0] + 200, screen[1] + 100)
+        browser.languages('de-DE,de')
+        page.load()
+        check(page.game_window()[:2] == place, f'the saved place wins over the centre ({page.game_window()})')
+        check(page.status_like_render(), 'the saved language wins over the browser\'s')
     finally:
         browser.close()
         server.close()
@@ -240,8 +322,11 @@ def main():
     server = cdp.Server(options.page, isolation=False)
     browser = cdp.Browser()
     try:
-        page = Page(browser, server.url, options.rules)
+        page = Page(browser, server.url, options.rules, options.shot)
+        # A first start speaks the browser's language.
+        browser.languages('de-AT,de')
         page.load()
+        check(page.status_like_render('--german'), 'a browser that asks for German starts the game in German')
         check(browser.evaluate('crossOriginIsolated && !!navigator.serviceWorker.controller') is True,
               'without the headers the service worker isolates the page')
         browser.wait_for("caches.open('ruxel-ti-bopp-1').then(c => c.match('glyphs-1.bin')).then(r => !!r)", 10)

@@ -1,7 +1,8 @@
-// game-shot OUTPUT.png [--german] [--symbols] [--moves N] [--open rules|about|fame] [--scale N]
+// game-shot OUTPUT.png [--german] [--symbols] [--moves N] [--refused] [--open rules|about|fame] [--scale N]
 // Runs the game headless with the clock held at 09:30:15 and a settings folder
-// of its own, makes N moves (the first group each time), optionally opens one
-// of the other windows, and writes the game window (or the opened window) as a
+// of its own, makes N moves (the first group each time), with --refused then
+// presses a lone block (the status line refuses it), optionally opens one of
+// the other windows, and writes the game window (or the opened window) as a
 // PNG. `docs/screenshot.png` is made with `game-shot docs/screenshot.png`.
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +23,7 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: game-shot OUTPUT.png [--german] [--symbols] [--moves N] [--open rules|about|fame] [--scale N]\n");
+    std::fprintf(stderr, "usage: game-shot OUTPUT.png [--german] [--symbols] [--moves N] [--refused] [--open rules|about|fame] [--scale N]\n");
     return 2;
 }
 
@@ -33,6 +34,8 @@ int main(int argc, char** argv)
     const char* output = nullptr;
     bool german = false;
     bool symbols = false;
+    bool refused = false;
+    bool lonely = true;  // a lone block was there to press when asked
     int moves = 0;
     int scale = 1;
     std::string open;
@@ -41,6 +44,8 @@ int main(int argc, char** argv)
             german = true;
         else if (std::strcmp(argv[i], "--symbols") == 0)
             symbols = true;
+        else if (std::strcmp(argv[i], "--refused") == 0)
+            refused = true;
         else if (std::strcmp(argv[i], "--moves") == 0 && i + 1 < argc)
             moves = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--open") == 0 && i + 1 < argc)
@@ -94,6 +99,24 @@ int main(int argc, char** argv)
         window->PostMessage(&click);
         display->WaitForIdle();
     }
+    if (refused) {
+        window->Lock();
+        BPoint cell(-1, -1);
+        for (int x = 0; x < 10 && cell.x < 0; x++)
+            for (int y = 0; y < 20 && cell.x < 0; y++)
+                if (window->flow.game.feld[x][y] != 0 && window->flow.game.nachbarn[x][y] == 0)
+                    cell = BPoint(x, y);
+        window->Unlock();
+        if (cell.x >= 0) {
+            BMessage click(kTileClicked);
+            click.AddPoint("Posi", cell);
+            window->PostMessage(&click);
+            display->WaitForIdle();
+        } else {
+            std::fprintf(stderr, "game-shot: no lone block to press\n");
+            lonely = false;
+        }
+    }
     const char* title = "Ruxel-Ti-Bopp";
     if (open == "rules") {
         window->PostMessage(kShowRules);
@@ -106,13 +129,15 @@ int main(int argc, char** argv)
         title = "Ruxel-Fame";
     }
     display->WaitForIdle();
-    status_t written = display->WritePng(display->FindWindow(title), output);
+    status_t written = lonely ? display->WritePng(display->FindWindow(title), output) : B_ERROR;
 
     app->PostMessage(B_QUIT_REQUESTED);
     loop.join();
     delete app;
     Display::Install(nullptr);
     std::filesystem::remove_all(folder);
+    if (!lonely)
+        return 1;
     if (written != B_OK) {
         std::fprintf(stderr, "game-shot: cannot write %s\n", output);
         return 1;

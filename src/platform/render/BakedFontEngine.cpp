@@ -128,6 +128,8 @@ void FontEngine::RequireFonts()
 
 void FontEngine::BeginRequireFonts() {}
 
+void FontEngine::SettleChoice() {}
+
 void FontEngine::EndRequireFonts()
 {
     RequireFonts();

@@ -20,18 +20,13 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include "render/FontCache.h"
 #include "render/FontFileReader.h"
 #include "support/Utf8.h"
 
 // Where the two faces come from. Sent from a search process as the fields in
 // this order, each ended by a zero byte; index and embolden in decimal.
-struct FontEngine::FontFiles {
-    std::string plain;
-    int plainIndex = 0;
-    std::string bold;  // the plain file again when the system has no bold face
-    int boldIndex = 0;
-    bool embolden = false;
-
+struct FontEngine::FontFiles : FontChoice {
     std::string Encode() const
     {
         std::string out;
@@ -133,11 +128,17 @@ bool Match(FcConfig* config, int weight, FontFound& found)
     return ok;
 }
 
+// The check of last start's choice asks fontconfig from a thread of its own
+// while a window may ask it for a character; each call ends in FcFini, which
+// must not pull the configuration from under the other.
+std::mutex gFontconfig;
+
 // Reading fontconfig's configuration is most of what finding a font costs, so
 // both weights are asked of one configuration. No bold match leaves bold empty.
 // Untidy leaves fontconfig's memory as it is, for a process about to end.
 bool FindFonts(FontFound& plain, FontFound& bold, std::string& reason, bool tidy)
 {
+    std::lock_guard fontconfig(gFontconfig);
     FcConfig* config = FcInitLoadConfigAndFonts();
     if (config == nullptr) {
         reason = "fontconfig could not load its configuration";
@@ -163,6 +164,7 @@ bool FindFonts(FontFound& plain, FontFound& bold, std::string& reason, bool tidy
 // is read then and handed back at once, as at start-up.
 bool MatchCharacter(char32_t character, FontFound& found)
 {
+    std::lock_guard fontconfig(gFontconfig);
     FcConfig* config = FcInitLoadConfigAndFonts();
     if (config == nullptr)
         return false;
@@ -250,6 +252,7 @@ FontEngine::FontEngine() = default;
 // Runs at exit, when no window thread draws any more.
 FontEngine::~FontEngine()
 {
+    SettleChoice();
     fGlyphs.clear();
     fFallbacks.clear();
     for (std::unique_ptr<Face>& face : fFallbackFaces)
@@ -350,18 +353,24 @@ void FontEngine::Find(std::unique_lock<std::mutex>& lock)
     Adopt(files, lock);
 }
 
-void FontEngine::Adopt(const FontFiles& files, std::unique_lock<std::mutex>& lock)
+bool FontEngine::Adopt(const FontFiles& files, std::unique_lock<std::mutex>& lock, bool fatal)
 {
-    FT_Library library = nullptr;
-    if (FT_Init_FreeType(&library) != 0) {
-        lock.unlock();
-        NoUsableFont("FreeType could not start");
+    if (fLibrary == nullptr) {
+        FT_Library library = nullptr;
+        if (FT_Init_FreeType(&library) != 0) {
+            if (!fatal)
+                return false;
+            lock.unlock();
+            NoUsableFont("FreeType could not start");
+        }
+        fLibrary = library;
     }
-    fLibrary = library;
     auto regular = std::make_unique<Face>();
     regular->file = files.plain;
     regular->index = files.plainIndex;
     if (!Open(*regular)) {
+        if (!fatal)
+            return false;
         lock.unlock();
         NoUsableFont("FreeType cannot load " + files.plain + " as a scalable Unicode font");
     }
@@ -372,13 +381,23 @@ void FontEngine::Adopt(const FontFiles& files, std::unique_lock<std::mutex>& loc
     heavy->embolden = files.embolden;
     fFaces[0] = std::move(regular);
     fFaces[1] = std::move(heavy);
+    return true;
 }
 
 void FontEngine::BeginRequireFonts()
 {
-    std::lock_guard lock(fMutex);
-    if (fFaces[0] || fSearchChild >= 0)
+    std::unique_lock lock(fMutex);
+    if (fFaces[0] || fSearchChild >= 0 || fCached)
         return;
+    // Last start's choice, while its files are the same, saves the search's
+    // child: forked beside SDL's start, it costs that start 2-6 ms in page
+    // copies. Whether fontconfig would still choose so is checked after the
+    // start, for the next one.
+    FontFiles cached;
+    if (ReadFontCache(FontCacheFile(), cached, fCachedFingerprint)) {
+        fCached = std::make_unique<FontFiles>(cached);
+        return;
+    }
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0)
         return;
@@ -415,6 +434,8 @@ void FontEngine::BeginRequireFonts()
 void FontEngine::EndRequireFonts()
 {
     std::unique_lock lock(fMutex);
+    // The kept choice's, when it served; empty when fontconfig was just asked.
+    std::string fingerprint;
     if (fSearchChild >= 0) {
         std::string answer;
         char buffer[1024];
@@ -436,9 +457,50 @@ void FontEngine::EndRequireFonts()
         // No answer (the child failed or found nothing): the search below
         // says why, or finds what the child could not.
         if (!fFaces[0] && files.Decode(answer))
-            Adopt(files, lock);
+            Adopt(files, lock, false);
+    } else if (fCached) {
+        std::unique_ptr<FontFiles> cached = std::move(fCached);
+        // A file that no longer opens sends this start to fontconfig.
+        if (!fFaces[0] && Adopt(*cached, lock, false))
+            fingerprint = fCachedFingerprint;
     }
     Find(lock);
+    FontFiles chosen;
+    chosen.plain = fFaces[0]->file;
+    chosen.plainIndex = fFaces[0]->index;
+    chosen.bold = fFaces[1]->file;
+    chosen.boldIndex = fFaces[1]->index;
+    chosen.embolden = fFaces[1]->embolden;
+    KeepChoice(chosen, fingerprint);
+}
+
+void FontEngine::KeepChoice(const FontFiles& files, const std::string& fingerprint)
+{
+    if (fKeeper.joinable())
+        return;
+    // Off the start's path: the fingerprint stats some hundred files, and a
+    // changed one means a whole search. Taken after the search, so that
+    // fontconfig's own cache files it may just have written are part of it.
+    fKeeper = std::thread([files, fingerprint] {
+        const std::string file = FontCacheFile();
+        std::string now = FontLookupFingerprint();
+        if (now == fingerprint)
+            return;
+        FontFiles current = files;
+        std::string reason;
+        if (!fingerprint.empty() && !FindFontFiles(current, reason))
+            return;
+        // The search itself may have written fontconfig's cache.
+        if (!fingerprint.empty())
+            now = FontLookupFingerprint();
+        WriteFontCache(file, now, current);
+    });
+}
+
+void FontEngine::SettleChoice()
+{
+    if (fKeeper.joinable())
+        fKeeper.join();
 }
 
 FontEngine::Face& FontEngine::Load(FontStyle style, std::unique_lock<std::mutex>& lock)

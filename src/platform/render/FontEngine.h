@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -58,6 +59,9 @@ public:
     // no child could be started or it gave none, searches itself.
     void BeginRequireFonts();
     void EndRequireFonts();
+    // Waits for the check of the kept choice that EndRequireFonts may have left
+    // running, before the program ends.
+    void SettleChoice();
 
     FontMetrics Metrics(FontStyle style, float size);
     // The pen's advance over text; equals what DrawString moves.
@@ -79,7 +83,12 @@ private:
     struct FontFiles;
 
     static bool FindFontFiles(FontFiles& files, std::string& reason, bool tidy = true);
-    void Adopt(const FontFiles& files, std::unique_lock<std::mutex>& lock);
+    // Opens the plain face of files; a failure ends the program when fatal.
+    bool Adopt(const FontFiles& files, std::unique_lock<std::mutex>& lock, bool fatal = true);
+    // Keeps files for the next start, made under fingerprint ("" when just
+    // searched), in a thread of its own; rewritten when fontconfig would now
+    // choose otherwise.
+    void KeepChoice(const FontFiles& files, const std::string& fingerprint);
 
     FontEngine();
     // Finds both faces' files and opens the plain one, once.
@@ -94,6 +103,9 @@ private:
     std::mutex fMutex;
     int fSearchPipe = -1;  // the child's answer, between Begin and EndRequireFonts
     int fSearchChild = -1;
+    std::unique_ptr<FontFiles> fCached;  // last start's choice, between Begin and EndRequireFonts
+    std::string fCachedFingerprint;
+    std::thread fKeeper;
     void* fLibrary = nullptr;  // FT_Library, kept out of this header
     std::unique_ptr<Face> fFaces[2];
     std::unordered_map<uint64, std::unique_ptr<GlyphBitmap>> fGlyphs;

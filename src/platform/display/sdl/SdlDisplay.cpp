@@ -281,6 +281,8 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(BString* error, int32_t scale)
 
 SdlDisplay::~SdlDisplay()
 {
+    // The font choice for the next start may still be written.
+    FontEngine::Default().SettleChoice();
     UnrouteQuitSignals();
     WatchLibdecorCommits(nullptr);
     if (fWake.Descriptor() >= 0)

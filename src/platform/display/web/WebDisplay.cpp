@@ -10,6 +10,7 @@
 
 #include "app/Message.h"
 #include "render/Surface.h"
+#include "support/KeyCodes.h"
 #include "support/Utf8.h"
 
 namespace {
@@ -90,6 +91,9 @@ void WebDisplay::Handle(const PageEvent& event)
         message.AddString("bytes", event.bytes.c_str());
         message.AddInt32("modifiers", int32(event.modifiers));
         message.AddInt32("raw_char", event.raw);
+        message.AddInt32("be:key_repeat", event.repeat);
+        if (event.function != 0)
+            message.AddInt32("key", event.function);
         DeliverInput(ActiveWindow(), &message);
         return;
     }
@@ -119,8 +123,21 @@ void WebDisplay::Handle(const PageEvent& event)
     }
 }
 
+void WebDisplay::SetSavedPlace(std::optional<BPoint> place)
+{
+    std::lock_guard guard(fMutex);
+    fSavedPlace = place;
+}
+
 void WebDisplay::NativeCreate(WindowId id, const WindowLook& look)
 {
+    {
+        std::lock_guard guard(fMutex);
+        if (!look.modal && !fMainCreated) {
+            fMainWindow = id;
+            fMainCreated = true;
+        }
+    }
     MAIN_THREAD_ASYNC_EM_ASM({ Module.ruxelDisplay.create($0, $1, $2, $3, $4, $5, $6, $7); }, id,
         int32(std::lround(look.frame.left)), int32(std::lround(look.frame.top)),
         int32(std::lround(look.frame.Width())) + 1, int32(std::lround(look.frame.Height())) + 1,
@@ -134,6 +151,32 @@ void WebDisplay::NativeDestroy(WindowId id)
 
 void WebDisplay::NativeShow(WindowId id)
 {
+    bool first = false;
+    std::optional<BPoint> saved;
+    int32 screenWidth = 0;
+    int32 screenHeight = 0;
+    {
+        std::lock_guard guard(fMutex);
+        if (id == fMainWindow) {
+            fMainWindow = 0;
+            first = true;
+            saved = fSavedPlace;
+            screenWidth = fScreenWidth;
+            screenHeight = fScreenHeight;
+        }
+    }
+    const BRect frame = first ? WindowFrame(id) : BRect();
+    if (frame.IsValid()
+        && !(saved && std::fabs(saved->x - frame.left) < 0.5f && std::fabs(saved->y - frame.top) < 0.5f)) {
+        // The window learns its new frame before any input can reach it, so
+        // the windows it places beside itself follow.
+        const int32 width = int32(std::lround(frame.Width())) + 1;
+        const int32 height = int32(std::lround(frame.Height())) + 1;
+        const BPoint centred(float(std::max<int32>(0, (screenWidth - width) / 2)),
+            float(std::max<int32>(0, (screenHeight - height) / 2)));
+        NoteNativeMove(id, centred);
+        NativeMove(id, centred);
+    }
     MAIN_THREAD_ASYNC_EM_ASM({ Module.ruxelDisplay.show($0, 1); }, id);
 }
 
@@ -221,10 +264,21 @@ EMSCRIPTEN_KEEPALIVE void ruxel_web_mouse(int kind, int x, int y, int buttons, i
     gDisplay->Queue(std::move(event));
 }
 
-EMSCRIPTEN_KEEPALIVE void ruxel_web_key(const char* bytes, int modifiers, int raw)
+EMSCRIPTEN_KEEPALIVE void ruxel_web_key(const char* bytes, int modifiers, int raw, int repeat, int function)
 {
     if (gDisplay == nullptr || bytes == nullptr || bytes[0] == 0)
         return;
+    if (function >= B_F1_KEY && function <= B_F12_KEY) {
+        WebDisplay::PageEvent event{};
+        event.kind = WebDisplay::PageEvent::kKey;
+        event.bytes = std::string(1, char(B_FUNCTION_KEY));
+        event.raw = B_FUNCTION_KEY;
+        event.function = function;
+        event.modifiers = uint32(modifiers);
+        event.repeat = std::max(0, repeat);
+        gDisplay->Queue(std::move(event));
+        return;
+    }
     std::string_view text(bytes);
     // One message per character, as typed.
     for (size_t offset = 0; offset < text.size();) {
@@ -236,6 +290,7 @@ EMSCRIPTEN_KEEPALIVE void ruxel_web_key(const char* bytes, int modifiers, int ra
         WebDisplay::PageEvent event{};
         event.kind = WebDisplay::PageEvent::kKey;
         event.modifiers = uint32(modifiers);
+        event.repeat = std::max(0, repeat);
         event.raw = raw != 0 ? raw : (uint8(character[0]) < 0x80 ? uint8(character[0]) : 0);
         if (event.raw >= 'A' && event.raw <= 'Z')
             event.raw += 'a' - 'A';

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,12 @@ public:
     void WaitAndDispatch() override;
     void Wake() override;
 
+    // The place the program's settings keep for its main window (the first
+    // window that is not modal), or none. Shown for the first time anywhere
+    // else than there, the window is centred in the page instead: a page has
+    // no default place of its own. Call before the window is created.
+    void SetSavedPlace(std::optional<BPoint> place);
+
     // Shows the page's state after the game has quit, with a button that
     // starts it again.
     void ShowFarewell();
@@ -39,6 +46,8 @@ public:
         uint32 modifiers = 0;
         int32 clicks = 1;
         int32 raw = 0;
+        int32 repeat = 0;    // the n-th auto-repeat of a held key, 0 for the press
+        int32 function = 0;  // B_F1_KEY to B_F12_KEY for a function key
         std::string bytes;
     };
     void Queue(PageEvent event);
@@ -64,6 +73,9 @@ private:
     int32 fScreenWidth = 1024;
     int32 fScreenHeight = 768;
     WindowId fPressWindow = 0;
+    std::optional<BPoint> fSavedPlace;
+    bool fMainCreated = false;
+    WindowId fMainWindow = 0;  // until it is first shown and placed
     // Only the page thread touches it.
     std::vector<uint8> fPixels;
 };

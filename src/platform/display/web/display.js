@@ -79,6 +79,10 @@ if (typeof document !== 'undefined') {
     Module.onRuntimeInitialized = function () { timings.runtimeReady = performance.now(); };
     Module.preRun = Module.preRun || [];
     Module.preRun.push(function () {
+      // A first start speaks the language the browser asks pages for, as
+      // the desktop's follows the locale: "de" and "de-AT" are German.
+      const language = (navigator.languages && navigator.languages[0]) || navigator.language || 'C';
+      ENV.LANG = language.replace('-', '_') + '.UTF-8';
       addRunDependency('ruxel-glyphs');
       glyphs.then(function (data) {
         FS.writeFile('/glyphs.bin', new Uint8Array(data));
@@ -126,34 +130,59 @@ if (typeof document !== 'undefined') {
       Home: 0x01, End: 0x04, PageUp: 0x0b, PageDown: 0x0c, Insert: 0x05,
     };
 
-    function sendKey(text, bits, raw) {
+    const kF1Key = 0x02;  // B_F1_KEY; F2 to F12 follow
+
+    // The toolkit counts the auto-repeats of a held key, as the desktop's
+    // display does: the game takes a held Space or Enter once.
+    let repeats = 0;
+
+    function sendKey(text, bits, raw, repeat, functionKey) {
       const length = lengthBytesUTF8(text) + 1;
       const pointer = _malloc(length);
       stringToUTF8(text, pointer, length);
-      _ruxel_web_key(pointer, bits, raw);
+      _ruxel_web_key(pointer, bits, raw, repeat || 0, functionKey || 0);
       _free(pointer);
     }
 
+    // Keys reach the page through a hidden text field that holds the focus:
+    // with nothing editable focused the browser composes nothing, and a dead
+    // key or an input method would lose its character. What the field
+    // receives as text (a composition's result, or text no key event
+    // carried) goes to the game, and the field is emptied again.
+    let field = null;
+    function focusField() {
+      if (field !== null && document.activeElement !== field) field.focus({preventScroll: true});
+    }
+    function takeFieldText(text) {
+      if (!stopped && text && typeof _ruxel_web_key === 'function') sendKey(text, 0, 0, 0, 0);
+      field.value = '';
+    }
+
     function onKeyDown(event) {
-      if (stopped || typeof _ruxel_web_key !== 'function' || event.isComposing) return;
+      // A key the input method takes (marked as composing, or only by the
+      // key code 229 in some browsers) arrives as the composition's text.
+      if (stopped || typeof _ruxel_web_key !== 'function' || event.isComposing || event.keyCode === 229) return;
       const bits = modifiers(event);
+      repeats = event.repeat ? repeats + 1 : 0;
       const byte = kKeyBytes[event.key];
-      if (byte !== undefined) {
-        sendKey(String.fromCharCode(byte), bits, byte);
+      const functionKey = /^F([1-9]|1[0-2])$/.test(event.key) ? kF1Key + Number(event.key.slice(1)) - 1 : 0;
+      if (functionKey !== 0) {
+        sendKey('\x10', bits, 0x10, repeats, functionKey);
+        // F10 opens the game's menus; the others keep their meaning in the
+        // browser as well (F5 reloads, F11 fills the screen).
+        if (event.key !== 'F10') return;
+      } else if (byte !== undefined) {
+        sendKey(String.fromCharCode(byte), bits, byte, repeats);
       } else if (event.ctrlKey && !event.altKey && event.key.length === 1 && event.key > ' ' && event.key < '\x7f') {
         // A shortcut goes as its key's lower-case letter, as on the desktop.
         const key = event.key.toLowerCase();
-        sendKey(key, bits, key.charCodeAt(0));
+        sendKey(key, bits, key.charCodeAt(0), repeats);
       } else if ([...event.key].length === 1 && !event.ctrlKey) {
-        sendKey(event.key, bits, 0);
+        sendKey(event.key, bits, 0, repeats);
       } else {
         return;
       }
       event.preventDefault();
-    }
-
-    function onCompositionEnd(event) {
-      if (!stopped && event.data) sendKey(event.data, 0, 0);
     }
 
     function onMouse(kind, event) {
@@ -163,6 +192,9 @@ if (typeof document !== 'undefined') {
       _ruxel_web_mouse(kind, Math.floor(event.clientX - bounds.left), Math.floor(event.clientY - bounds.top),
         event.buttons & 7, modifiers(event), Math.max(1, event.detail || 1));
       if (kind !== 2) event.preventDefault();
+      // The press keeps the focus where it was; the field wants it back
+      // should anything else have taken it.
+      if (kind === 0) focusField();
     }
 
     function listen() {
@@ -171,8 +203,25 @@ if (typeof document !== 'undefined') {
       window.addEventListener('mouseup', function (e) { onMouse(1, e); });
       element.addEventListener('mousemove', function (e) { onMouse(2, e); });
       element.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+      field = document.createElement('textarea');
+      field.className = 'keys';
+      field.tabIndex = -1;
+      field.spellcheck = false;
+      field.setAttribute('autocomplete', 'off');
+      field.setAttribute('autocapitalize', 'off');
+      field.setAttribute('aria-hidden', 'true');
+      field.style.cssText = 'position: fixed; left: 0; top: 0; width: 1px; height: 1px; margin: 0; padding: 0;'
+        + ' border: 0; opacity: 0; resize: none; overflow: hidden; pointer-events: none;';
+      document.body.appendChild(field);
+      field.addEventListener('compositionend', function (e) { takeFieldText(e.data); });
+      field.addEventListener('input', function (e) {
+        // A composition's own steps stay in the field until it ends.
+        if (e.isComposing || e.inputType === 'insertCompositionText') return;
+        takeFieldText(e.inputType === 'insertText' ? e.data : '');
+      });
+      window.addEventListener('focus', focusField);
+      focusField();
       window.addEventListener('keydown', onKeyDown);
-      window.addEventListener('compositionend', onCompositionEnd);
       window.addEventListener('resize', function () {
         if (!stopped && typeof _ruxel_web_screen === 'function')
           _ruxel_web_screen(element.clientWidth, element.clientHeight);
@@ -260,6 +309,7 @@ if (typeof document !== 'undefined') {
       farewell: function () {
         stopped = true;
         syncSettings();
+        if (field !== null) field.remove();
         for (const entry of windows.values()) entry.canvas.remove();
         windows.clear();
         const farewell = document.getElementById('farewell');

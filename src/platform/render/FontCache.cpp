@@ -1,0 +1,217 @@
+#include "render/FontCache.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "storage/AtomicFile.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr std::string_view kHeader = "Ruxel-Ti-Bopp font cache 1";
+
+std::string Env(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+std::string Home()
+{
+    return Env("HOME");
+}
+
+// XDG's folder from variable when absolute, else fallback under the home.
+std::string XdgFolder(const char* variable, const char* fallback)
+{
+    std::string value = Env(variable);
+    if (!value.empty() && value[0] == '/')
+        return value;
+    std::string home = Home();
+    return home.empty() ? std::string() : home + "/" + fallback;
+}
+
+// One line per path: what stat says of it, or that it is missing. Following
+// links, so a configuration file linked into conf.d counts by its target.
+void AddEntry(std::string& out, const std::string& path)
+{
+    struct stat info;
+    out += path;
+    if (stat(path.c_str(), &info) != 0) {
+        out += " -\n";
+        return;
+    }
+    out += ' ' + std::to_string(info.st_dev) + ':' + std::to_string(info.st_ino) + ' '
+        + std::to_string(info.st_size) + ' ' + std::to_string(info.st_mtim.tv_sec) + '.'
+        + std::to_string(info.st_mtim.tv_nsec) + ' ' + std::to_string(info.st_ctim.tv_sec) + '.'
+        + std::to_string(info.st_ctim.tv_nsec) + '\n';
+}
+
+// The folder and every entry in it, in name order.
+void AddFolder(std::string& out, const std::string& path)
+{
+    AddEntry(out, path);
+    DIR* folder = opendir(path.c_str());
+    if (folder == nullptr)
+        return;
+    std::vector<std::string> names;
+    while (dirent* entry = readdir(folder)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.emplace_back(entry->d_name);
+    }
+    closedir(folder);
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names)
+        AddEntry(out, path + "/" + name);
+}
+
+std::string FileFingerprint(const FontChoice& choice)
+{
+    std::string out;
+    AddEntry(out, choice.plain);
+    AddEntry(out, choice.bold);
+    return out;
+}
+
+std::vector<std::string> Split(const std::string& in)
+{
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (size_t end; (end = in.find('\0', start)) != std::string::npos; start = end + 1)
+        fields.push_back(in.substr(start, end - start));
+    if (start != in.size())
+        fields.clear();  // cut short
+    return fields;
+}
+
+bool Number(const std::string& text, int& value)
+{
+    char* end = nullptr;
+    errno = 0;
+    long parsed = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno != 0 || parsed < 0 || parsed > 0xffff)
+        return false;
+    value = int(parsed);
+    return true;
+}
+
+}  // namespace
+
+std::string FontCacheFile()
+{
+    std::string folder = XdgFolder("XDG_CACHE_HOME", ".cache");
+    return folder.empty() ? std::string() : folder + "/ruxel-ti-bopp/fonts";
+}
+
+std::string FontLookupFingerprint()
+{
+    std::string out;
+    // The environment first: the variables fontconfig reads itself and those
+    // that say where the user's files are.
+    std::vector<std::string> variables;
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; entry++) {
+        std::string_view pair = *entry;
+        if (pair.starts_with("FC_") || pair.starts_with("FONTCONFIG_") || pair.starts_with("LC_ALL=")
+            || pair.starts_with("LC_CTYPE=") || pair.starts_with("LANG=") || pair.starts_with("HOME=")
+            || pair.starts_with("XDG_CONFIG_HOME=") || pair.starts_with("XDG_CACHE_HOME=")
+            || pair.starts_with("XDG_DATA_HOME="))
+            variables.emplace_back(pair);
+    }
+    std::sort(variables.begin(), variables.end());
+    for (const std::string& pair : variables)
+        out += pair + '\n';
+
+    std::string config = Env("FONTCONFIG_FILE");
+    if (!config.empty())
+        AddEntry(out, config);
+    std::string paths = Env("FONTCONFIG_PATH");
+    for (size_t start = 0; start <= paths.size() && !paths.empty();) {
+        size_t end = std::min(paths.find(':', start), paths.size());
+        if (end > start)
+            AddFolder(out, paths.substr(start, end - start));
+        start = end + 1;
+    }
+    AddEntry(out, "/etc/fonts/fonts.conf");
+    AddEntry(out, "/etc/fonts/local.conf");
+    AddFolder(out, "/etc/fonts/conf.d");
+    AddFolder(out, "/var/cache/fontconfig");
+    AddEntry(out, "/usr/share/fonts");
+    AddEntry(out, "/usr/local/share/fonts");
+    std::string home = Home();
+    std::string userConfig = XdgFolder("XDG_CONFIG_HOME", ".config");
+    if (!userConfig.empty()) {
+        AddEntry(out, userConfig + "/fontconfig/fonts.conf");
+        AddFolder(out, userConfig + "/fontconfig/conf.d");
+    }
+    std::string userCache = XdgFolder("XDG_CACHE_HOME", ".cache");
+    if (!userCache.empty())
+        AddFolder(out, userCache + "/fontconfig");
+    std::string userData = XdgFolder("XDG_DATA_HOME", ".local/share");
+    if (!userData.empty())
+        AddEntry(out, userData + "/fonts");
+    if (!home.empty()) {
+        AddEntry(out, home + "/.fonts.conf");
+        AddFolder(out, home + "/.fonts.conf.d");
+        AddEntry(out, home + "/.fonts");
+        AddFolder(out, home + "/.fontconfig");
+    }
+    return out;
+}
+
+bool ReadFontCache(const std::string& file, FontChoice& choice, std::string& fingerprint)
+{
+    if (file.empty())
+        return false;
+    int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    std::string content;
+    char buffer[4096];
+    for (;;) {
+        ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0 || content.size() > (1u << 20))
+            break;
+        content.append(buffer, size_t(got));
+    }
+    close(fd);
+    std::vector<std::string> fields = Split(content);
+    FontChoice read;
+    if (fields.size() != 8 || fields[0] != kHeader || fields[2].empty()
+        || fields[4].empty() || !Number(fields[3], read.plainIndex) || !Number(fields[5], read.boldIndex)
+        || (fields[6] != "0" && fields[6] != "1"))
+        return false;
+    read.plain = fields[2];
+    read.bold = fields[4];
+    read.embolden = fields[6] == "1";
+    if (fields[7] != FileFingerprint(read))
+        return false;
+    choice = read;
+    fingerprint = fields[1];
+    return true;
+}
+
+void WriteFontCache(const std::string& file, const std::string& fingerprint, const FontChoice& choice)
+{
+    if (file.empty())
+        return;
+    std::string out;
+    for (const std::string& field :
+         {std::string(kHeader), fingerprint, choice.plain, std::to_string(choice.plainIndex), choice.bold,
+          std::to_string(choice.boldIndex), std::string(choice.embolden ? "1" : "0"), FileFingerprint(choice)}) {
+        out += field;
+        out += '\0';
+    }
+    ReplaceFileAtomically(file.c_str(), out.data(), out.size());
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+// The files fontconfig chose for the two styles, kept between runs so that a
+// start where nothing fontconfig reads has changed need not ask it again.
+struct FontChoice {
+    std::string plain;
+    int plainIndex = 0;
+    std::string bold;  // the plain file again when the system has no bold face
+    int boldIndex = 0;
+    bool embolden = false;
+
+    bool operator==(const FontChoice&) const = default;
+};
+
+// The cache file: $XDG_CACHE_HOME (when absolute), else ~/.cache, then
+// ruxel-ti-bopp/fonts. Empty when neither is known.
+std::string FontCacheFile();
+
+// What fontconfig's answer depends on: the times, sizes and inodes of its
+// configuration, its caches and the font folders, and the environment it reads.
+std::string FontLookupFingerprint();
+
+// The choice kept in file, if its font files are still the ones it was made
+// with, and the fingerprint it was made under. A missing, damaged or foreign
+// file gives false.
+bool ReadFontCache(const std::string& file, FontChoice& choice, std::string& fingerprint);
+
+// Replaces file atomically; failing to write it only costs the next start.
+void WriteFontCache(const std::string& file, const std::string& fingerprint, const FontChoice& choice);

@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "../storage/temporary_folder.h"
+#include "render/FontCache.h"
+#include "render/FontEngine.h"
+
+namespace {
+
+void WriteText(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A home of its own with two font files standing in for what fontconfig found.
+class FontCache : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(fFolder.Path().empty());
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "LANG", "FC_DEBUG"}) {
+            const char* value = std::getenv(name);
+            fSaved.emplace_back(name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+        }
+        setenv("HOME", fFolder.Path().c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (fFolder / "config").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (fFolder / "cache").c_str(), 1);
+        unsetenv("XDG_DATA_HOME");
+        unsetenv("FC_DEBUG");
+        setenv("LANG", "C.UTF-8", 1);
+        mkdir((fFolder / "config").c_str(), 0700);
+        mkdir((fFolder / "cache").c_str(), 0700);
+        WriteText(fFolder / "Plain.ttf", "plain outlines");
+        WriteText(fFolder / "Bold.ttf", "bold outlines");
+        fChoice.plain = fFolder / "Plain.ttf";
+        fChoice.plainIndex = 2;
+        fChoice.bold = fFolder / "Bold.ttf";
+        fChoice.boldIndex = 0;
+        fChoice.embolden = false;
+    }
+
+    void TearDown() override
+    {
+        for (const auto& [name, value] : fSaved) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+    }
+
+    // The choice, when its files are still there as they were.
+    bool Read(FontChoice& choice)
+    {
+        std::string fingerprint;
+        return ReadFontCache(FontCacheFile(), choice, fingerprint);
+    }
+    // The choice, and whether fontconfig would still make it.
+    bool Current(FontChoice& choice)
+    {
+        std::string fingerprint;
+        return ReadFontCache(FontCacheFile(), choice, fingerprint) && fingerprint == FontLookupFingerprint();
+    }
+
+    TemporaryFolder fFolder;
+    FontChoice fChoice;
+    std::vector<std::pair<std::string, std::optional<std::string>>> fSaved;
+};
+
+TEST_F(FontCache, LivesInTheUsersCacheFolder)
+{
+    EXPECT_EQ(FontCacheFile(), fFolder / "cache/ruxel-ti-bopp/fonts");
+    setenv("XDG_CACHE_HOME", "relative", 1);
+    EXPECT_EQ(FontCacheFile(), fFolder / ".cache/ruxel-ti-bopp/fonts");
+}
+
+TEST_F(FontCache, GivesBackWhatWasWrittenWhileNothingChanged)
+{
+    FontChoice read;
+    EXPECT_FALSE(Read(read)) << "no file yet";
+    WriteFontCache(FontCacheFile(), FontLookupFingerprint(), fChoice);
+    ASSERT_TRUE(Current(read));
+    EXPECT_EQ(read, fChoice);
+}
+
+// Each change could make fontconfig answer otherwise, so the kept answer is
+// no longer current; it stays usable while its font files are as they were.
+TEST_F(FontCache, IsNoLongerCurrentWhenWhatFontconfigReadsChanges)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const TemporaryFolder&)> change;
+        bool usable;
+    };
+    const Case cases[] = {
+        {"FC_ variable set", [](const TemporaryFolder&) { setenv("FC_DEBUG", "1", 1); }, true},
+        {"locale changed", [](const TemporaryFolder&) { setenv("LANG", "de_DE.UTF-8", 1); }, true},
+        {"user configuration added",
+         [](const TemporaryFolder& f) {
+             mkdir((f / "config/fontconfig").c_str(), 0700);
+             WriteText(f / "config/fontconfig/fonts.conf", "<fontconfig/>");
+         },
+         true},
+        {"user conf.d entry added",
+         [](const TemporaryFolder& f) {
+             mkdir((f / "config/fontconfig").c_str(), 0700);
+             mkdir((f / "config/fontconfig/conf.d").c_str(), 0700);
+             WriteText(f / "config/fontconfig/conf.d/50-mine.conf", "<fontconfig/>");
+         },
+         true},
+        {"old-style ~/.fonts.conf added", [](const TemporaryFolder& f) { WriteText(f / ".fonts.conf", "<fontconfig/>"); },
+         true},
+        {"fontconfig's user cache written",
+         [](const TemporaryFolder& f) {
+             mkdir((f / "cache/fontconfig").c_str(), 0700);
+             WriteText(f / "cache/fontconfig/abc-le64.cache-7", "cache");
+         },
+         true},
+        {"plain font replaced", [](const TemporaryFolder& f) { WriteText(f / "Plain.ttf", "other plain outlines"); },
+         false},
+        {"bold font removed", [](const TemporaryFolder& f) { unlink((f / "Bold.ttf").c_str()); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        WriteFontCache(FontCacheFile(), FontLookupFingerprint(), fChoice);
+        FontChoice read;
+        ASSERT_TRUE(Current(read));
+        c.change(fFolder);
+        EXPECT_FALSE(Current(read));
+        EXPECT_EQ(Read(read), c.usable);
+    }
+}
+
+TEST_F(FontCache, IgnoresDamagedOrForeignFilesAndRewritesThem)
+{
+    WriteFontCache(FontCacheFile(), FontLookupFingerprint(), fChoice);
+    const std::string good = ReadText(FontCacheFile());
+    ASSERT_FALSE(good.empty());
+    FontChoice read;
+    // Cut at every field's end and beside it.
+    for (size_t end = good.find('\0'); end != std::string::npos; end = good.find('\0', end + 1)) {
+        for (size_t length : {end, end + 1, end + 2}) {
+            if (length >= good.size())
+                continue;
+            WriteText(FontCacheFile(), good.substr(0, length));
+            EXPECT_FALSE(Read(read)) << "cut to " << length << " bytes";
+        }
+    }
+    std::string foreign = good;
+    foreign.replace(0, 8, "Someone ");
+    std::string badIndex = good;
+    badIndex.replace(badIndex.find(std::string("\0002\0", 3)), 3, std::string("\0-2\0", 4));
+    for (const std::string& damaged : {foreign, badIndex, std::string("\0\0\0\0\0\0\0\0", 8), good + "extra"}) {
+        WriteText(FontCacheFile(), damaged);
+        EXPECT_FALSE(Read(read));
+    }
+    WriteFontCache(FontCacheFile(), FontLookupFingerprint(), fChoice);
+    ASSERT_TRUE(Current(read));
+    EXPECT_EQ(read, fChoice);
+}
+
+// The engine at start, from a kept choice: the fonts it names when they open,
+// fontconfig's when they do not; either way the next start finds fontconfig's
+// current choice kept. (Each test runs in a process of its own, so each meets
+// an engine that has found nothing yet.)
+class KeptChoice : public FontCache {
+protected:
+    // What fontconfig chooses here, as the engine keeps it.
+    FontChoice Searched()
+    {
+        FontChoice searched;
+        std::string fingerprint;
+        EXPECT_TRUE(ReadFontCache(FontCacheFile(), searched, fingerprint));
+        EXPECT_EQ(fingerprint, FontLookupFingerprint());
+        return searched;
+    }
+
+    void Start()
+    {
+        FontEngine::Default().BeginRequireFonts();
+        FontEngine::Default().EndRequireFonts();
+        FontEngine::Default().SettleChoice();
+    }
+};
+
+TEST_F(KeptChoice, ItsFontsServeWhileTheyOpenAndTheChoiceIsRenewed)
+{
+    const char* dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    FontChoice kept;
+    kept.plain = kept.bold = dejavu;
+    kept.embolden = true;
+    WriteFontCache(FontCacheFile(), "made elsewhere", kept);
+    Start();
+    EXPECT_EQ(FontEngine::Default().FontFile(FontStyle::Plain), dejavu);
+    EXPECT_GT(FontEngine::Default().Metrics(FontStyle::Plain, 10).ascent, 0);
+    // The fingerprint was foreign: fontconfig was asked again for next time.
+    FontChoice renewed = Searched();
+    EXPECT_NE(renewed.bold, dejavu) << "fontconfig has a bold face here";
+}
+
+TEST_F(KeptChoice, ANoFontFileSendsTheStartToFontconfig)
+{
+    // fChoice's files are there, unchanged, and hold no outlines.
+    WriteFontCache(FontCacheFile(), FontLookupFingerprint(), fChoice);
+    Start();
+    const std::string plain = FontEngine::Default().FontFile(FontStyle::Plain);
+    EXPECT_NE(plain, fChoice.plain);
+    EXPECT_GT(FontEngine::Default().Metrics(FontStyle::Plain, 10).ascent, 0);
+    EXPECT_EQ(Searched().plain, plain);
+}
+
+}  // namespace
