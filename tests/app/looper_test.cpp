@@ -395,3 +395,82 @@ TEST(Looper, LockFromAnotherThreadFailsOnceTheLooperIsQuitting)
     EXPECT_TRUE(relockedInOwnThread.load());
     EXPECT_EQ(gDestroyed.load(), 1);
 }
+
+// A loop told to expect a message waits for it awake, else asleep; it switches
+// between the two as the hints come and go, and no message may be missed in the
+// switch.
+TEST(Looper, ExpectedOrNotEveryMessageArrivesAndIdleStillMeansIdle)
+{
+    constexpr int kSenders = 4;
+    constexpr int kPerSender = 5000;
+
+    struct Receiver : CountingLooper {
+        std::mutex mutex;
+        std::condition_variable arrived;
+        int received = 0;  // guarded by mutex
+        void MessageReceived(BMessage*) override
+        {
+            std::lock_guard<std::mutex> guard(mutex);
+            ++received;
+            arrived.notify_all();
+        }
+        // False when fewer than count have come in ten seconds: a message
+        // left in the queue with the loop asleep.
+        bool AwaitReceived(int count)
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            return arrived.wait_for(lock, std::chrono::seconds(10), [&] { return received >= count; });
+        }
+    };
+
+    gDestroyed = 0;
+    Receiver* receiver = new Receiver;
+    ASSERT_GT(receiver->Run(), 0);
+
+    // One message at a time, each after a hint of its own length and at its
+    // own distance from it, so that it lands before, during and after the
+    // awake wait; nothing but the message itself may wake the loop for it.
+    const bigtime_t lengths[] = {0, 1, 30, 400};
+    for (int i = 0; i < 2000; i++) {
+        receiver->ExpectMessage(lengths[i % 4]);
+        if (int pause = i / 4 % 9 * 15; pause > 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(pause));
+        ASSERT_EQ(receiver->PostMessage('one'), B_OK);
+        ASSERT_TRUE(receiver->AwaitReceived(i + 1)) << "message " << i;
+    }
+
+    // Several senders, pausing now and then so that the queue runs empty
+    // again and again, while hints keep coming from another thread.
+    std::atomic<bool> sending{true};
+    std::thread hinter([&] {
+        for (unsigned i = 0; sending.load(); i++) {
+            receiver->ExpectMessage(lengths[i % 4]);
+            std::this_thread::sleep_for(std::chrono::microseconds(i % 7 * 20));
+        }
+    });
+    std::vector<std::thread> senders;
+    for (int s = 0; s < kSenders; s++) {
+        senders.emplace_back([receiver, s] {
+            for (int i = 0; i < kPerSender; i++) {
+                ASSERT_EQ(receiver->PostMessage('data'), B_OK);
+                if ((i + s) % 97 == 0)
+                    std::this_thread::sleep_for(std::chrono::microseconds(50 + 40 * s));
+            }
+        });
+    }
+    for (std::thread& sender : senders)
+        sender.join();
+    EXPECT_TRUE(receiver->AwaitReceived(2000 + kSenders * kPerSender));
+    sending.store(false);
+    hinter.join();
+
+    // Waiting awake on an empty queue is idle, and Quit ends that wait.
+    receiver->ExpectMessage(1000000);
+    BLooper::WaitForIdle();
+    EXPECT_EQ(receiver->CountQueuedMessages(), 0);
+    ASSERT_TRUE(receiver->Lock());
+    receiver->Quit();
+    EXPECT_EQ(gDestroyed.load(), 1);
+    BLooper::WaitForAllLoopers();
+    EXPECT_EQ(BLooper::CountRunningLoopers(), 0);
+}

@@ -152,6 +152,17 @@ void Display::Present(WindowId id, BRect changed)
     NativePresent(id, changed);
 }
 
+void Display::Present(WindowId id, const std::vector<BRect>& changed)
+{
+    std::vector<BRect> valid;
+    for (const BRect& rect : changed) {
+        if (rect.IsValid())
+            valid.push_back(rect);
+    }
+    if (!valid.empty())
+        NativePresentAll(id, valid);
+}
+
 void Display::NoteDispatched(WindowId, uint32) {}
 void Display::NoteBlocked(WindowId, bool) {}
 
@@ -283,6 +294,14 @@ status_t Display::PostToWindow(WindowId id, BMessage* message)
     return entry->target->PostMessage(message) == B_OK ? B_OK : B_ERROR;
 }
 
+void Display::ExpectInput(WindowId id, bigtime_t microseconds)
+{
+    std::lock_guard<std::mutex> guard(fMutex);
+    // Under the registry mutex, as DeliverInput.
+    if (Entry* entry = Find(id); entry != nullptr && entry->target != nullptr)
+        entry->target->ExpectMessage(microseconds);
+}
+
 std::shared_ptr<Surface> Display::SurfaceOf(WindowId id) const
 {
     std::lock_guard<std::mutex> guard(fMutex);
@@ -332,6 +351,12 @@ void Display::NativeHide(WindowId) {}
 void Display::NativeMove(WindowId, BPoint) {}
 void Display::NativeSetTitle(WindowId, const char*) {}
 void Display::NativePresent(WindowId, BRect) {}
+
+void Display::NativePresentAll(WindowId id, const std::vector<BRect>& changed)
+{
+    for (const BRect& rect : changed)
+        NativePresent(id, rect);
+}
 
 std::vector<Display::WindowId> Display::StartedIds() const
 {

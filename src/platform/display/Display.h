@@ -96,6 +96,8 @@ public:
     // changed is in window coordinates (units, not pixels); the pixels are already
     // painted.
     void Present(WindowId id, BRect changed);
+    // The rectangles one update painted, shown together as one frame.
+    void Present(WindowId id, const std::vector<BRect>& changed);
 
     // A window thread reports each message it has finished, update pass included.
     virtual void NoteDispatched(WindowId id, uint32 what);
@@ -147,6 +149,8 @@ protected:
     virtual void NativeMove(WindowId id, BPoint leftTop);
     virtual void NativeSetTitle(WindowId id, const char* title);
     virtual void NativePresent(WindowId id, BRect changed);
+    // Valid rectangles only, at least one; the base presents them one by one.
+    virtual void NativePresentAll(WindowId id, const std::vector<BRect>& changed);
 
     // Posts a copy of message to the window unless a shown modal window other than
     // this one holds the input (then it is dropped and false is returned). A mouse
@@ -156,6 +160,9 @@ protected:
     // Posts to the window regardless of modality: B_OK, B_ERROR when its looper
     // refuses (it is quitting), B_BAD_VALUE when the window is not registered.
     status_t PostToWindow(WindowId id, BMessage* message);
+    // Input for the window is probably on its way: its loop waits for it awake
+    // that long (BLooper::ExpectMessage). Any thread.
+    void ExpectInput(WindowId id, bigtime_t microseconds);
     // The window's surface, or nullptr once it is destroyed.
     std::shared_ptr<Surface> SurfaceOf(WindowId id) const;
     // Puts the window on top of the others of its kind (modal or not).

@@ -581,11 +581,9 @@ void BWindow::UpdateIfNeeded()
     Display* display = Display::Current();
     if (display == nullptr || fDisplayId == 0)
         return;
-    for (const BRect& rect : dirty) {
-        BRect visible = rect & Bounds();
-        if (visible.IsValid())
-            display->Present(fDisplayId, visible);
-    }
+    for (BRect& rect : dirty)
+        rect = rect & Bounds();
+    display->Present(fDisplayId, dirty);
 }
 
 void BWindow::PaintRect(BRect dirty)

@@ -483,10 +483,31 @@ bool SdlDisplay::WaitForWake()
     // Interrupted: a signal, whose request to quit SDL's next pump delivers.
     if (poll(waiting, 2, -1) <= 0)
         return false;
+    if ((waiting[1].revents & POLLIN) != 0)
+        ExpectPointerInput();
     if ((waiting[0].revents & POLLIN) == 0)
         return false;
     fWake.Take();
     return true;
+}
+
+// The server sent something while the pointer is over a window: most likely a
+// press or a motion for it, which reaches the window only after SDL has read
+// and translated it, a hundred microseconds and more. Told now, the window's
+// thread is awake by then. Not while a window answers input: what the server
+// sends then is mostly its reply to SDL's own requests about that input, and
+// waking the window costs the main thread tens of microseconds just when the
+// frame is due.
+void SdlDisplay::ExpectPointerInput()
+{
+    constexpr bigtime_t kExpectUs = 400;
+    if (fAwaitedFrame != 0)
+        return;
+    SDL_Window* under = SDL_GetMouseFocus();
+    if (under == nullptr)
+        return;
+    if (Native* native = FindNativeBySdlId(SDL_GetWindowID(under)); native != nullptr)
+        ExpectInput(native->id, kExpectUs);
 }
 
 void SdlDisplay::AwaitFrame(WindowId id)

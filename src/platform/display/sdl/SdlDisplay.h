@@ -105,6 +105,7 @@ protected:
     void NativeMove(WindowId id, BPoint leftTop) override;
     void NativeSetTitle(WindowId id, const char* title) override;
     void NativePresent(WindowId id, BRect changed) override;
+    void NativePresentAll(WindowId id, const std::vector<BRect>& changed) override;
 
 private:
     struct Native;
@@ -116,6 +117,7 @@ private:
     void DispatchOnce();
     bool DrainEvents();
     bool WaitForWake();
+    void ExpectPointerInput();
     void AwaitFrame(WindowId id);
     void AwaitFrameAwake();
     void WaitWithoutConnection();

@@ -131,6 +131,18 @@ void SdlDisplay::NativePresent(WindowId id, BRect changed)
     Wake();
 }
 
+// One wake-up for all: woken by the first, the main thread could show it in a
+// frame of its own, and the rest a round trip to the server later.
+void SdlDisplay::NativePresentAll(WindowId id, const std::vector<BRect>& changed)
+{
+    {
+        std::lock_guard<std::mutex> guard(fRequestMutex);
+        for (const BRect& rect : changed)
+            AddPresentLocked(id, rect);
+    }
+    Wake();
+}
+
 void SdlDisplay::AddPresentLocked(WindowId id, BRect changed)
 {
     auto found = std::find_if(fPresents.begin(), fPresents.end(),
