@@ -3,8 +3,11 @@
 
     bench_page.py --page build/web --rules build/web-host/tools/board-rules
 
-- navigation until the first frame of the board is on a canvas, and the part
-  of it before the module was compiled and instantiated (the runtime is ready);
+- navigation until the first frame of the board is on a canvas (a first visit:
+  a fresh profile), when the program's script began to run and when the
+  runtime was ready (module compiled and instantiated, the threads' workers
+  loaded, glyphs and settings read); the same for a repeat visit (the same
+  profile again, the service worker in charge);
 - a press until its first frame is on the canvas (the page's event time to the
   end of putImageData), 90th percentile;
 - the bytes of a first visit, each file compressed with gzip -9, and the
@@ -75,7 +78,7 @@ def main():
     print(f'first visit (scale 1, gzip -9): {total} bytes ({total / 1e6:.2f} MB, goal <= 1 MB)')
 
     server = cdp.Server(options.page)
-    firsts, readies, presses, compiles = [], [], [], []
+    firsts, scripts, readies, presses, compiles, repeats = [], [], [], [], [], []
     idle = baseline = None
     try:
         for run in range(RUNS):
@@ -88,6 +91,8 @@ def main():
                     " const t = performance.now(); return WebAssembly.compile(b).then(() => performance.now() - t); })",
                     await_promise=True))
                 readies.append(timings['runtimeReady'])
+                if 'scriptStart' in timings:
+                    scripts.append(timings['scriptStart'])
                 if run == 0:
                     # Chromium itself is not idle: an empty tab of the same
                     # browser, measured the same way, is the baseline.
@@ -106,7 +111,7 @@ def main():
                         blank.close()
                 # Presses on groups the rules remove, each taken back by
                 # Ctrl+Z, so every press changes tiles.
-                page = test_page.Page(browser, server.url, options.rules)
+                page = test_page.Page(browser, server.url, options.rules, shot=None)  # no renders here
                 board = page.board()
                 groups = page.rule(board).split()
                 left, top, _, _ = page.game_window()
@@ -119,6 +124,12 @@ def main():
                     browser.key('z', 'KeyZ', ctrl=True, key_code=90)
                     page.wait_still(quiet=0.05)
                 presses += browser.evaluate('Module.ruxelDisplay.timings.presses')
+                # A repeat visit, once the service worker has taken the page.
+                browser.wait_for('navigator.serviceWorker.ready.then(r => !!r.active)', 10)
+                browser.navigate('about:blank')
+                repeat = load(browser, server.url)
+                if browser.evaluate('!!navigator.serviceWorker.controller'):
+                    repeats.append(repeat['firstPresent'])
             finally:
                 browser.close()
     finally:
@@ -126,10 +137,16 @@ def main():
 
     first = statistics.median(firsts)
     ready = statistics.median(readies)
-    print(f'navigation to the first frame: median {first:.0f} ms of {RUNS} (goal <= 400 ms); '
-          f'the runtime was ready (module fetched, compiled, instantiated, glyphs loaded) at {ready:.0f} ms, '
-          f'{100 * ready / first:.0f} %; compiling the module alone takes {statistics.median(compiles):.0f} ms, '
+    print(f'navigation to the first frame, first visit: median {first:.0f} ms of {RUNS} (goal <= 400 ms) '
+          f'[{" ".join(f"{x:.0f}" for x in firsts)}]; '
+          + (f'the script began at {statistics.median(scripts):.0f} ms, ' if scripts else '') +
+          f'the runtime was ready (module fetched, compiled, instantiated, workers, glyphs and settings loaded) '
+          f'at {ready:.0f} ms, {100 * ready / first:.0f} %; '
+          f'compiling the module alone takes {statistics.median(compiles):.0f} ms, '
           f'{100 * statistics.median(compiles) / first:.0f} %')
+    if repeats:
+        print(f'navigation to the first frame, repeat visit (service worker in charge): '
+              f'median {statistics.median(repeats):.0f} ms of {len(repeats)}')
     presses.sort()
     p90 = presses[int(0.9 * (len(presses) - 1))]
     print(f'press to its first frame on the canvas: median {statistics.median(presses):.1f} ms, '

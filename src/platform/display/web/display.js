@@ -13,14 +13,15 @@ if (typeof document !== 'undefined') {
     let pressTime = null;
     // Set by the farewell: the display is going away, no more input to it.
     let stopped = false;
-    const timings = {firstPresent: null, presses: []};
+    const timings = {scriptStart: performance.now(), firstPresent: null, presses: []};
 
     function scale() {
       return Math.max(1, Math.min(4, Math.round(window.devicePixelRatio || 1)));
     }
 
-    // The glyphs for this scale load while the module compiles.
-    const glyphs = fetch('glyphs-' + scale() + '.bin').then(function (response) {
+    // The glyphs for this scale load while the module compiles; the page
+    // (index.html) asks for them before this script arrives.
+    const glyphs = Module.ruxelGlyphs || fetch('glyphs-' + scale() + '.bin').then(function (response) {
       if (!response.ok) throw new Error('glyphs: ' + response.status);
       return response.arrayBuffer();
     });
@@ -77,8 +78,11 @@ if (typeof document !== 'undefined') {
     if (tabs) tabs.onmessage = function () { if (runtimeInitialized) pullSettings(); };
 
     Module.onRuntimeInitialized = function () { timings.runtimeReady = performance.now(); };
-    Module.preRun = Module.preRun || [];
-    Module.preRun.push(function () {
+    // Set up as soon as the script has run, not once the threads' workers
+    // are ready (preRun), so that the glyphs and the stored settings are
+    // read while the workers load.
+    Module.preInit = Module.preInit || [];
+    Module.preInit.push(function () {
       // A first start speaks the language the browser asks pages for, as
       // the desktop's follows the locale: "de" and "de-AT" are German.
       const language = (navigator.languages && navigator.languages[0]) || navigator.language || 'C';
@@ -93,14 +97,20 @@ if (typeof document !== 'undefined') {
       try { FS.mkdir(kSettings); } catch (e) {}
       FS.mount(IDBFS, {}, kSettings);
       addRunDependency('ruxel-settings');
-      FS.syncfs(true, function (error) {
-        if (error) console.warn('settings not read: ' + error);
-        removeRunDependency('ruxel-settings');
+      // The page may have opened the database already (index.html).
+      Promise.resolve(Module.ruxelSettings).then(function (database) {
+        if (database) IDBFS.dbs[kSettings] = database;
+        FS.syncfs(true, function (error) {
+          if (error) console.warn('settings not read: ' + error);
+          removeRunDependency('ruxel-settings');
+        });
       });
       const rename = FS.rename;
       FS.rename = function (from, to) {
         const result = rename.apply(this, arguments);
-        if (String(to).startsWith(kSettings + '/')) syncSettings();
+        // Stored in a task of its own: the thread that saved waits for this
+        // rename, and the first start saves before its first frame.
+        if (String(to).startsWith(kSettings + '/')) setTimeout(syncSettings, 0);
         return result;
       };
     });
@@ -300,6 +310,7 @@ if (typeof document !== 'undefined') {
         if (timings.firstPresent === null) {
           timings.firstPresent = now;
           setTimeout(warmWorkers, 0);
+          if (Module.ruxelShown) setTimeout(Module.ruxelShown, 0);
         }
         if (pressTime !== null) {
           timings.presses.push(now - pressTime);
