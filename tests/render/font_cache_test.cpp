@@ -175,6 +175,21 @@ TEST_F(FontCache, IgnoresDamagedOrForeignFilesAndRewritesThem)
     EXPECT_EQ(read, fChoice);
 }
 
+// The search child's answer: whole, or refused when cut short anywhere.
+TEST_F(FontCache, AChoiceComesThroughItsEncodingWholeOrNotAtAll)
+{
+    const std::string encoded = EncodeFontChoice(fChoice);
+    FontChoice decoded;
+    ASSERT_TRUE(DecodeFontChoice(encoded, decoded));
+    EXPECT_EQ(decoded, fChoice);
+    for (size_t length = 0; length < encoded.size(); length++) {
+        FontChoice untouched;
+        EXPECT_FALSE(DecodeFontChoice(std::string_view(encoded).substr(0, length), untouched)) << length << " bytes";
+        EXPECT_EQ(untouched, FontChoice());
+    }
+    EXPECT_FALSE(DecodeFontChoice(encoded + "more", decoded));
+}
+
 // The engine at start, from a kept choice: the fonts it names when they open,
 // fontconfig's when they do not; either way the next start finds fontconfig's
 // current choice kept. (Each test runs in a process of its own, so each meets

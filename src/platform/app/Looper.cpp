@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/Application.h"
+#include "support/CpuRelax.h"
 
 namespace {
 
@@ -81,11 +82,7 @@ void SpinWhile(const std::atomic<uint64>& counter, uint64 seen, const std::atomi
             sched_yield();
             yieldAt = now + kYieldNs;
         }
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#elif defined(__aarch64__)
-        asm volatile("yield");
-#endif
+        CpuRelax();
     }
 }
 

@@ -83,12 +83,12 @@ std::string FileFingerprint(const FontChoice& choice)
     return out;
 }
 
-std::vector<std::string> Split(const std::string& in)
+std::vector<std::string> Split(std::string_view in)
 {
     std::vector<std::string> fields;
     size_t start = 0;
     for (size_t end; (end = in.find('\0', start)) != std::string::npos; start = end + 1)
-        fields.push_back(in.substr(start, end - start));
+        fields.emplace_back(in.substr(start, end - start));
     if (start != in.size())
         fields.clear();  // cut short
     return fields;
@@ -105,7 +105,41 @@ bool Number(const std::string& text, int& value)
     return true;
 }
 
+// The five fields of a choice, from fields[first] on.
+bool ChoiceFromFields(const std::vector<std::string>& fields, size_t first, FontChoice& choice)
+{
+    if (fields.size() < first + 5)
+        return false;
+    const std::string* field = fields.data() + first;
+    FontChoice read;
+    if (field[0].empty() || field[2].empty() || !Number(field[1], read.plainIndex) || !Number(field[3], read.boldIndex)
+        || (field[4] != "0" && field[4] != "1"))
+        return false;
+    read.plain = field[0];
+    read.bold = field[2];
+    read.embolden = field[4] == "1";
+    choice = read;
+    return true;
+}
+
 }  // namespace
+
+std::string EncodeFontChoice(const FontChoice& choice)
+{
+    std::string out;
+    for (const std::string& field : {choice.plain, std::to_string(choice.plainIndex), choice.bold,
+                                     std::to_string(choice.boldIndex), std::string(choice.embolden ? "1" : "0")}) {
+        out += field;
+        out += '\0';
+    }
+    return out;
+}
+
+bool DecodeFontChoice(std::string_view in, FontChoice& choice)
+{
+    std::vector<std::string> fields = Split(in);
+    return fields.size() == 5 && ChoiceFromFields(fields, 0, choice);
+}
 
 std::string FontCacheFile()
 {
@@ -186,15 +220,11 @@ bool ReadFontCache(const std::string& file, FontChoice& choice, std::string& fin
         content.append(buffer, size_t(got));
     }
     close(fd);
+    // The header, the fingerprint, the choice's five fields, its files' state.
     std::vector<std::string> fields = Split(content);
     FontChoice read;
-    if (fields.size() != 8 || fields[0] != kHeader || fields[2].empty()
-        || fields[4].empty() || !Number(fields[3], read.plainIndex) || !Number(fields[5], read.boldIndex)
-        || (fields[6] != "0" && fields[6] != "1"))
+    if (fields.size() != 8 || fields[0] != kHeader || !ChoiceFromFields(fields, 2, read))
         return false;
-    read.plain = fields[2];
-    read.bold = fields[4];
-    read.embolden = fields[6] == "1";
     if (fields[7] != FileFingerprint(read))
         return false;
     choice = read;
@@ -206,12 +236,7 @@ void WriteFontCache(const std::string& file, const std::string& fingerprint, con
 {
     if (file.empty())
         return;
-    std::string out;
-    for (const std::string& field :
-         {std::string(kHeader), fingerprint, choice.plain, std::to_string(choice.plainIndex), choice.bold,
-          std::to_string(choice.boldIndex), std::string(choice.embolden ? "1" : "0"), FileFingerprint(choice)}) {
-        out += field;
-        out += '\0';
-    }
+    std::string out = std::string(kHeader) + '\0' + fingerprint + '\0' + EncodeFontChoice(choice)
+        + FileFingerprint(choice) + '\0';
     ReplaceFileAtomically(file.c_str(), out.data(), out.size());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // The files fontconfig chose for the two styles, kept between runs so that a
 // start where nothing fontconfig reads has changed need not ask it again.
@@ -13,6 +14,12 @@ struct FontChoice {
 
     bool operator==(const FontChoice&) const = default;
 };
+
+// The choice as fields in the order above, each ended by a zero byte; indices
+// and embolden in decimal.
+std::string EncodeFontChoice(const FontChoice& choice);
+// False for anything Encode did not write, leaving choice as it was.
+bool DecodeFontChoice(std::string_view in, FontChoice& choice);
 
 // The cache file: $XDG_CACHE_HOME (when absolute), else ~/.cache, then
 // ruxel-ti-bopp/fonts. Empty when neither is known.

@@ -24,46 +24,8 @@
 #include "render/FontFileReader.h"
 #include "support/Utf8.h"
 
-// Where the two faces come from. Sent from a search process as the fields in
-// this order, each ended by a zero byte; index and embolden in decimal.
-struct FontEngine::FontFiles : FontChoice {
-    std::string Encode() const
-    {
-        std::string out;
-        for (const std::string& field : {plain, std::to_string(plainIndex), bold, std::to_string(boldIndex),
-                                         std::string(embolden ? "1" : "0")}) {
-            out += field;
-            out += '\0';
-        }
-        return out;
-    }
-
-    bool Decode(const std::string& in)
-    {
-        std::vector<std::string> fields;
-        size_t start = 0;
-        for (size_t end; (end = in.find('\0', start)) != std::string::npos; start = end + 1)
-            fields.push_back(in.substr(start, end - start));
-        if (fields.size() != 5 || start != in.size() || fields[0].empty() || fields[2].empty())
-            return false;
-        auto number = [](const std::string& text, int& value) {
-            char* end = nullptr;
-            errno = 0;
-            long parsed = std::strtol(text.c_str(), &end, 10);
-            if (text.empty() || *end != '\0' || errno != 0 || parsed < 0 || parsed > 0xffff)
-                return false;
-            value = int(parsed);
-            return true;
-        };
-        if (!number(fields[1], plainIndex) || !number(fields[3], boldIndex)
-            || (fields[4] != "0" && fields[4] != "1"))
-            return false;
-        plain = fields[0];
-        bold = fields[2];
-        embolden = fields[4] == "1";
-        return true;
-    }
-};
+// Where the two faces come from; sent from a search process as Encode writes it.
+struct FontEngine::FontFiles : FontChoice {};
 
 struct FontEngine::Face {
     FT_Face face = nullptr;  // opened when first used
@@ -415,7 +377,7 @@ void FontEngine::BeginRequireFonts()
         close(ends[0]);
         FontFiles files;
         std::string reason;
-        std::string answer = FindFontFiles(files, reason, false) ? files.Encode() : std::string();
+        std::string answer = FindFontFiles(files, reason, false) ? EncodeFontChoice(files) : std::string();
         for (size_t done = 0; done < answer.size();) {
             ssize_t wrote = write(ends[1], answer.data() + done, answer.size() - done);
             if (wrote < 0 && errno == EINTR)
@@ -456,7 +418,7 @@ void FontEngine::EndRequireFonts()
         FontFiles files;
         // No answer (the child failed or found nothing): the search below
         // says why, or finds what the child could not.
-        if (!fFaces[0] && files.Decode(answer))
+        if (!fFaces[0] && DecodeFontChoice(answer, files))
             Adopt(files, lock, false);
     } else if (fCached) {
         std::unique_ptr<FontFiles> cached = std::move(fCached);

@@ -27,6 +27,7 @@
 #include "display/sdl/X11Errors.h"
 #include "render/FontEngine.h"
 #include "render/Surface.h"
+#include "support/CpuRelax.h"
 
 namespace {
 
@@ -553,11 +554,7 @@ void SdlDisplay::AwaitFrameAwake()
             sched_yield();
             yieldAt = now + kYieldNs;
         }
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#elif defined(__aarch64__)
-        asm volatile("yield");
-#endif
+        CpuRelax();
     }
 }
 
