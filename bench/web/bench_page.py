@@ -4,7 +4,8 @@
     bench_page.py --page build/web --rules build/web-host/tools/board-rules
 
 - navigation until the first frame of the board is on a canvas (a first visit:
-  a fresh profile), when the program's script began to run and when the
+  a fresh profile, in a browser that has started; and the same visit straight
+  after the browser's launch), when the program's script began to run and when the
   runtime was ready (module compiled and instantiated, the threads' workers
   loaded, glyphs and settings read); the same for a repeat visit (the same
   profile again, the service worker in charge);
@@ -78,12 +79,23 @@ def main():
     print(f'first visit (scale 1, gzip -9): {total} bytes ({total / 1e6:.2f} MB, goal <= 1 MB)')
 
     server = cdp.Server(options.page)
-    firsts, scripts, readies, presses, compiles, repeats = [], [], [], [], [], []
+    firsts, scripts, readies, presses, compiles, repeats, launched = [], [], [], [], [], [], []
     idle = baseline = None
     try:
         for run in range(RUNS):
+            # The same first visit straight after the browser's launch, its
+            # start-up sharing the processors with the page's.
+            cold = cdp.Browser()
+            try:
+                launched.append(load(cold, server.url)['firstPresent'])
+            finally:
+                cold.close()
             browser = cdp.Browser()  # a fresh profile: a first visit each time
             try:
+                # A player opens the address in a browser that is already
+                # running: its own start-up is not the page's.
+                browser.navigate('about:blank')
+                time.sleep(1)
                 timings = load(browser, server.url)
                 firsts.append(timings['firstPresent'])
                 compiles.append(browser.evaluate(
@@ -137,13 +149,15 @@ def main():
 
     first = statistics.median(firsts)
     ready = statistics.median(readies)
-    print(f'navigation to the first frame, first visit: median {first:.0f} ms of {RUNS} (goal <= 400 ms) '
+    print(f'navigation to the first frame, first visit in a running browser: median {first:.0f} ms of {RUNS} (goal <= 400 ms) '
           f'[{" ".join(f"{x:.0f}" for x in firsts)}]; '
           + (f'the script began at {statistics.median(scripts):.0f} ms, ' if scripts else '') +
           f'the runtime was ready (module fetched, compiled, instantiated, workers, glyphs and settings loaded) '
           f'at {ready:.0f} ms, {100 * ready / first:.0f} %; '
           f'compiling the module alone takes {statistics.median(compiles):.0f} ms, '
           f'{100 * statistics.median(compiles) / first:.0f} %')
+    print(f'navigation to the first frame, first visit as the browser starts: median {statistics.median(launched):.0f} ms '
+          f'of {len(launched)}')
     if repeats:
         print(f'navigation to the first frame, repeat visit (service worker in charge): '
               f'median {statistics.median(repeats):.0f} ms of {len(repeats)}')
