@@ -9,12 +9,13 @@
 // --settings=DIR keeps the settings in DIR, which the runner keeps across
 // starts as a player's home does; without it each start is a first start in a
 // folder of its own.
+#include <ftw.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <ftw.h>
-#include <unistd.h>
 #include <string>
 
 #include "app/Message.h"
@@ -91,6 +92,9 @@ int main(int argc, char** argv)
     if (settings == nullptr && mkdtemp(folder) == nullptr)
         return 1;
     setenv("XDG_CONFIG_HOME", settings != nullptr ? settings : folder, 1);
+    // The font choice is kept beside the settings, as in a player's home.
+    const std::string cache = std::string(settings != nullptr ? settings : folder) + "/cache";
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
     GameWnd::SetClock(GameWnd::HeldClock);
 
     std::unique_ptr<SdlDisplay> display = CreateSdlDisplay("game-window", scale);

@@ -214,7 +214,7 @@ protected:
     }
 };
 
-TEST_F(KeptChoice, ItsFontsServeWhileTheyOpenAndTheChoiceIsRenewed)
+TEST_F(KeptChoice, ItsFontsServeWhileTheyOpenAndAStaleOneIsForgotten)
 {
     const char* dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     FontChoice kept;
@@ -224,9 +224,21 @@ TEST_F(KeptChoice, ItsFontsServeWhileTheyOpenAndTheChoiceIsRenewed)
     Start();
     EXPECT_EQ(FontEngine::Default().FontFile(FontStyle::Plain), dejavu);
     EXPECT_GT(FontEngine::Default().Metrics(FontStyle::Plain, 10).ascent, 0);
-    // The fingerprint was foreign: fontconfig was asked again for next time.
-    FontChoice renewed = Searched();
-    EXPECT_NE(renewed.bold, dejavu) << "fontconfig has a bold face here";
+    // The fingerprint was foreign: the next start asks fontconfig.
+    struct stat info;
+    EXPECT_NE(stat(FontCacheFile().c_str(), &info), 0);
+}
+
+TEST_F(KeptChoice, ACurrentOneStaysAsItIs)
+{
+    const char* dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    FontChoice kept;
+    kept.plain = kept.bold = dejavu;
+    kept.embolden = true;
+    WriteFontCache(FontCacheFile(), FontLookupFingerprint(), kept);
+    Start();
+    EXPECT_EQ(FontEngine::Default().FontFile(FontStyle::Bold), dejavu);
+    EXPECT_EQ(Searched(), kept);
 }
 
 TEST_F(KeptChoice, ANoFontFileSendsTheStartToFontconfig)

@@ -232,6 +232,12 @@ bool ReadFontCache(const std::string& file, FontChoice& choice, std::string& fin
     return true;
 }
 
+void ForgetFontCache(const std::string& file)
+{
+    if (!file.empty())
+        unlink(file.c_str());
+}
+
 void WriteFontCache(const std::string& file, const std::string& fingerprint, const FontChoice& choice)
 {
     if (file.empty())

@@ -34,5 +34,8 @@ std::string FontLookupFingerprint();
 // file gives false.
 bool ReadFontCache(const std::string& file, FontChoice& choice, std::string& fingerprint);
 
+// Removes file, so that the next start asks fontconfig.
+void ForgetFontCache(const std::string& file);
+
 // Replaces file atomically; failing to write it only costs the next start.
 void WriteFontCache(const std::string& file, const std::string& fingerprint, const FontChoice& choice);

@@ -90,17 +90,11 @@ bool Match(FcConfig* config, int weight, FontFound& found)
     return ok;
 }
 
-// The check of last start's choice asks fontconfig from a thread of its own
-// while a window may ask it for a character; each call ends in FcFini, which
-// must not pull the configuration from under the other.
-std::mutex gFontconfig;
-
 // Reading fontconfig's configuration is most of what finding a font costs, so
 // both weights are asked of one configuration. No bold match leaves bold empty.
 // Untidy leaves fontconfig's memory as it is, for a process about to end.
 bool FindFonts(FontFound& plain, FontFound& bold, std::string& reason, bool tidy)
 {
-    std::lock_guard fontconfig(gFontconfig);
     FcConfig* config = FcInitLoadConfigAndFonts();
     if (config == nullptr) {
         reason = "fontconfig could not load its configuration";
@@ -126,7 +120,6 @@ bool FindFonts(FontFound& plain, FontFound& bold, std::string& reason, bool tidy
 // is read then and handed back at once, as at start-up.
 bool MatchCharacter(char32_t character, FontFound& found)
 {
-    std::lock_guard fontconfig(gFontconfig);
     FcConfig* config = FcInitLoadConfigAndFonts();
     if (config == nullptr)
         return false;
@@ -440,22 +433,20 @@ void FontEngine::KeepChoice(const FontFiles& files, const std::string& fingerpri
 {
     if (fKeeper.joinable())
         return;
-    // Off the start's path: the fingerprint stats some hundred files, and a
-    // changed one means a whole search. Taken after the search, so that
-    // fontconfig's own cache files it may just have written are part of it.
+    // Off the start's path: the fingerprint stats some hundred files. Taken
+    // after the search, so that fontconfig's own cache files it may just have
+    // written are part of it. A kept choice that fontconfig might no longer
+    // make goes: the next start searches in its child, as a first start does,
+    // rather than this process holding fontconfig's whole configuration now.
     fKeeper = std::thread([files, fingerprint] {
         const std::string file = FontCacheFile();
-        std::string now = FontLookupFingerprint();
+        const std::string now = FontLookupFingerprint();
         if (now == fingerprint)
             return;
-        FontFiles current = files;
-        std::string reason;
-        if (!fingerprint.empty() && !FindFontFiles(current, reason))
-            return;
-        // The search itself may have written fontconfig's cache.
-        if (!fingerprint.empty())
-            now = FontLookupFingerprint();
-        WriteFontCache(file, now, current);
+        if (fingerprint.empty())
+            WriteFontCache(file, now, files);
+        else
+            ForgetFontCache(file);
     });
 }
 

@@ -86,7 +86,7 @@ private:
     // Opens the plain face of files; a failure ends the program when fatal.
     bool Adopt(const FontFiles& files, std::unique_lock<std::mutex>& lock, bool fatal = true);
     // Keeps files for the next start, made under fingerprint ("" when just
-    // searched), in a thread of its own; rewritten when fontconfig would now
+    // searched), in a thread of its own; forgotten when fontconfig might now
     // choose otherwise.
     void KeepChoice(const FontFiles& files, const std::string& fingerprint);
 
