@@ -210,7 +210,7 @@ protected:
     {
         FontEngine::Default().BeginRequireFonts();
         FontEngine::Default().EndRequireFonts();
-        FontEngine::Default().SettleChoice();
+        FontEngine::Default().CheckChoice();
     }
 };
 

@@ -128,7 +128,7 @@ void FontEngine::RequireFonts()
 
 void FontEngine::BeginRequireFonts() {}
 
-void FontEngine::SettleChoice() {}
+void FontEngine::CheckChoice() {}
 
 void FontEngine::EndRequireFonts()
 {

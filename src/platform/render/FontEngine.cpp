@@ -207,7 +207,6 @@ FontEngine::FontEngine() = default;
 // Runs at exit, when no window thread draws any more.
 FontEngine::~FontEngine()
 {
-    SettleChoice();
     fGlyphs.clear();
     fFallbacks.clear();
     for (std::unique_ptr<Face>& face : fFallbackFaces)
@@ -431,29 +430,33 @@ void FontEngine::EndRequireFonts()
 
 void FontEngine::KeepChoice(const FontFiles& files, const std::string& fingerprint)
 {
-    if (fKeeper.joinable())
-        return;
-    // Off the start's path: the fingerprint stats some hundred files. Taken
-    // after the search, so that fontconfig's own cache files it may just have
-    // written are part of it. A kept choice that fontconfig might no longer
-    // make goes: the next start searches in its child, as a first start does,
-    // rather than this process holding fontconfig's whole configuration now.
-    fKeeper = std::thread([files, fingerprint] {
-        const std::string file = FontCacheFile();
-        const std::string now = FontLookupFingerprint();
-        if (now == fingerprint)
-            return;
-        if (fingerprint.empty())
-            WriteFontCache(file, now, files);
-        else
-            ForgetFontCache(file);
-    });
+    fKept = std::make_unique<FontFiles>(files);
+    fKeptFingerprint = fingerprint;
 }
 
-void FontEngine::SettleChoice()
+void FontEngine::CheckChoice()
 {
-    if (fKeeper.joinable())
-        fKeeper.join();
+    std::unique_ptr<FontFiles> kept;
+    std::string fingerprint;
+    {
+        std::lock_guard lock(fMutex);
+        kept = std::move(fKept);
+        fingerprint = std::move(fKeptFingerprint);
+    }
+    if (!kept)
+        return;
+    // Taken after the search, so that fontconfig's own cache files it may just
+    // have written are part of it. A kept choice that fontconfig might no
+    // longer make goes: the next start searches in its child, as a first start
+    // does, rather than this process holding fontconfig's whole configuration.
+    const std::string file = FontCacheFile();
+    const std::string now = FontLookupFingerprint();
+    if (now == fingerprint)
+        return;
+    if (fingerprint.empty())
+        WriteFontCache(file, now, *kept);
+    else
+        ForgetFontCache(file);
 }
 
 FontEngine::Face& FontEngine::Load(FontStyle style, std::unique_lock<std::mutex>& lock)

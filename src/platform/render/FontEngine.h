@@ -5,7 +5,6 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -59,9 +58,10 @@ public:
     // no child could be started or it gave none, searches itself.
     void BeginRequireFonts();
     void EndRequireFonts();
-    // Waits for the check of the kept choice that EndRequireFonts may have left
-    // running, before the program ends.
-    void SettleChoice();
+    // Keeps the choice EndRequireFonts made for the next start, or forgets it
+    // when fontconfig might now choose otherwise: some hundred stats, so the
+    // display asks for it once its first window shows.
+    void CheckChoice();
 
     FontMetrics Metrics(FontStyle style, float size);
     // The pen's advance over text; equals what DrawString moves.
@@ -85,9 +85,7 @@ private:
     static bool FindFontFiles(FontFiles& files, std::string& reason, bool tidy = true);
     // Opens the plain face of files; a failure ends the program when fatal.
     bool Adopt(const FontFiles& files, std::unique_lock<std::mutex>& lock, bool fatal = true);
-    // Keeps files for the next start, made under fingerprint ("" when just
-    // searched), in a thread of its own; forgotten when fontconfig might now
-    // choose otherwise.
+    // Files for CheckChoice, made under fingerprint ("" when just searched).
     void KeepChoice(const FontFiles& files, const std::string& fingerprint);
 
     FontEngine();
@@ -105,7 +103,8 @@ private:
     int fSearchChild = -1;
     std::unique_ptr<FontFiles> fCached;  // last start's choice, between Begin and EndRequireFonts
     std::string fCachedFingerprint;
-    std::thread fKeeper;
+    std::unique_ptr<FontFiles> fKept;  // for CheckChoice
+    std::string fKeptFingerprint;
     void* fLibrary = nullptr;  // FT_Library, kept out of this header
     std::unique_ptr<Face> fFaces[2];
     std::unordered_map<uint64, std::unique_ptr<GlyphBitmap>> fGlyphs;

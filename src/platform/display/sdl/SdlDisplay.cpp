@@ -282,8 +282,8 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(BString* error, int32_t scale)
 
 SdlDisplay::~SdlDisplay()
 {
-    // The font choice for the next start may still be written.
-    FontEngine::Default().SettleChoice();
+    // The font choice for the next start, where no window ever showed.
+    FontEngine::Default().CheckChoice();
     UnrouteQuitSignals();
     WatchLibdecorCommits(nullptr);
     if (fWake.Descriptor() >= 0)

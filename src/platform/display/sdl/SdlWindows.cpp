@@ -16,6 +16,7 @@
 #include "display/sdl/X11Connection.h"
 #include "display/sdl/X11Errors.h"
 #include "display/sdl/X11WindowHints.h"
+#include "render/FontEngine.h"
 #include "render/Surface.h"
 
 
@@ -588,6 +589,9 @@ void SdlDisplay::MapNow(Native& native)
     // The first frame goes out before anything waits for the window manager.
     if (std::shared_ptr<Surface> surface = SurfaceOf(native.id); surface != nullptr)
         PresentNow(native, {UnitBounds(*surface)});
+    // After the first frame, and only then at work: the font choice for the
+    // next start.
+    FontEngine::Default().CheckChoice();
     // A window manager may place a window where it likes while mapping it; only a
     // move after the mapping lands the client area where asked (NoteMoved). The
     // place the window was mapped at is the one it had unmapped, which SDL may
