@@ -115,6 +115,21 @@ geometry() {
                            /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'
 }
 
+wm_move() {  # wm_move ID X Y SETTLE: moved the way the window manager moves it
+  # No --sync: under a window manager the window never lands exactly where
+  # asked, and --sync would wait for that. Then x y w h are where it rests.
+  xdotool windowmove "$1" "$2" "$3" || fail "xdotool could not move the window"
+  local nx ny
+  for _ in $(seq 100); do
+    read -r nx ny w h < <(geometry "$1")
+    [ "$nx $ny" != "$x $y" ] && break
+    sleep 0.02
+  done
+  [ "$nx $ny" != "$x $y" ] || fail "the window manager did not move the window"
+  sleep "$4"
+  read -r x y w h < <(geometry "$1")
+}
+
 press() {  # press SCREEN_X SCREEN_Y [BUTTON]
   # No --sync: it waits for the pointer to move, forever when it is there already;
   # the move and the click travel in order on one connection anyway.
@@ -1168,15 +1183,7 @@ wm-game)
   [ "$now" = "$next" ] || fail "the first press on the window without focus did not count: $now"
 
   # Moved by the window manager: the frame's corner goes to 240,130.
-  xdotool windowmove "$id" 240 130 || fail "xdotool could not move the window"
-  for _ in $(seq 100); do
-    read -r nx ny w h < <(geometry "$id")
-    [ "$nx $ny" != "$x $y" ] && break
-    sleep 0.02
-  done
-  [ "$nx $ny" != "$x $y" ] || fail "the window manager did not move the window"
-  sleep 0.3
-  read -r x y w h < <(geometry "$id")
+  wm_move "$id" 240 130 0.3
   "$x11helper" close "$id" || fail "e2e-x11 close failed"
   wait_exit
   [ "$status" = 0 ] || fail "exit status $status after the close box"
@@ -1398,15 +1405,7 @@ wm-row)
   [ "$(geometry "$id")" = "$x $y 220 480" ] || fail "after fullscreen the window is at $(geometry "$id")"
   wait_board "$start" "after fullscreen"
   # Moved by the window manager (its frame's corner, or for i3 the client area).
-  xdotool windowmove "$id" 300 150 || fail "xdotool could not move the window"
-  for _ in $(seq 100); do
-    read -r nx ny w h < <(geometry "$id")
-    [ "$nx $ny" != "$x $y" ] && break
-    sleep 0.02
-  done
-  [ "$nx $ny" != "$x $y" ] || fail "the window manager did not move the window"
-  sleep 0.2
-  read -r x y w h < <(geometry "$id")
+  wm_move "$id" 300 150 0.2
   close_game
   start_game "$x" "$y"
   close_game

@@ -188,13 +188,3 @@ void FontEngine::Glyphs(FontStyle style, float size, std::string_view text,
         out.push_back(found != fGlyphs.end() ? found->second.get() : &kNone);
     }
 }
-
-int32 FontEngine::StringWidth(FontStyle style, float size, std::string_view text)
-{
-    thread_local std::vector<const GlyphBitmap*> glyphs;
-    Glyphs(style, size, text, glyphs);
-    int32 width = 0;
-    for (const GlyphBitmap* glyph : glyphs)
-        width += glyph->advance;
-    return width;
-}

@@ -574,13 +574,3 @@ void FontEngine::Glyphs(FontStyle style, float size, std::string_view text,
     for (size_t offset = 0; offset < text.size(); offset = utf8::Next(text, offset))
         out.push_back(Glyph(face, style, size64, utf8::Decode(text, offset)));
 }
-
-int32 FontEngine::StringWidth(FontStyle style, float size, std::string_view text)
-{
-    thread_local std::vector<const GlyphBitmap*> glyphs;
-    Glyphs(style, size, text, glyphs);
-    int32 width = 0;
-    for (const GlyphBitmap* glyph : glyphs)
-        width += glyph->advance;
-    return width;
-}

@@ -64,8 +64,17 @@ public:
     void CheckChoice();
 
     FontMetrics Metrics(FontStyle style, float size);
-    // The pen's advance over text; equals what DrawString moves.
-    int32 StringWidth(FontStyle style, float size, std::string_view text);
+    // The pen's advance over text; equals what DrawString moves. The same for
+    // both engines: it is the glyphs' advances.
+    int32 StringWidth(FontStyle style, float size, std::string_view text)
+    {
+        thread_local std::vector<const GlyphBitmap*> glyphs;
+        Glyphs(style, size, text, glyphs);
+        int32 width = 0;
+        for (const GlyphBitmap* glyph : glyphs)
+            width += glyph->advance;
+        return width;
+    }
     // Replaces out with the glyphs of text, one per character. Control characters
     // (below U+0020) have no ink and no advance; malformed bytes show as U+FFFD.
     void Glyphs(FontStyle style, float size, std::string_view text,
