@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_user.h"
 #include "report.h"
 #include "screen_probe.h"
 
@@ -59,6 +60,7 @@ public:
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0)
             return false;
+        static const BenchUser user = ReadBenchUser();
         fStartNs = MonotonicNanoseconds();
         fPid = fork();
         if (fPid < 0) {
@@ -67,6 +69,8 @@ public:
             return false;
         }
         if (fPid == 0) {
+            if (!BecomeBenchUser(user))
+                _exit(126);
             dup2(fds[1], 3);  // dup2 clears close-on-exec on the copy
             std::vector<char*> args;
             for (const std::string& arg : program.argv)

@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "bench_user.h"
+
 namespace {
 
 constexpr int kSquare = 16;
@@ -83,9 +85,12 @@ double StartOnce(Display* display, const Program& program, int x, int y,
     for (const std::string& arg : program.argv)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
+    static const BenchUser user = ReadBenchUser();
     double start = NowMs();
     pid_t child = fork();
     if (child == 0) {
+        if (!BecomeBenchUser(user))
+            _exit(126);
         execv(argv[0], argv.data());
         _exit(127);
     }

@@ -17,6 +17,7 @@ protected:
         ASSERT_FALSE(fFolder.Path().empty());
         setenv("HOME", (fFolder / "home").c_str(), 1);
         unsetenv("XDG_CONFIG_HOME");
+        unsetenv("XDG_CACHE_HOME");
     }
 
     TemporaryFolder fFolder;
@@ -26,23 +27,33 @@ TEST_F(FindDirectory, FollowsTheEnvironmentAtEveryCall)
 {
     struct Case {
         const char* name;
-        const char* configHome;  // null: unset
+        directory_which which;
+        const char* variable;
+        const char* value;  // null: unset
         std::string expected;
     };
     const Case cases[] = {
-        {"absolute XDG_CONFIG_HOME", "/somewhere/config", "/somewhere/config"},
-        {"unset XDG_CONFIG_HOME", nullptr, fFolder / "home/.config"},
-        {"empty XDG_CONFIG_HOME", "", fFolder / "home/.config"},
-        {"relative XDG_CONFIG_HOME is ignored", "relative/config", fFolder / "home/.config"},
+        {"absolute XDG_CONFIG_HOME", B_COMMON_SETTINGS_DIRECTORY, "XDG_CONFIG_HOME", "/somewhere/config",
+         "/somewhere/config"},
+        {"unset XDG_CONFIG_HOME", B_COMMON_SETTINGS_DIRECTORY, "XDG_CONFIG_HOME", nullptr, fFolder / "home/.config"},
+        {"empty XDG_CONFIG_HOME", B_COMMON_SETTINGS_DIRECTORY, "XDG_CONFIG_HOME", "", fFolder / "home/.config"},
+        {"relative XDG_CONFIG_HOME is ignored", B_COMMON_SETTINGS_DIRECTORY, "XDG_CONFIG_HOME", "relative/config",
+         fFolder / "home/.config"},
+        {"absolute XDG_CACHE_HOME", B_USER_CACHE_DIRECTORY, "XDG_CACHE_HOME", "/somewhere/cache", "/somewhere/cache"},
+        {"unset XDG_CACHE_HOME", B_USER_CACHE_DIRECTORY, "XDG_CACHE_HOME", nullptr, fFolder / "home/.cache"},
+        {"relative XDG_CACHE_HOME is ignored", B_USER_CACHE_DIRECTORY, "XDG_CACHE_HOME", "cache",
+         fFolder / "home/.cache"},
+        {"the cache ignores XDG_CONFIG_HOME", B_USER_CACHE_DIRECTORY, "XDG_CONFIG_HOME", "/somewhere/config",
+         fFolder / "home/.cache"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.configHome != nullptr)
-            setenv("XDG_CONFIG_HOME", c.configHome, 1);
-        else
-            unsetenv("XDG_CONFIG_HOME");
+        unsetenv("XDG_CONFIG_HOME");
+        unsetenv("XDG_CACHE_HOME");
+        if (c.value != nullptr)
+            setenv(c.variable, c.value, 1);
         BPath path;
-        ASSERT_EQ(find_directory(B_COMMON_SETTINGS_DIRECTORY, &path), B_OK);
+        ASSERT_EQ(find_directory(c.which, &path), B_OK);
         EXPECT_EQ(std::string(path.Path()), c.expected);
     }
 }

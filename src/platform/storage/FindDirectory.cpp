@@ -63,22 +63,33 @@ status_t find_directory(directory_which which, BPath* path, bool createIt)
 {
     if (path == nullptr)
         return B_BAD_VALUE;
-    if (which != B_COMMON_SETTINGS_DIRECTORY) {
-        path->Unset();
-        return B_BAD_VALUE;
+    const char* variable = nullptr;
+    const char* fallback = nullptr;
+    switch (which) {
+        case B_COMMON_SETTINGS_DIRECTORY:
+            variable = "XDG_CONFIG_HOME";
+            fallback = ".config";
+            break;
+        case B_USER_CACHE_DIRECTORY:
+            variable = "XDG_CACHE_HOME";
+            fallback = ".cache";
+            break;
+        default:
+            path->Unset();
+            return B_BAD_VALUE;
     }
-    // A relative $XDG_CONFIG_HOME is invalid by the XDG rules and ignored.
+    // A relative path in the variable is invalid by the XDG rules and ignored.
     std::string directory;
-    const char* configHome = getenv("XDG_CONFIG_HOME");
-    if (IsAbsolute(configHome)) {
-        directory = configHome;
+    const char* chosen = getenv(variable);
+    if (IsAbsolute(chosen)) {
+        directory = chosen;
     } else {
         std::string home;
         if (!HomeDirectory(&home)) {
             path->Unset();
             return B_ENTRY_NOT_FOUND;
         }
-        directory = home + (home.back() == '/' ? "" : "/") + ".config";
+        directory = home + (home.back() == '/' ? "" : "/") + fallback;
     }
     if (createIt) {
         status_t status = create_directory(directory.c_str());

@@ -15,10 +15,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/Application.h"
+#include "display/sdl/ComposeCache.h"
 #include "display/sdl/DesktopScale.h"
 #include "display/sdl/SdlNative.h"
 #include "display/sdl/LibdecorFrames.h"
@@ -178,6 +180,8 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(BString* error, int32_t scale)
     TolerateVanishedWakeTargets();
     WatchForLostConnection();
 
+    // Xlib reads it once, when SDL opens the input method.
+    std::optional<ComposeCacheOffer> composeCache(std::in_place);
     BString reason;
     bool open = false;
     if (SDL_GetHint(SDL_HINT_VIDEODRIVER) != nullptr) {
@@ -210,6 +214,7 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(BString* error, int32_t scale)
         }
         SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     }
+    composeCache.reset();
     if (open && IsStandIn(SDL_GetCurrentVideoDriver()) && !DriverRequested(SDL_GetCurrentVideoDriver())) {
         reason = "no X server or Wayland compositor, only SDL's stand-in driver ";
         reason += SDL_GetCurrentVideoDriver();
