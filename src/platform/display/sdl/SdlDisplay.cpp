@@ -180,7 +180,8 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(BString* error, int32_t scale)
     TolerateVanishedWakeTargets();
     WatchForLostConnection();
 
-    // Xlib reads it once, when SDL opens the input method.
+    // Only while SDL starts: Xlib looks for the compiled compose table once,
+    // when SDL opens its input method.
     std::optional<ComposeCacheOffer> composeCache(std::in_place);
     BString reason;
     bool open = false;
