@@ -745,6 +745,13 @@ wayland)
   # shows its own over the windows once a client takes text input, as the game
   # does, and it takes the presses meant for the board.
   printf '[shell]\npanel-position=none\n[input-method]\npath=\n' >"$work/weston.ini"
+  # weston's x11 backend learns where the pointer is when it enters the output's
+  # window (see with-compositor): the pointer waits outside the window, in the
+  # screen's last corner, so that the first move into it places it.
+  read -r root_width root_height < <(xwininfo -root | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
+  [ "${root_width:-0}" -gt $((640 * scale)) ] && [ "${root_height:-0}" -gt $((640 * scale)) ] ||
+    fail "the X screen (${root_width}x$root_height) leaves no pixel outside weston's window; set XVFB_SCREEN"
+  xdotool mousemove $((root_width - 1)) $((root_height - 1)) || fail "xdotool could not move the pointer"
   XDG_RUNTIME_DIR="$runtime" weston --backend=x11-backend.so --socket=wayland-e2e --width=640 \
     --height=640 --scale="$scale" --config="$work/weston.ini" --idle-time=0 >"$work/weston.log" 2>&1 &
   weston_pid=$!
@@ -894,6 +901,24 @@ wl-game)
     done
     fail "$what (the board there reads $("$board" read "$work/shot.ppm" "$x" "$y" "$s"))"
   }
+  # A compositor hands the keyboard back to the game once it has taken the
+  # game's request for it, on a loaded machine maybe after the window before is
+  # gone: a key typed until then reaches no window, so it is typed again. A
+  # second one changes nothing here: the game takes no key while a modal
+  # window is open, and an Undo with nothing left to undo does nothing.
+  key_until() {  # KEY WHAT COMMAND...: KEY, typed up to 3 times, until COMMAND succeeds on a new screenshot
+    local key=$1 what=$2
+    shift 2
+    for _ in 1 2 3; do
+      xdotool key "$key" || fail "xdotool could not type"
+      for _ in $(seq 20); do
+        shot
+        "$@" && return 0
+        sleep 0.05
+      done
+    done
+    fail "$what (the board there reads $("$board" read "$work/shot.ppm" "$x" "$y" "$s"))"
+  }
   shows() { "$board" find "$work/shot.ppm" "$1" >/dev/null 2>&1; }
   hidden() { ! shows "$1"; }
   at_place() { [ "$("$board" find "$work/shot.ppm" "$1" 2>/dev/null)" = "$x $y" ]; }
@@ -946,8 +971,7 @@ EOF
   modal() {  # SHORTCUT IMAGE WHAT TITLE WINDOW: the window (WINDOW the whole of it,
     # IMAGE its top-left part) opens, shows in full, is modal, closes on Return
     local modal_x modal_y modal_w modal_h seen point px py column row image=$2 what=$3 title=$4
-    xdotool key "$1" || fail "xdotool could not type"
-    wait_screen "$3 did not show in full after $1" shows "$2"
+    key_until "$1" "$3 did not show in full after $1" shows "$2"
     fixed_size "$4" yes
     read -r modal_x modal_y < <("$board" find "$work/shot.ppm" "$2")
     read -r modal_w modal_h < <(identify -format '%w %h\n' "$5")
@@ -1004,8 +1028,7 @@ EOF
   modal ctrl+r "$work/rules.ppm" "the rules alert" Info "$work/rules.png"
   modal ctrl+l "$work/fame.ppm" "the hall of fame" Ruxel-Fame "$work/fame.png"
   modal ctrl+b "$work/about.ppm" "the about window" About "$work/about.png"
-  xdotool key ctrl+z || fail "xdotool could not type"
-  wait_screen "Ctrl+Z after the about window closed did not bring back $start" board_is "$start"
+  key_until ctrl+z "Ctrl+Z after the about window closed did not bring back $start" board_is "$start"
 
   # File menu by its title, then Up twice from the bottom: Quit, Deutsch.
   press $((x + 15 * s)) $((y + 10 * s))
