@@ -145,13 +145,6 @@ void Display::SetWindowTitle(WindowId id, const char* title)
     NativeSetTitle(id, title != nullptr ? title : "");
 }
 
-void Display::Present(WindowId id, BRect changed)
-{
-    if (!changed.IsValid())
-        return;
-    NativePresent(id, changed);
-}
-
 void Display::Present(WindowId id, const std::vector<BRect>& changed)
 {
     std::vector<BRect> valid;

@@ -93,10 +93,9 @@ public:
     void HideWindow(WindowId id);
     void MoveWindow(WindowId id, BPoint leftTop);
     void SetWindowTitle(WindowId id, const char* title);
-    // changed is in window coordinates (units, not pixels); the pixels are already
-    // painted.
-    void Present(WindowId id, BRect changed);
-    // The rectangles one update painted, shown together as one frame.
+    // The rectangles one update painted, shown together as one frame; in window
+    // coordinates (units, not pixels), invalid ones skipped. The pixels are
+    // already painted.
     void Present(WindowId id, const std::vector<BRect>& changed);
 
     // A window thread reports each message it has finished, update pass included.

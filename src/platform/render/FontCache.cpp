@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "storage/AtomicFile.h"
+#include "storage/FindDirectory.h"
+#include "storage/Path.h"
 
 extern char** environ;
 
@@ -143,8 +145,10 @@ bool DecodeFontChoice(std::string_view in, FontChoice& choice)
 
 std::string FontCacheFile()
 {
-    std::string folder = XdgFolder("XDG_CACHE_HOME", ".cache");
-    return folder.empty() ? std::string() : folder + "/ruxel-ti-bopp/fonts";
+    BPath folder;
+    if (find_directory(B_USER_CACHE_DIRECTORY, &folder) != B_OK)
+        return "";
+    return std::string(folder.Path()) + "/ruxel-ti-bopp/fonts";
 }
 
 std::string FontLookupFingerprint()

@@ -21,8 +21,8 @@ std::string EncodeFontChoice(const FontChoice& choice);
 // False for anything Encode did not write, leaving choice as it was.
 bool DecodeFontChoice(std::string_view in, FontChoice& choice);
 
-// The cache file: $XDG_CACHE_HOME (when absolute), else ~/.cache, then
-// ruxel-ti-bopp/fonts. Empty when neither is known.
+// The cache file: ruxel-ti-bopp/fonts in the user's cache folder
+// ($XDG_CACHE_HOME when absolute, else ~/.cache). Empty without a home.
 std::string FontCacheFile();
 
 // What fontconfig's answer depends on: the times, sizes and inodes of its
