@@ -156,8 +156,19 @@ FameWnd::FameWnd(long lang, int remaining, int clicks)
     }
 }
 
-// Closing in any other way than the buttons keeps nothing of this window.
 FameWnd::~FameWnd() = default;
+
+bool FameWnd::QuitRequested()
+{
+    // The session ends while the player types: the result is kept under the
+    // name typed so far, as OK would keep it. No new game follows, and nobody
+    // is left to read an alert.
+    if (!fKept && fTable.newEntry != ScoreTable::kNoNewEntry && fNameField != nullptr) {
+        fKept = true;
+        fTable.confirmEntry(fNameField->Text());
+    }
+    return true;
+}
 
 void FameWnd::MessageReceived(BMessage* message)
 {
@@ -170,8 +181,10 @@ void FameWnd::MessageReceived(BMessage* message)
         case kFameConfirm:
             // Ranked again into the table as the file holds it now, so a result
             // that another running copy saved meanwhile is kept as well.
-            if (fTable.newEntry != ScoreTable::kNoNewEntry)
+            if (!fKept && fTable.newEntry != ScoreTable::kNoNewEntry) {
+                fKept = true;
                 fTable.confirmEntry(fNameField->Text());
+            }
             // A finished game asks for the next one, whether or not it entered.
             if (fOpenedFor >= 0 && be_app != nullptr)
                 be_app->PostMessage(kNextGame);

@@ -15,6 +15,9 @@ public:
     ~FameWnd() override;
 
     void MessageReceived(BMessage* message) override;
+    // Asked only when the application quits: a logout, a signal or a lost
+    // display. The close box and the buttons never come here.
+    bool QuitRequested() override;
 
     // The table of this window, loaded when it is built; the result is
     // already ranked in.
@@ -32,4 +35,5 @@ private:
     ScoreTable fTable;
     int32 fOpenedFor;                   // < 0: opened for viewing
     BTextControl* fNameField = nullptr; // only with a new entry
+    bool fKept = false;                 // the new entry was confirmed
 };

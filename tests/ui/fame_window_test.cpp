@@ -329,14 +329,21 @@ TEST_F(FameTest, OkAndResetWithoutANewEntry)
     EXPECT_EQ(Row(1), (Cells{"1", "", "", "", ""}));
 }
 
-TEST_F(FameTest, ClosingWithTheApplicationKeepsNothing)
+// A logout, a signal or a lost display reaches the window as the
+// application's quit request: the result it waits for is kept under the name
+// typed so far, and nothing else is saved.
+TEST_F(FameTest, TheSessionsEndKeepsTheResultUnderTheNameTypedSoFar)
 {
     Open(1, 12, 34);
-    Display().InjectText("Zoë");
+    Display().InjectText("Zo");
     ASSERT_TRUE(Idle());
     ASSERT_TRUE(Session().Quit());
-    EXPECT_EQ(fApp->newGames, 0);
-    EXPECT_FALSE(Stored().HasInt32("Anzahl")) << "the result is not kept";
+    EXPECT_EQ(fApp->newGames, 0) << "no new game at the end";
+    BMessage stored = Stored();
+    EXPECT_EQ(Int32(stored, "Anzahl", -1), 1);
+    EXPECT_EQ(Int32(stored, "P0", -1), 12);
+    EXPECT_EQ(Int32(stored, "Z0", -1), 34);
+    EXPECT_STREQ(String(stored, "N0", "<none>"), "Zo");
 }
 
 TEST_F(FameTest, StoredNamesTooWideForTheirCellAreCutWithAnEllipsis)
