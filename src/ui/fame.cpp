@@ -7,6 +7,7 @@
 
 #include "app/Application.h"
 #include "app/Message.h"
+#include "interface/Alert.h"
 #include "interface/Button.h"
 #include "interface/InterfaceDefs.h"
 #include "interface/StringView.h"
@@ -97,7 +98,8 @@ BString FittedName(const BString& name, const BView* cell)
 
 FameWnd::FameWnd(long lang, int remaining, int clicks)
     : BWindow(BRect(0, 0, 370, 210), "Ruxel-Fame", B_MODAL_WINDOW, B_NOT_RESIZABLE, B_CURRENT_WORKSPACE),
-      fOpenedFor(remaining)
+      fOpenedFor(remaining),
+      fLanguage(lang)
 {
     const bool english = lang != 0;
 
@@ -174,6 +176,10 @@ void FameWnd::MessageReceived(BMessage* message)
 {
     switch (message->what) {
         case kFameReset:
+            // A stray Tab and Space, or a click meant for something else, must
+            // not empty a table that cannot be brought back.
+            if (!ResetConfirmed())
+                break;
             fTable.count = 0;
             writeScore();
             Quit();
@@ -194,6 +200,18 @@ void FameWnd::MessageReceived(BMessage* message)
             BWindow::MessageReceived(message);
             break;
     }
+}
+
+bool FameWnd::ResetConfirmed()
+{
+    const bool english = fLanguage != 0;
+    // Cancel is the last button, so Enter and Escape keep the table.
+    BAlert* alert = new BAlert(english ? "Reset" : "löschen",
+                               english ? "Empty the hall of fame? Its results cannot be brought back."
+                                       : "Die Bestenliste leeren? Ihre Ergebnisse lassen sich nicht zurückholen.",
+                               english ? "Reset" : "löschen", english ? "Cancel" : "Abbrechen", nullptr,
+                               B_WIDTH_AS_USUAL, B_EVEN_SPACING, B_WARNING_ALERT);
+    return alert->Go() == 0;
 }
 
 void FameWnd::readScore() { fTable.readScore(); }

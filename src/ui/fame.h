@@ -28,12 +28,15 @@ public:
     static constexpr int32 kMaximumNameLength = 100;
 
 private:
+    // Asks before the table is emptied; true for Reset.
+    bool ResetConfirmed();
     void readScore();
     void writeScore();
     void addScore(int remaining, int clicks);
 
     ScoreTable fTable;
     int32 fOpenedFor;                   // < 0: opened for viewing
+    long fLanguage;                     // 0: German
     BTextControl* fNameField = nullptr; // only with a new entry
     bool fKept = false;                 // the new entry was confirmed
 };
