@@ -1182,7 +1182,9 @@ wm-game)
   # The next shortcut reaches the game: no retry, a key lost is a failure.
   xdotool key ctrl+b
   above "About" 130 130
-  # Its OK button, bottom right of the 311 x 201 window.
+  # Its OK button, bottom right of the 311 x 201 window; a press sooner than
+  # the double-click time after the window appeared is not taken.
+  sleep 0.5
   press $((130 + 270)) $((130 + 177))
   gone "About"
 
