@@ -1,5 +1,6 @@
 #include "ui/fame.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -13,6 +14,7 @@
 #include "interface/StringView.h"
 #include "interface/TextControl.h"
 #include "interface/View.h"
+#include "storage/StorageDefs.h"
 #include "support/Utf8.h"
 #include "ui/messages.h"
 
@@ -181,7 +183,7 @@ void FameWnd::MessageReceived(BMessage* message)
             if (!ResetConfirmed())
                 break;
             fTable.count = 0;
-            writeScore();
+            TellOf(writeScore());
             Quit();
             break;
         case kFameConfirm:
@@ -189,7 +191,7 @@ void FameWnd::MessageReceived(BMessage* message)
             // that another running copy saved meanwhile is kept as well.
             if (!fKept && fTable.newEntry != ScoreTable::kNoNewEntry) {
                 fKept = true;
-                fTable.confirmEntry(fNameField->Text());
+                TellOf(fTable.confirmEntry(fNameField->Text()));
             }
             // A finished game asks for the next one, whether or not it entered.
             if (fOpenedFor >= 0 && be_app != nullptr)
@@ -215,5 +217,60 @@ bool FameWnd::ResetConfirmed()
 }
 
 void FameWnd::readScore() { fTable.readScore(); }
-void FameWnd::writeScore() { fTable.writeScore(); }
+ScoreSave FameWnd::writeScore() { return fTable.writeScore(); }
+
+namespace {
+
+// Set once the player was told that a save failed; a save that catches up
+// clears it, so that the next failure is told again.
+std::atomic<bool> sToldOfFailure{false};
+
+std::string ReasonText(status_t status, bool english)
+{
+    switch (status) {
+        case B_PERMISSION_DENIED:
+        case B_READ_ONLY_DEVICE:
+            return english ? "the folder or the file may not be written" : "Ordner oder Datei dürfen nicht geschrieben werden";
+        case B_DEVICE_FULL:
+            return english ? "the disk is full" : "der Datenträger ist voll";
+        case B_IS_A_DIRECTORY:
+            return english ? "a folder stands where the file belongs" : "an der Stelle der Datei steht ein Ordner";
+        case B_NOT_A_DIRECTORY:
+            return english ? "a file stands where a folder belongs" : "an der Stelle eines Ordners steht eine Datei";
+        case B_NO_INIT:
+        case B_ENTRY_NOT_FOUND:
+            return english ? "there is no settings folder" : "es gibt keinen Ordner für die Einstellungen";
+        default:
+            return std::string(english ? "the file could not be written (" : "die Datei ließ sich nicht schreiben (")
+                + StatusText(status) + ")";
+    }
+}
+
+}  // namespace
+
+void FameWnd::TellOf(const ScoreSave& save)
+{
+    const bool english = fLanguage != 0;
+    std::string text;
+    if (save.status != B_OK) {
+        if (sToldOfFailure.exchange(true))
+            return;
+        const std::string reason = ReasonText(save.status, english);
+        text = english ? "The hall of fame could not be saved to “" + std::string(save.path.String()) + "”: "
+                             + reason + ".\n\nThe result is kept until the game quits, and every later save "
+                             "tries again."
+                       : "Die Bestenliste ließ sich nicht in „" + std::string(save.path.String()) + "“ speichern: "
+                             + reason + ".\n\nDas Ergebnis bleibt erhalten, bis das Spiel endet, und jedes "
+                             "weitere Speichern versucht es erneut.";
+    } else if (save.caughtUp) {
+        sToldOfFailure.store(false);
+        text = english ? "The hall of fame is saved to “" + std::string(save.path.String()) + "” now."
+                       : "Die Bestenliste ist jetzt in „" + std::string(save.path.String()) + "“ gespeichert.";
+    } else {
+        return;
+    }
+    BAlert* alert = new BAlert("Info", text.c_str(), "OK", nullptr, nullptr, B_WIDTH_AS_USUAL,
+                               B_EVEN_SPACING, save.status != B_OK ? B_WARNING_ALERT : B_INFO_ALERT);
+    alert->Go();
+}
 void FameWnd::addScore(int remaining, int clicks) { fTable.addScore(remaining, clicks); }

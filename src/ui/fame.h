@@ -31,7 +31,10 @@ private:
     // Asks before the table is emptied; true for Reset.
     bool ResetConfirmed();
     void readScore();
-    void writeScore();
+    ScoreSave writeScore();
+    // Tells the player of a save that failed, once a run, and of one that
+    // caught up after it; what became of the table is always on standard error.
+    void TellOf(const ScoreSave& save);
     void addScore(int remaining, int clicks);
 
     ScoreTable fTable;

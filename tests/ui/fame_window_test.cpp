@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <filesystem>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -417,6 +418,56 @@ TEST_F(FameTest, ResetAsksFirstWithCancelAsTheDefault)
         ASSERT_TRUE(PressOk());
         EXPECT_EQ(Int32(Stored(), "Anzahl", -1), 1);
     }
+}
+
+// A folder where the settings file belongs: no save can keep the table. The
+// player is told once, the hall of fame shows the results until the program
+// ends, and the first save that works after the fault is gone keeps them all.
+TEST_F(FameTest, AFailedSaveIsToldOnceAndItsResultKeptUntilASaveWorks)
+{
+    std::filesystem::create_directories(fSettings.File());
+    Open(1, 5, 41);
+    Display().InjectText("Zoë");
+    Display().InjectKey("\n");
+    ASSERT_TRUE(Idle());
+    std::vector<std::string> texts = AlertTexts();
+    ASSERT_EQ(texts.size(), 2u) << "an alert tells of the failed save";
+    EXPECT_EQ(texts[0], "The hall of fame could not be saved to “" + fSettings.File()
+                            + "”: a folder stands where the file belongs.\n\nThe result is kept until the game "
+                              "quits, and every later save tries again.");
+    Display().InjectKey("\n", 0, AlertId());
+    ASSERT_TRUE(Idle());
+    EXPECT_FALSE(IsOpen());
+    EXPECT_EQ(fApp->newGames, 1);
+
+    // Another failure, in German: nothing more is said.
+    Open(0, 7, 10);
+    Display().InjectText("Bert");
+    Display().InjectKey("\n");
+    ASSERT_TRUE(Idle());
+    EXPECT_TRUE(AlertTexts().empty()) << "told once";
+    EXPECT_FALSE(IsOpen());
+
+    Open(1, -1, -1);
+    EXPECT_EQ(Row(1), (Cells{"1", "5", "41", "Zoë", Today()})) << "kept in memory";
+    EXPECT_EQ(Row(2), (Cells{"2", "7", "10", "Bert", Today()}));
+    ASSERT_TRUE(PressOk());
+
+    std::filesystem::remove(fSettings.File());
+    Open(0, 9, 1);
+    Display().InjectText("Cleo");
+    Display().InjectKey("\n");
+    ASSERT_TRUE(Idle());
+    texts = AlertTexts();
+    ASSERT_EQ(texts.size(), 2u) << "an alert tells that the save caught up";
+    EXPECT_EQ(texts[0], "Die Bestenliste ist jetzt in „" + fSettings.File() + "“ gespeichert.");
+    Display().InjectKey("\n", 0, AlertId());
+    ASSERT_TRUE(Idle());
+    BMessage stored = Stored();
+    EXPECT_EQ(Int32(stored, "Anzahl", -1), 3);
+    EXPECT_STREQ(String(stored, "N0", ""), "Zoë");
+    EXPECT_STREQ(String(stored, "N1", ""), "Bert");
+    EXPECT_STREQ(String(stored, "N2", ""), "Cleo");
 }
 
 // A logout, a signal or a lost display reaches the window as the
