@@ -100,19 +100,26 @@ TPreferences::TPreferences(const char* fileName) : BMessage('pref'), fStatus(B_N
 
 TPreferences::~TPreferences()
 {
-    Save();
+    if (!fSaved)
+        Write();
 }
 
-void TPreferences::Save()
+status_t TPreferences::Save()
+{
+    fSaved = true;
+    return Write();
+}
+
+status_t TPreferences::Write()
 {
     if (fPath.InitCheck() != B_OK)
-        return;
+        return fStatus != B_OK ? fStatus : B_NO_INIT;
     const char* path = fPath.Path();
     // Replacing needs only the folder's permission; a file we could not read
     // (another user's, a damaged disk) would be lost to an empty record.
     if (fLoaded == Loaded::unreadable) {
         ReportFailedSave(path, "the file there cannot be read", fStatus);
-        return;
+        return fStatus != B_OK ? fStatus : B_PERMISSION_DENIED;
     }
     std::vector<char> record;
     status_t status = Flatten(&record);
@@ -127,7 +134,7 @@ void TPreferences::Save()
     }
     if (status != B_OK) {
         ReportFailedSave(path, "the settings do not fit in one record", status);
-        return;
+        return status;
     }
     // A record we refused may be damaged or come from a newer version; its
     // bytes stay beside it so that a person can still recover them. A file
@@ -144,7 +151,7 @@ void TPreferences::Save()
         status = CopyFileAtomically(path, copy.c_str());
         if (status != B_OK) {
             ReportFailedSave(path, ("its unreadable record could not be kept as " + copy).c_str(), status);
-            return;
+            return status;
         }
         fLoaded = Loaded::nothing;
     }
@@ -155,6 +162,7 @@ void TPreferences::Save()
         fLock.IsLocked() ? StaleTemporaries::kRemoveStale : StaleTemporaries::kKeep);
     if (status != B_OK)
         ReportFailedSave(path, "the file could not be replaced", status);
+    return status;
 }
 
 float TPreferences::GetFloat(const char* key, float defaultValue) const

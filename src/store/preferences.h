@@ -18,8 +18,8 @@ BMessage GameSettingsOf(const BMessage& settings);
 // From construction to the end of the save the store holds the settings
 // file's lock, so the load-change-save cycles of two stores, in two threads
 // or two running copies of the game, never interleave.
-// Nothing is reported to the caller; a getter yields its default, and a save
-// that fails prints one line on standard error.
+// A getter yields its default; a save that fails prints one line on standard
+// error, and Save tells a caller that wants to know.
 class TPreferences : public BMessage {
 public:
     explicit TPreferences(const char* fileName);
@@ -36,6 +36,12 @@ public:
     void SetFloat(const char* key, float value);
     void SetInt32(const char* key, int32 value);
 
+    // Writes the file now and says whether it was kept; the destructor then
+    // writes nothing more.
+    status_t Save();
+    // The settings file, or "" when the settings directory is unknown.
+    const char* Path() const { return fPath.InitCheck() == B_OK ? fPath.Path() : ""; }
+
     // False when the lock could not be had within a second; the store then
     // works without it.
     bool IsLocked() const { return fLock.IsLocked(); }
@@ -48,10 +54,11 @@ private:
         unreadable,  // the file is there but cannot be opened for reading
     };
 
-    void Save();
+    status_t Write();
 
     BPath fPath;       // unset when the settings directory is unknown
     status_t fStatus;  // of the last loading step
     Loaded fLoaded = Loaded::nothing;
+    bool fSaved = false;
     FileLock fLock;
 };

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 #include <utility>
+#include <vector>
 
 #include "app/Clock.h"
 #include "store/preferences.h"
@@ -23,6 +25,38 @@ struct EntryKeys {
         snprintf(name, sizeof name, "N%d", static_cast<int>(index));
     }
 };
+
+// Confirmed results that no save has kept yet, for the rest of the run.
+struct UnsavedResult {
+    int32 remaining;
+    int32 clicks;
+    int32 date;
+    BString name;
+};
+
+std::mutex sUnsavedMutex;
+std::vector<UnsavedResult> sUnsaved;
+
+bool HasUnsaved()
+{
+    std::lock_guard<std::mutex> guard(sUnsavedMutex);
+    return !sUnsaved.empty();
+}
+
+// After a save: a kept file holds every result kept before, or, after a
+// reset, the player wanted them gone.
+ScoreSave NoteSave(status_t status, const char* path, bool hadUnsaved)
+{
+    ScoreSave save;
+    save.status = status;
+    save.path = path;
+    if (status == B_OK && hadUnsaved) {
+        std::lock_guard<std::mutex> guard(sUnsavedMutex);
+        sUnsaved.clear();
+        save.caughtUp = true;
+    }
+    return save;
+}
 
 }  // namespace
 
@@ -48,6 +82,31 @@ void ScoreTable::Load(const TPreferences& preferences)
         if (preferences.FindString(keys.name, &text) == B_OK)
             name[index].SetTo(text);
     }
+    RankInUnsaved();
+}
+
+void ScoreTable::RankInUnsaved()
+{
+    std::vector<UnsavedResult> unsaved;
+    {
+        std::lock_guard<std::mutex> guard(sUnsavedMutex);
+        unsaved = sUnsaved;
+    }
+    const int32 keptEntry = newEntry;
+    for (const UnsavedResult& result : unsaved) {
+        // Another copy of the game may have saved it meanwhile from its own
+        // memory; no result is there twice.
+        bool present = false;
+        for (int32 index = 0; index < count && !present; index++)
+            present = remaining[index] == result.remaining && clicks[index] == result.clicks
+                && date[index] == result.date && name[index] == result.name;
+        if (present)
+            continue;
+        RankIn(result.remaining, result.clicks, result.date);
+        if (newEntry != kNoNewEntry)
+            name[newEntry] = result.name;
+    }
+    newEntry = keptEntry;
 }
 
 void ScoreTable::Store(TPreferences& preferences) const
@@ -69,10 +128,23 @@ void ScoreTable::readScore()
     Load(preferences);
 }
 
-void ScoreTable::writeScore()
+ScoreSave ScoreTable::writeScore()
 {
+    const bool hadUnsaved = HasUnsaved();
     TPreferences preferences(kSettingsFileName);
     Store(preferences);
+    return NoteSave(preferences.Save(), preferences.Path(), hadUnsaved);
+}
+
+ScoreSave ScoreTable::SaveWithUnsaved(TPreferences& preferences)
+{
+    const bool hadUnsaved = HasUnsaved();
+    if (hadUnsaved) {
+        ScoreTable table;
+        table.Load(preferences);
+        table.Store(preferences);
+    }
+    return NoteSave(preferences.Save(), preferences.Path(), hadUnsaved);
 }
 
 void ScoreTable::addScore(int32 remainingBlocks, int32 clickCount)
@@ -80,24 +152,31 @@ void ScoreTable::addScore(int32 remainingBlocks, int32 clickCount)
     RankIn(remainingBlocks, clickCount, fClock());
 }
 
-void ScoreTable::confirmEntry(const char* newName)
+ScoreSave ScoreTable::confirmEntry(const char* newName)
 {
     if (newEntry < 0 || newEntry >= std::clamp(count, int32(0), kMaximumEntries))
-        return;
+        return ScoreSave();
     int32 entryRemaining = remaining[newEntry];
     int32 entryClicks = clicks[newEntry];
     int32 entryDate = date[newEntry];
     // The store holds the lock from this load to its save, so a result that
     // another copy of the game saved since this table was read is kept.
+    const bool hadUnsaved = HasUnsaved();
     TPreferences preferences(kSettingsFileName);
     for (BString& entryName : name)
         entryName = "";
     Load(preferences);
     RankIn(entryRemaining, entryClicks, entryDate);
     if (newEntry == kNoNewEntry)
-        return;
+        return ScoreSave();
     name[newEntry].SetTo(newName != nullptr ? newName : "");
     Store(preferences);
+    ScoreSave save = NoteSave(preferences.Save(), preferences.Path(), hadUnsaved);
+    if (save.status != B_OK) {
+        std::lock_guard<std::mutex> guard(sUnsavedMutex);
+        sUnsaved.push_back({entryRemaining, entryClicks, entryDate, name[newEntry]});
+    }
+    return save;
 }
 
 void ScoreTable::RankIn(int32 remainingBlocks, int32 clickCount, int32 resultDate)

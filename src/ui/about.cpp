@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <new>
 #include <vector>
 
 #include "app/Message.h"
 #include "app/Roster.h"
+#include "display/Display.h"
+#include "interface/Alert.h"
 #include "interface/Button.h"
 #include "interface/InterfaceDefs.h"
 #include "ui/messages.h"
@@ -156,8 +160,22 @@ void TAboutView::MouseDown(BPoint where)
     std::vector<char> address(Text() + start, Text() + end);
     address.push_back('\0');
     char* args[] = {address.data()};
-    be_roster->Launch("application/x-vnd.Be.URL.http", 1, args);
+    const status_t launched = be_roster->Launch("application/x-vnd.Be.URL.http", 1, args);
     Highlight(linkStart, linkEnd);
+    if (launched == B_ENTRY_NOT_FOUND || launched == B_ERROR)
+        TellOfNoBrowser(address.data());
+}
+
+void TAboutView::TellOfNoBrowser(const char* address) const
+{
+    if (Display* display = Display::Current())
+        display->SetClipboardText(address);
+    const bool english = std::strcmp(Text(), about_text::kGerman) != 0;
+    const std::string text = english
+        ? std::string("No web browser could be opened. The address is on the clipboard:\n\n") + address
+        : std::string("Es ließ sich kein Webbrowser öffnen. Die Adresse liegt in der Zwischenablage:\n\n") + address;
+    BAlert* alert = new BAlert("Info", text.c_str(), "OK");
+    alert->Go();
 }
 
 TPicView::TPicView(BRect frame) : BView(frame, "", 2, B_WILL_DRAW) {}

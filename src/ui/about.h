@@ -27,6 +27,11 @@ public:
 
     int32_t linkStart;
     int32_t linkEnd;
+
+private:
+    // Without a browser the address must still reach the player.
+    void TellOfNoBrowser(const char* address) const;
+
 };
 
 // A picture strip that the about window once had; nothing creates it.

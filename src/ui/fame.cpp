@@ -1,5 +1,6 @@
 #include "ui/fame.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -7,11 +8,13 @@
 
 #include "app/Application.h"
 #include "app/Message.h"
+#include "interface/Alert.h"
 #include "interface/Button.h"
 #include "interface/InterfaceDefs.h"
 #include "interface/StringView.h"
 #include "interface/TextControl.h"
 #include "interface/View.h"
+#include "storage/StorageDefs.h"
 #include "support/Utf8.h"
 #include "ui/messages.h"
 
@@ -97,7 +100,8 @@ BString FittedName(const BString& name, const BView* cell)
 
 FameWnd::FameWnd(long lang, int remaining, int clicks)
     : BWindow(BRect(0, 0, 370, 210), "Ruxel-Fame", B_MODAL_WINDOW, B_NOT_RESIZABLE, B_CURRENT_WORKSPACE),
-      fOpenedFor(remaining)
+      fOpenedFor(remaining),
+      fLanguage(lang)
 {
     const bool english = lang != 0;
 
@@ -156,22 +160,39 @@ FameWnd::FameWnd(long lang, int remaining, int clicks)
     }
 }
 
-// Closing in any other way than the buttons keeps nothing of this window.
 FameWnd::~FameWnd() = default;
+
+bool FameWnd::QuitRequested()
+{
+    // The session ends while the player types: the result is kept under the
+    // name typed so far, as OK would keep it. No new game follows, and nobody
+    // is left to read an alert.
+    if (!fKept && fTable.newEntry != ScoreTable::kNoNewEntry && fNameField != nullptr) {
+        fKept = true;
+        fTable.confirmEntry(fNameField->Text());
+    }
+    return true;
+}
 
 void FameWnd::MessageReceived(BMessage* message)
 {
     switch (message->what) {
         case kFameReset:
+            // A stray Tab and Space, or a click meant for something else, must
+            // not empty a table that cannot be brought back.
+            if (!ResetConfirmed())
+                break;
             fTable.count = 0;
-            writeScore();
+            TellOf(writeScore());
             Quit();
             break;
         case kFameConfirm:
             // Ranked again into the table as the file holds it now, so a result
             // that another running copy saved meanwhile is kept as well.
-            if (fTable.newEntry != ScoreTable::kNoNewEntry)
-                fTable.confirmEntry(fNameField->Text());
+            if (!fKept && fTable.newEntry != ScoreTable::kNoNewEntry) {
+                fKept = true;
+                TellOf(fTable.confirmEntry(fNameField->Text()));
+            }
             // A finished game asks for the next one, whether or not it entered.
             if (fOpenedFor >= 0 && be_app != nullptr)
                 be_app->PostMessage(kNextGame);
@@ -183,6 +204,73 @@ void FameWnd::MessageReceived(BMessage* message)
     }
 }
 
+bool FameWnd::ResetConfirmed()
+{
+    const bool english = fLanguage != 0;
+    // Cancel is the last button, so Enter and Escape keep the table.
+    BAlert* alert = new BAlert(english ? "Reset" : "löschen",
+                               english ? "Empty the hall of fame? Its results cannot be brought back."
+                                       : "Die Bestenliste leeren? Ihre Ergebnisse lassen sich nicht zurückholen.",
+                               english ? "Reset" : "löschen", english ? "Cancel" : "Abbrechen", nullptr,
+                               B_WIDTH_AS_USUAL, B_EVEN_SPACING, B_WARNING_ALERT);
+    return alert->Go() == 0;
+}
+
 void FameWnd::readScore() { fTable.readScore(); }
-void FameWnd::writeScore() { fTable.writeScore(); }
+ScoreSave FameWnd::writeScore() { return fTable.writeScore(); }
+
+namespace {
+
+// Set once the player was told that a save failed; a save that catches up
+// clears it, so that the next failure is told again.
+std::atomic<bool> sToldOfFailure{false};
+
+std::string ReasonText(status_t status, bool english)
+{
+    switch (status) {
+        case B_PERMISSION_DENIED:
+        case B_READ_ONLY_DEVICE:
+            return english ? "the folder or the file may not be written" : "Ordner oder Datei dürfen nicht geschrieben werden";
+        case B_DEVICE_FULL:
+            return english ? "the disk is full" : "der Datenträger ist voll";
+        case B_IS_A_DIRECTORY:
+            return english ? "a folder stands where the file belongs" : "an der Stelle der Datei steht ein Ordner";
+        case B_NOT_A_DIRECTORY:
+            return english ? "a file stands where a folder belongs" : "an der Stelle eines Ordners steht eine Datei";
+        case B_NO_INIT:
+        case B_ENTRY_NOT_FOUND:
+            return english ? "there is no settings folder" : "es gibt keinen Ordner für die Einstellungen";
+        default:
+            return std::string(english ? "the file could not be written (" : "die Datei ließ sich nicht schreiben (")
+                + StatusText(status) + ")";
+    }
+}
+
+}  // namespace
+
+void FameWnd::TellOf(const ScoreSave& save)
+{
+    const bool english = fLanguage != 0;
+    std::string text;
+    if (save.status != B_OK) {
+        if (sToldOfFailure.exchange(true))
+            return;
+        const std::string reason = ReasonText(save.status, english);
+        text = english ? "The hall of fame could not be saved to “" + std::string(save.path.String()) + "”: "
+                             + reason + ".\n\nThe result is kept until the game quits, and every later save "
+                             "tries again."
+                       : "Die Bestenliste ließ sich nicht in „" + std::string(save.path.String()) + "“ speichern: "
+                             + reason + ".\n\nDas Ergebnis bleibt erhalten, bis das Spiel endet, und jedes "
+                             "weitere Speichern versucht es erneut.";
+    } else if (save.caughtUp) {
+        sToldOfFailure.store(false);
+        text = english ? "The hall of fame is saved to “" + std::string(save.path.String()) + "” now."
+                       : "Die Bestenliste ist jetzt in „" + std::string(save.path.String()) + "“ gespeichert.";
+    } else {
+        return;
+    }
+    BAlert* alert = new BAlert("Info", text.c_str(), "OK", nullptr, nullptr, B_WIDTH_AS_USUAL,
+                               B_EVEN_SPACING, save.status != B_OK ? B_WARNING_ALERT : B_INFO_ALERT);
+    alert->Go();
+}
 void FameWnd::addScore(int remaining, int clicks) { fTable.addScore(remaining, clicks); }

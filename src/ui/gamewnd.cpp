@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 
 #include "app/Application.h"
 #include "app/Message.h"
@@ -14,6 +15,7 @@
 #include "interface/Screen.h"
 #include "interface/StringView.h"
 #include "store/preferences.h"
+#include "store/score_table.h"
 #include "ui/about.h"
 #include "ui/desktop_language.h"
 #include "ui/fame.h"
@@ -149,6 +151,11 @@ GameWnd::~GameWnd()
         prefs.SetFloat("wndtop", frame.top);
         prefs.SetInt32("lang", flow.lang);
         prefs.SetInt32("symbols", symbols);
+        // The last save of the run is the last chance for results that an
+        // earlier save could not keep.
+        const ScoreSave save = ScoreTable::SaveWithUnsaved(prefs);
+        if (save.caughtUp)
+            fprintf(stderr, "Ruxel-Ti-Bopp: the hall of fame is saved to %s now\n", save.path.String());
     }
     flow.game.clearHistory();
 }

@@ -1,5 +1,8 @@
+#include <fcntl.h>
 #include <getopt.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -33,6 +36,46 @@ std::string VersionText()
     return std::string(record + kLongInfo, strnlen(record + kLongInfo, 256));
 }
 
+// Which of standard input, output and error were closed when the program
+// started, bit by descriptor.
+unsigned sClosedAtStart = 0;
+
+// A launcher may start the game with descriptors 0 to 2 closed. The next file
+// opened would then take one of them, and the X connection on descriptor 2
+// would receive every line meant for standard error as protocol bytes, which
+// leaves the game hanging in Xlib. /dev/null takes their place first.
+void FillClosedStandardDescriptors()
+{
+    for (int descriptor = 0; descriptor <= 2; descriptor++) {
+        if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        sClosedAtStart |= 1u << descriptor;
+        const int opened = open("/dev/null", O_RDWR | O_CLOEXEC);
+        if (opened >= 0 && opened != descriptor) {
+            // Cannot happen while the lower ones are open, but a descriptor
+            // past 2 must not stay open in the game's place.
+            dup2(opened, descriptor);
+            close(opened);
+        } else if (opened == descriptor) {
+            // Standard descriptors stay open across an exec, as ever.
+            fcntl(descriptor, F_SETFD, 0);
+        }
+    }
+}
+
+// For --help and --version: the text must have reached standard output, as
+// the GNU tools insist, so that a script learns of a closed or full output.
+int FinishOutput()
+{
+    const bool closed = (sClosedAtStart & 2u) != 0;
+    const bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+    if (!closed && !failed)
+        return 0;
+    const char* reason = closed ? std::strerror(EBADF) : std::strerror(errno);
+    std::fprintf(stderr, "ruxel-ti-bopp: write error: %s\n", reason);
+    return 1;
+}
+
 // -1 when the program goes on to open its window, else the exit status.
 int ReadCommandLine(int argc, char** argv)
 {
@@ -51,10 +94,10 @@ int ReadCommandLine(int argc, char** argv)
         switch (found) {
             case 'h':
                 std::fputs(kUsage, stdout);
-                return 0;
+                return FinishOutput();
             case 'V':
                 std::printf("Ruxel-Ti-Bopp %s\n", VersionText().c_str());
-                return 0;
+                return FinishOutput();
             default: {
                 // getopt_long moved on past the word it refused, or stays in it
                 // for a letter among several ("-hx").
@@ -78,6 +121,7 @@ int ReadCommandLine(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    FillClosedStandardDescriptors();
     // Before the display, so that they work in a terminal without one.
     if (int status = ReadCommandLine(argc, argv); status >= 0)
         return status;

@@ -4,8 +4,20 @@
 #include <cstdio>
 
 #include "app/Message.h"
+#include "interface/InterfaceDefs.h"
 
-HeadlessSession::HeadlessSession() : fDisplay(HeadlessDisplay::InstallNew()) {}
+namespace {
+
+constexpr bigtime_t kPlayersClickSpeed = 500000;
+
+}  // namespace
+
+// A test presses a window's buttons as soon as it is idle, which for a
+// player would be a click in flight; the test of that sets its own time.
+HeadlessSession::HeadlessSession() : fDisplay(HeadlessDisplay::InstallNew())
+{
+    set_click_speed(0);
+}
 
 HeadlessSession::~HeadlessSession()
 {
@@ -18,6 +30,7 @@ HeadlessSession::~HeadlessSession()
     fApp.reset();
     BLooper::WaitForAllLoopers();
     Display::Install(nullptr);
+    set_click_speed(kPlayersClickSpeed);
 }
 
 bool HeadlessSession::Start(std::unique_ptr<BApplication> app)

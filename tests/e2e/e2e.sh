@@ -1182,7 +1182,9 @@ wm-game)
   # The next shortcut reaches the game: no retry, a key lost is a failure.
   xdotool key ctrl+b
   above "About" 130 130
-  # Its OK button, bottom right of the 311 x 201 window.
+  # Its OK button, bottom right of the 311 x 201 window; a press sooner than
+  # the double-click time after the window appeared is not taken.
+  sleep 0.5
   press $((130 + 270)) $((130 + 177))
   gone "About"
 
@@ -1488,6 +1490,37 @@ installed)
   finish
   saved=$("$board" settings "$work/config/Ruxel-Ti-Bopp_prefs") || fail "no settings file"
   [ "$saved" = "100 100 1" ] || fail "saved '$saved', expected '100 100 1'"
+  ;;
+
+closed-output)
+  # Started with standard input, output and error closed, as some launchers
+  # start programs: the first line for standard error (a save that fails,
+  # because a folder stands where the settings file belongs) must not reach
+  # the X connection, and SIGTERM ends the game with 0. --help and --version
+  # into a closed or full output fail, as the GNU tools do.
+  export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
+  for args in "--version >&-" "--help >&-" "--version >/dev/full" "--help >/dev/full"; do
+    eval "\"\$game\" $args 2>/dev/null"
+    status=$?
+    [ "$status" != 0 ] || fail "$args: exit status 0"
+  done
+  mkdir -p "$work/config/Ruxel-Ti-Bopp_prefs"
+  env --default-signal=INT "$game" <&- >&- 2>&- &
+  probe_pid=$!
+  id=$(window_id "Ruxel-Ti-Bopp") || exit 1
+  xdotool windowfocus --sync "$id" key ctrl+l
+  fame=$(window_id "Ruxel-Fame") || exit 1
+  xdotool windowfocus --sync "$fame" key Return
+  kill -TERM "$probe_pid"
+  for _ in $(seq 100); do
+    kill -0 "$probe_pid" 2>/dev/null || break
+    sleep 0.02
+  done
+  kill -0 "$probe_pid" 2>/dev/null && fail "still running 2 s after SIGTERM"
+  wait "$probe_pid"
+  status=$?
+  probe_pid=
+  [ "$status" = 0 ] || fail "exit status $status after SIGTERM"
   ;;
 
 *)

@@ -11,6 +11,8 @@
 
 #include "app/Message.h"
 #include "app/Roster.h"
+#include "interface/Alert.h"
+#include "interface/TextView.h"
 #include "headless_fixture.h"
 #include "interface/Button.h"
 #include "interface/InterfaceDefs.h"
@@ -282,6 +284,61 @@ TEST_F(AboutTest, PressesOnTheAddressStartOneBrowserASecond)
     ASSERT_TRUE(Display().InjectPress(screen));
     ASSERT_TRUE(Idle());
     EXPECT_EQ(TakeLaunches().size(), 1u) << "a second later the address opens again";
+}
+
+// With no opener installed, or one that cannot start, a press says so and
+// puts the address on the clipboard, in the window's language.
+TEST_F(AboutTest, WithoutABrowserTheAddressIsShownAndOnTheClipboard)
+{
+    struct Case {
+        const char* name;
+        status_t launched;
+        const char* text;
+        const char* alert;  // its text before the address, or nullptr for none
+    };
+    const Case kCases[] = {
+        {"no opener", B_ENTRY_NOT_FOUND, about_text::kEnglish,
+         "No web browser could be opened. The address is on the clipboard:\n\n"},
+        {"an opener that cannot start", B_ERROR, about_text::kGerman,
+         "Es ließ sich kein Webbrowser öffnen. Die Adresse liegt in der Zwischenablage:\n\n"},
+        {"a browser started", B_OK, about_text::kEnglish, nullptr},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        BRoster::SetLauncherForTesting([&c](const std::vector<std::string>&) { return c.launched; });
+        Display().SetClipboardText("before");
+        Open(c.text);
+        TAboutView* view = Text();
+        ASSERT_NE(view, nullptr);
+        BPoint screen = Locked([&](TAboutWindow*) {
+            float height = 0;
+            BPoint top = view->PointAt(view->linkStart + 5, &height);
+            return view->ConvertToScreen(top + BPoint(1, height / 2));
+        });
+        ASSERT_TRUE(Display().InjectPress(screen));
+        ASSERT_TRUE(Idle());
+        std::string alertText;
+        for (int32 i = 0; i < be_app->CountWindows(); i++) {
+            if (auto* alert = dynamic_cast<BAlert*>(be_app->WindowAt(i))) {
+                alert->Lock();
+                alertText = alert->TextView()->Text();
+                alert->Unlock();
+            }
+        }
+        if (c.alert == nullptr) {
+            EXPECT_EQ(alertText, "");
+            EXPECT_EQ(std::string(Display().ClipboardText().String()), "before");
+        } else {
+            EXPECT_EQ(alertText, std::string(c.alert) + about_text::kAddress);
+            EXPECT_EQ(std::string(Display().ClipboardText().String()), about_text::kAddress);
+            Display().InjectKey("\n", 0, Display().FindWindow("Info"));
+            ASSERT_TRUE(Idle());
+        }
+        EXPECT_EQ(Display().FindWindow("Info"), 0u);
+        Display().InjectKey("\n", 0, fWindow->DisplayId());
+        ASSERT_TRUE(Idle());
+        EXPECT_FALSE(IsOpen());
+    }
 }
 
 TEST_F(AboutTest, OkOrEnterCloseTheWindowOtherCodesDoNot)

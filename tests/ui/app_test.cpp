@@ -88,6 +88,41 @@ TEST_F(AppTest, AFinishedGameAsksForTheNameAndStartsTheNext)
     EXPECT_EQ(table.clicks[0], presses);
 }
 
+// The hall of fame opens over the board with its OK button over board
+// cells: the second press of a fast double click on the last group lands
+// there and must not confirm an empty name.
+TEST_F(AppTest, AClickInFlightDoesNotPressTheHallOfFamesButtons)
+{
+    ASSERT_TRUE(fGame.Start());
+    PlayToTheEnd(fGame);
+    const uint32 fame = fGame.Display().FindWindow("Ruxel-Fame");
+    ASSERT_NE(fame, 0u);
+    const BPoint ok = FrameOf(fGame.Display(), "Ruxel-Fame").LeftTop() + BPoint(185, 191);
+    ASSERT_NE(fGame.Locked([ok](GameWnd* w) { return w->FindView(ok - w->Frame().LeftTop()); }), nullptr)
+        << "OK lies over the game window";
+
+    set_click_speed(10000000);
+    fGame.Display().InjectPress(ok);
+    ASSERT_TRUE(fGame.Idle());
+    EXPECT_EQ(fGame.Display().FindWindow("Ruxel-Fame"), fame) << "the press came too soon after it appeared";
+    EXPECT_FALSE(fSettings.FileExists() && [] {
+        ScoreTable table;
+        table.readScore();
+        return table.count > 0;
+    }()) << "nothing saved";
+
+    // Once the double-click time has passed, the button takes presses.
+    set_click_speed(0);
+    fGame.Display().InjectText("Zoë", 0, fame);
+    fGame.Display().InjectPress(ok);
+    ASSERT_TRUE(fGame.Idle());
+    EXPECT_EQ(fGame.Display().FindWindow("Ruxel-Fame"), 0u);
+    ScoreTable table;
+    table.readScore();
+    ASSERT_EQ(table.count, 1);
+    EXPECT_STREQ(table.name[0].String(), "Zoë");
+}
+
 TEST_F(AppTest, EscapeLeavesEveryDialogAsItsOkDoes)
 {
     ASSERT_TRUE(fGame.Start());

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <filesystem>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -14,10 +15,12 @@
 #include "app/Application.h"
 #include "app/Message.h"
 #include "headless_fixture.h"
+#include "interface/Alert.h"
 #include "interface/Button.h"
 #include "interface/InterfaceDefs.h"
 #include "interface/StringView.h"
 #include "interface/TextControl.h"
+#include "interface/TextView.h"
 #include "support/Utf8.h"
 #include "ui/fame.h"
 #include "ui/messages.h"
@@ -147,6 +150,47 @@ protected:
     }
     bool PressOk() { return Press(BPoint(185, 191)); }
     bool PressReset() { return Press(BPoint(40, 193)); }
+    // Reset, then Reset again in the alert that asks first.
+    bool ResetTable() { return PressReset() && PressAlertButton(0); }
+
+    // The open alert's text and button labels, or {} without one.
+    std::vector<std::string> AlertTexts()
+    {
+        std::vector<std::string> texts;
+        WithAlert([&](BAlert* alert) {
+            texts.push_back(alert->TextView()->Text());
+            for (int32 i = 0; i < alert->CountButtons(); i++)
+                texts.push_back(alert->ButtonAt(i)->Label());
+        });
+        return texts;
+    }
+    bool PressAlertButton(int32 index)
+    {
+        BPoint centre(-1, -1);
+        WithAlert([&](BAlert* alert) {
+            if (index < alert->CountButtons()) {
+                BButton* button = alert->ButtonAt(index);
+                centre = button->ConvertToScreen(button->Bounds()).LeftTop() + BPoint(5, 5);
+            }
+        });
+        bool taken = centre.x >= 0 && Display().InjectPress(centre);
+        return Idle() && taken;
+    }
+    uint32 AlertId() const { return HeadlessDisplay::Current()->FindWindow(fAlertTitle.c_str()); }
+
+    template <class Function>
+    void WithAlert(Function function)
+    {
+        for (int32 i = 0; i < be_app->CountWindows(); i++) {
+            if (auto* alert = dynamic_cast<BAlert*>(be_app->WindowAt(i))) {
+                alert->Lock();
+                fAlertTitle = alert->Title();
+                function(alert);
+                alert->Unlock();
+                return;
+            }
+        }
+    }
 
     BMessage Stored()
     {
@@ -156,6 +200,7 @@ protected:
     }
 
     SettingsFolder fSettings;
+    std::string fAlertTitle;
     RecordingApp* fApp = nullptr;
     FameWnd* fWindow = nullptr;
 };
@@ -316,7 +361,7 @@ TEST_F(FameTest, OkAndResetWithoutANewEntry)
         Open(0, c.remaining, 10);
         EXPECT_EQ(fWindow->NameField(), nullptr);
         EXPECT_EQ(Row(10), (Cells{"10", "10", "10", "P", "2022-03-10"})) << "the table as stored";
-        ASSERT_TRUE(c.reset ? PressReset() : PressOk());
+        ASSERT_TRUE(c.reset ? ResetTable() : PressOk());
         EXPECT_FALSE(IsOpen());
         EXPECT_EQ(fApp->newGames, c.newGames);
         BMessage stored = Stored();
@@ -329,14 +374,117 @@ TEST_F(FameTest, OkAndResetWithoutANewEntry)
     EXPECT_EQ(Row(1), (Cells{"1", "", "", "", ""}));
 }
 
-TEST_F(FameTest, ClosingWithTheApplicationKeepsNothing)
+// Reset asks first, and every way but its own button keeps the table: Enter
+// and Escape press Cancel, the default, as a stray Tab and Space would.
+TEST_F(FameTest, ResetAsksFirstWithCancelAsTheDefault)
+{
+    struct Case {
+        const char* name;
+        long lang;
+        const char* answer;  // a key for the alert, or nullptr to press Cancel
+    };
+    const Case kCases[] = {
+        {"Enter", 1, "\n"},
+        {"Escape", 0, "\x1b"},
+        {"Space", 1, " "},
+        {"a press on Cancel", 0, nullptr},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        StoreTable({{2, 30, LocalTime(2020, 5, 1), "Anna"}});
+        Open(c.lang, -1, -1);
+        // From the keyboard: Tab brings the focus from OK to Reset, Space presses it.
+        Display().InjectKey("\t");
+        Display().InjectKey(" ");
+        ASSERT_TRUE(Idle());
+        const std::vector<std::string> texts = AlertTexts();
+        ASSERT_EQ(texts.size(), 3u) << "an alert with two buttons asks";
+        if (c.lang != 0)
+            EXPECT_EQ(texts, (Cells{"Empty the hall of fame? Its results cannot be brought back.", "Reset", "Cancel"}));
+        else
+            EXPECT_EQ(texts, (Cells{"Die Bestenliste leeren? Ihre Ergebnisse lassen sich nicht zurückholen.",
+                                    "löschen", "Abbrechen"}));
+        EXPECT_EQ(Int32(Stored(), "Anzahl", -1), 1) << "nothing emptied while it asks";
+        if (c.answer != nullptr) {
+            Display().InjectKey(c.answer, 0, AlertId());
+            ASSERT_TRUE(Idle());
+        } else {
+            ASSERT_TRUE(PressAlertButton(1));
+        }
+        EXPECT_TRUE(AlertTexts().empty());
+        EXPECT_TRUE(IsOpen()) << "the hall of fame stays";
+        EXPECT_EQ(Row(1), (Cells{"1", "2", "30", "Anna", "2020-05-1"}));
+        EXPECT_EQ(Int32(Stored(), "Anzahl", -1), 1);
+        ASSERT_TRUE(PressOk());
+        EXPECT_EQ(Int32(Stored(), "Anzahl", -1), 1);
+    }
+}
+
+// A folder where the settings file belongs: no save can keep the table. The
+// player is told once, the hall of fame shows the results until the program
+// ends, and the first save that works after the fault is gone keeps them all.
+TEST_F(FameTest, AFailedSaveIsToldOnceAndItsResultKeptUntilASaveWorks)
+{
+    std::filesystem::create_directories(fSettings.File());
+    Open(1, 5, 41);
+    Display().InjectText("Zoë");
+    Display().InjectKey("\n");
+    ASSERT_TRUE(Idle());
+    std::vector<std::string> texts = AlertTexts();
+    ASSERT_EQ(texts.size(), 2u) << "an alert tells of the failed save";
+    EXPECT_EQ(texts[0], "The hall of fame could not be saved to “" + fSettings.File()
+                            + "”: a folder stands where the file belongs.\n\nThe result is kept until the game "
+                              "quits, and every later save tries again.");
+    Display().InjectKey("\n", 0, AlertId());
+    ASSERT_TRUE(Idle());
+    EXPECT_FALSE(IsOpen());
+    EXPECT_EQ(fApp->newGames, 1);
+
+    // Another failure, in German: nothing more is said.
+    Open(0, 7, 10);
+    Display().InjectText("Bert");
+    Display().InjectKey("\n");
+    ASSERT_TRUE(Idle());
+    EXPECT_TRUE(AlertTexts().empty()) << "told once";
+    EXPECT_FALSE(IsOpen());
+
+    Open(1, -1, -1);
+    EXPECT_EQ(Row(1), (Cells{"1", "5", "41", "Zoë", Today()})) << "kept in memory";
+    EXPECT_EQ(Row(2), (Cells{"2", "7", "10", "Bert", Today()}));
+    ASSERT_TRUE(PressOk());
+
+    std::filesystem::remove(fSettings.File());
+    Open(0, 9, 1);
+    Display().InjectText("Cleo");
+    Display().InjectKey("\n");
+    ASSERT_TRUE(Idle());
+    texts = AlertTexts();
+    ASSERT_EQ(texts.size(), 2u) << "an alert tells that the save caught up";
+    EXPECT_EQ(texts[0], "Die Bestenliste ist jetzt in „" + fSettings.File() + "“ gespeichert.");
+    Display().InjectKey("\n", 0, AlertId());
+    ASSERT_TRUE(Idle());
+    BMessage stored = Stored();
+    EXPECT_EQ(Int32(stored, "Anzahl", -1), 3);
+    EXPECT_STREQ(String(stored, "N0", ""), "Zoë");
+    EXPECT_STREQ(String(stored, "N1", ""), "Bert");
+    EXPECT_STREQ(String(stored, "N2", ""), "Cleo");
+}
+
+// A logout, a signal or a lost display reaches the window as the
+// application's quit request: the result it waits for is kept under the name
+// typed so far, and nothing else is saved.
+TEST_F(FameTest, TheSessionsEndKeepsTheResultUnderTheNameTypedSoFar)
 {
     Open(1, 12, 34);
-    Display().InjectText("Zoë");
+    Display().InjectText("Zo");
     ASSERT_TRUE(Idle());
     ASSERT_TRUE(Session().Quit());
-    EXPECT_EQ(fApp->newGames, 0);
-    EXPECT_FALSE(Stored().HasInt32("Anzahl")) << "the result is not kept";
+    EXPECT_EQ(fApp->newGames, 0) << "no new game at the end";
+    BMessage stored = Stored();
+    EXPECT_EQ(Int32(stored, "Anzahl", -1), 1);
+    EXPECT_EQ(Int32(stored, "P0", -1), 12);
+    EXPECT_EQ(Int32(stored, "Z0", -1), 34);
+    EXPECT_STREQ(String(stored, "N0", "<none>"), "Zo");
 }
 
 TEST_F(FameTest, StoredNamesTooWideForTheirCellAreCutWithAnEllipsis)

@@ -84,7 +84,7 @@ void BButton::MakeFocus(bool focus)
 
 void BButton::MouseDown(BPoint where)
 {
-    if (!fEnabled)
+    if (!fEnabled || (Window() != nullptr && Window()->JustAppeared()))
         return;
     fPressed = true;
     fInside = Bounds().Contains(where);

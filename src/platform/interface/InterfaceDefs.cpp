@@ -1,5 +1,6 @@
 #include "interface/InterfaceDefs.h"
 
+#include <atomic>
 #include <cmath>
 
 #include "app/Message.h"
@@ -61,4 +62,26 @@ bool IsKeyRepeat(const BMessage* message)
     int32 repeat = 0;
     return message != nullptr && message->what == B_KEY_DOWN
         && message->FindInt32("be:key_repeat", &repeat) == B_OK && repeat > 0;
+}
+
+namespace {
+
+std::atomic<bigtime_t> sClickSpeed{500000};
+
+}  // namespace
+
+status_t get_click_speed(bigtime_t* speed)
+{
+    if (speed == nullptr)
+        return B_BAD_VALUE;
+    *speed = sClickSpeed.load();
+    return B_OK;
+}
+
+status_t set_click_speed(bigtime_t speed)
+{
+    if (speed < 0)
+        return B_BAD_VALUE;
+    sClickSpeed.store(speed);
+    return B_OK;
 }

@@ -77,6 +77,11 @@ inline constexpr float B_DISABLED_MARK_TINT = B_LIGHTEN_2_TINT;
 // Alpha is kept; a tint outside [0, 2] (or NaN) is cut to that range (NaN: no tint).
 rgb_color tint_color(rgb_color color, float tint);
 
+// The double-click time in microseconds, 500 ms unless set; any thread.
+// A negative time is refused with B_BAD_VALUE.
+status_t get_click_speed(bigtime_t* speed);
+status_t set_click_speed(bigtime_t speed);
+
 class BMessage;
 // Whether a B_KEY_DOWN is an auto-repeat of a held key ("be:key_repeat" above
 // 0). Keys that confirm or make a move act on the press alone; typing repeats.

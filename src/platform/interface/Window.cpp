@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/Application.h"
+#include "app/Clock.h"
 #include "app/Message.h"
 #include "display/Display.h"
 #include "interface/InterfaceDefs.h"
@@ -117,6 +118,7 @@ void BWindow::Show()
     --fShowLevel;
     bool shown = wasHidden && !IsHidden();
     if (shown) {
+        fShownAt.store(system_time());
         fDirty.assign(1, Bounds());
         if (Display* display = Display::Current(); display != nullptr && fDisplayId != 0)
             display->ShowWindow(fDisplayId);
@@ -162,6 +164,13 @@ void BWindow::Quit()
     if (Display* display = Display::Current(); display != nullptr && fDisplayId != 0)
         display->HideWindow(fDisplayId);
     BLooper::Quit();
+}
+
+bool BWindow::JustAppeared() const
+{
+    bigtime_t speed = 0;
+    get_click_speed(&speed);
+    return system_time() - fShownAt.load() < speed;
 }
 
 bool BWindow::QuitRequested()

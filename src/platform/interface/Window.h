@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -89,6 +90,10 @@ public:
     virtual void Show();
     virtual void Hide();
     bool IsHidden() const;
+    // Whether the window appeared less than the double-click time ago. A
+    // press then was aimed at what lay there before (the second click of a
+    // double click on the window below), and buttons do not take it.
+    bool JustAppeared() const;
 
     void Quit() override;
     bool QuitRequested() override;
@@ -211,6 +216,7 @@ private:
     bool fStarted = false;
     bool fQuitting = false;
     bool fUpdatePosted = false;
+    std::atomic<bigtime_t> fShownAt{0};  // system_time() of the last Show that showed it
     std::shared_ptr<Surface> fSurface;
     int32 fScale = 1;
     uint32 fDisplayId = 0;
