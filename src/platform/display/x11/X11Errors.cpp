@@ -1,4 +1,4 @@
-#include "display/sdl/X11Errors.h"
+#include "display/x11/X11Errors.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>

@@ -1,9 +1,9 @@
 #pragma once
 
 // Where a native window's client area is, against where it was asked to be, in
-// SDL's coordinates (device pixels on X11). Compared in pixels, never in units:
-// at scale 2 a frame of odd width puts the client area between two units.
-// Plain data, no SDL, so that tests can take it alone.
+// the display's native coordinates (device pixels on X11). Compared in pixels,
+// never in units: at scale 2 a frame of odd width puts the client area between
+// two units. Plain data, shared by the displays that place their windows.
 
 struct NativePoint {
     int x = 0;

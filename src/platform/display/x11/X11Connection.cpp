@@ -1,4 +1,4 @@
-#include "display/sdl/X11Connection.h"
+#include "display/x11/X11Connection.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

@@ -2,7 +2,7 @@
 
 #include <csetjmp>
 
-// Kept apart from the SDL display's files: Xlib's own Display type would clash with ours.
+// Kept apart from the X11 display's files: Xlib's own Display type would clash with ours.
 void TolerateVanishedWakeTargets();
 
 // When the X server goes away (the session ends, a remote display drops), Xlib

@@ -10,12 +10,12 @@
 #include <cstring>
 
 #include "app/Message.h"
-#include "display/sdl/SdlNative.h"
-#include "display/sdl/LibdecorFrames.h"
-#include "display/sdl/WaylandBuffers.h"
-#include "display/sdl/X11Connection.h"
-#include "display/sdl/X11Errors.h"
-#include "display/sdl/X11WindowHints.h"
+#include "display/x11/X11Native.h"
+#include "display/x11/LibdecorFrames.h"
+#include "display/x11/WaylandBuffers.h"
+#include "display/x11/X11Connection.h"
+#include "display/x11/X11Errors.h"
+#include "display/x11/X11WindowHints.h"
 #include "render/FontEngine.h"
 #include "render/Surface.h"
 
@@ -38,7 +38,7 @@ SDL_Rect PixelRect(BRect rect, int scale, int width, int height)
 }  // namespace
 
 template <typename Work>
-void SdlDisplay::RunGuarded(Work&& work)
+void X11Display::RunGuarded(Work&& work)
 {
     if (ConnectionLost())
         return;
@@ -52,7 +52,7 @@ void SdlDisplay::RunGuarded(Work&& work)
 
 // Window side: queue, then wake the main thread.
 
-void SdlDisplay::Queue(Request request)
+void X11Display::Queue(Request request)
 {
     {
         std::lock_guard<std::mutex> guard(fRequestMutex);
@@ -61,7 +61,7 @@ void SdlDisplay::Queue(Request request)
     Wake();
 }
 
-void SdlDisplay::NativeCreate(WindowId id, const WindowLook& look)
+void X11Display::NativeCreate(WindowId id, const WindowLook& look)
 {
     Request request(Request::kCreate, id);
     request.look = look;
@@ -78,36 +78,36 @@ void SdlDisplay::NativeCreate(WindowId id, const WindowLook& look)
     Queue(std::move(request));
 }
 
-void SdlDisplay::NativeDestroy(WindowId id)
+void X11Display::NativeDestroy(WindowId id)
 {
     Queue(Request(Request::kDestroy, id));
 }
 
-void SdlDisplay::NativeShow(WindowId id)
+void X11Display::NativeShow(WindowId id)
 {
     Queue(Request(Request::kShow, id));
 }
 
-void SdlDisplay::NativeHide(WindowId id)
+void X11Display::NativeHide(WindowId id)
 {
     Queue(Request(Request::kHide, id));
 }
 
-void SdlDisplay::NativeMove(WindowId id, BPoint leftTop)
+void X11Display::NativeMove(WindowId id, BPoint leftTop)
 {
     Request request(Request::kMove, id);
     request.point = leftTop;
     Queue(std::move(request));
 }
 
-void SdlDisplay::NativeSetTitle(WindowId id, const char* title)
+void X11Display::NativeSetTitle(WindowId id, const char* title)
 {
     Request request(Request::kTitle, id);
     request.title = title;
     Queue(std::move(request));
 }
 
-void SdlDisplay::SetClipboardText(const char* text)
+void X11Display::SetClipboardText(const char* text)
 {
     Display::SetClipboardText(text);
     Request request(Request::kClipboard, 0);
@@ -115,7 +115,7 @@ void SdlDisplay::SetClipboardText(const char* text)
     Queue(std::move(request));
 }
 
-void SdlDisplay::SetPrimarySelectionText(const char* text)
+void X11Display::SetPrimarySelectionText(const char* text)
 {
     Display::SetPrimarySelectionText(text);
     Request request(Request::kPrimarySelection, 0);
@@ -123,7 +123,7 @@ void SdlDisplay::SetPrimarySelectionText(const char* text)
     Queue(std::move(request));
 }
 
-void SdlDisplay::NativePresent(WindowId id, BRect changed)
+void X11Display::NativePresent(WindowId id, BRect changed)
 {
     {
         std::lock_guard<std::mutex> guard(fRequestMutex);
@@ -134,7 +134,7 @@ void SdlDisplay::NativePresent(WindowId id, BRect changed)
 
 // One wake-up for all: woken by the first, the main thread could show it in a
 // frame of its own, and the rest a round trip to the server later.
-void SdlDisplay::NativePresentAll(WindowId id, const std::vector<BRect>& changed)
+void X11Display::NativePresentAll(WindowId id, const std::vector<BRect>& changed)
 {
     {
         std::lock_guard<std::mutex> guard(fRequestMutex);
@@ -144,7 +144,7 @@ void SdlDisplay::NativePresentAll(WindowId id, const std::vector<BRect>& changed
     Wake();
 }
 
-void SdlDisplay::AddPresentLocked(WindowId id, BRect changed)
+void X11Display::AddPresentLocked(WindowId id, BRect changed)
 {
     auto found = std::find_if(fPresents.begin(), fPresents.end(),
                               [id](const PendingPresent& pending) { return pending.id == id; });
@@ -161,7 +161,7 @@ void SdlDisplay::AddPresentLocked(WindowId id, BRect changed)
     }
 }
 
-void SdlDisplay::SetWindowIcon(const uint32_t* pixels, int32_t width, int32_t height)
+void X11Display::SetWindowIcon(const uint32_t* pixels, int32_t width, int32_t height)
 {
     std::vector<IconPicture> pictures;
     if (pixels != nullptr && width > 0 && width == height && width <= 1024)
@@ -169,7 +169,7 @@ void SdlDisplay::SetWindowIcon(const uint32_t* pixels, int32_t width, int32_t he
     SetWindowIcons(std::move(pictures));
 }
 
-void SdlDisplay::SetWindowIcons(std::vector<IconPicture> pictures)
+void X11Display::SetWindowIcons(std::vector<IconPicture> pictures)
 {
     std::erase_if(pictures, [](const IconPicture& picture) {
         return picture.side < 1 || picture.side > 1024
@@ -183,14 +183,14 @@ void SdlDisplay::SetWindowIcons(std::vector<IconPicture> pictures)
     Wake();
 }
 
-void SdlDisplay::SetPresentObserver(std::function<void(const PresentNote&)> observer)
+void X11Display::SetPresentObserver(std::function<void(const PresentNote&)> observer)
 {
     fObserver = std::move(observer);
 }
 
 // Main thread.
 
-void SdlDisplay::ApplyIcon(SDL_Window* window)
+void X11Display::ApplyIcon(SDL_Window* window)
 {
     if (window == nullptr || fIcon == nullptr)
         return;
@@ -200,7 +200,7 @@ void SdlDisplay::ApplyIcon(SDL_Window* window)
         OfferIcons(window, fIconCardinals);
 }
 
-void SdlDisplay::ReplaceIcon(const std::vector<IconPicture>& pictures)
+void X11Display::ReplaceIcon(const std::vector<IconPicture>& pictures)
 {
     if (fIcon != nullptr)
         SDL_FreeSurface(fIcon);
@@ -229,7 +229,7 @@ void SdlDisplay::ReplaceIcon(const std::vector<IconPicture>& pictures)
         ApplyIcon(native->window);
 }
 
-SdlDisplay::Native* SdlDisplay::FindNative(WindowId id)
+X11Display::Native* X11Display::FindNative(WindowId id)
 {
     for (auto& native : fNatives) {
         if (native->id == id)
@@ -238,7 +238,7 @@ SdlDisplay::Native* SdlDisplay::FindNative(WindowId id)
     return nullptr;
 }
 
-SdlDisplay::Native* SdlDisplay::FindNativeBySdlId(uint32_t sdlId)
+X11Display::Native* X11Display::FindNativeBySdlId(uint32_t sdlId)
 {
     for (auto& native : fNatives) {
         if (native->sdlId == sdlId && sdlId != 0)
@@ -247,7 +247,7 @@ SdlDisplay::Native* SdlDisplay::FindNativeBySdlId(uint32_t sdlId)
     return nullptr;
 }
 
-void SdlDisplay::EnsureWakeTarget()
+void X11Display::EnsureWakeTarget()
 {
     // SDL_WaitEvent sleeps only while some window exists to receive its wake-up;
     // with none it polls every millisecond. A hidden one stands in.
@@ -258,7 +258,7 @@ void SdlDisplay::EnsureWakeTarget()
     fWakeTarget = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | fExtraFlags);
 }
 
-void SdlDisplay::RunRequests()
+void X11Display::RunRequests()
 {
     std::vector<Request> requests;
     bool iconChanged = false;
@@ -278,7 +278,7 @@ void SdlDisplay::RunRequests()
         RunRequest(request);
 }
 
-void SdlDisplay::RunRequest(const Request& request)
+void X11Display::RunRequest(const Request& request)
 {
     Native* native = FindNative(request.id);
     switch (request.kind) {
@@ -345,7 +345,7 @@ void SdlDisplay::RunRequest(const Request& request)
     }
 }
 
-void SdlDisplay::CreateNow(const Request& request)
+void X11Display::CreateNow(const Request& request)
 {
     auto created = std::make_unique<Native>();
     created->id = request.id;
@@ -370,7 +370,7 @@ void SdlDisplay::CreateNow(const Request& request)
         ToNative(created->position.y), std::max(1, int(surface->Width()) / shrink),
         std::max(1, int(surface->Height()) / shrink), flags);
     if (created->window == nullptr)
-        std::fprintf(stderr, "SdlDisplay: cannot create a window: %s\n", SDL_GetError());
+        std::fprintf(stderr, "X11Display: cannot create a window: %s\n", SDL_GetError());
     else
         created->sdlId = SDL_GetWindowID(created->window);
     created->placement.asked = created->placement.at
@@ -410,7 +410,7 @@ void SdlDisplay::CreateNow(const Request& request)
     }
 }
 
-void SdlDisplay::AttachFramebuffer(Native& native)
+void X11Display::AttachFramebuffer(Native& native)
 {
     if (native.window == nullptr || native.framebuffer != nullptr)
         return;
@@ -432,25 +432,25 @@ void SdlDisplay::AttachFramebuffer(Native& native)
     native.lent = std::move(surface);
 }
 
-SdlDisplay::HeldSurface::HeldSurface(SdlDisplay& display, Surface& surface) : fDisplay(display)
+X11Display::HeldSurface::HeldSurface(X11Display& display, Surface& surface) : fDisplay(display)
 {
     surface.Mutex().lock();
     fDisplay.fHeldSurface = &surface.Mutex();
 }
 
-SdlDisplay::HeldSurface::~HeldSurface()
+X11Display::HeldSurface::~HeldSurface()
 {
     fDisplay.ReleaseHeldSurface();
 }
 
-void SdlDisplay::ReleaseHeldSurface()
+void X11Display::ReleaseHeldSurface()
 {
     if (fHeldSurface != nullptr)
         fHeldSurface->unlock();
     fHeldSurface = nullptr;
 }
 
-void SdlDisplay::DetachFramebuffer(Native& native)
+void X11Display::DetachFramebuffer(Native& native)
 {
     if (native.lent != nullptr) {
         std::lock_guard<std::mutex> guard(native.lent->Mutex());
@@ -462,7 +462,7 @@ void SdlDisplay::DetachFramebuffer(Native& native)
     native.framebuffer = nullptr;
 }
 
-void SdlDisplay::ShowFramebuffer(Native& native)
+void X11Display::ShowFramebuffer(Native& native)
 {
     if (native.buffers != nullptr) {
         if (std::shared_ptr<Surface> surface = SurfaceOf(native.id))
@@ -480,7 +480,7 @@ void SdlDisplay::ShowFramebuffer(Native& native)
     UpdateRects(native, &all, 1, false);
 }
 
-void SdlDisplay::MoveNow(Native& native, BPoint leftTop)
+void X11Display::MoveNow(Native& native, BPoint leftTop)
 {
     native.position = leftTop;
     // Frame() keeps the asked place where the compositor decides alone.
@@ -501,7 +501,7 @@ void SdlDisplay::MoveNow(Native& native, BPoint leftTop)
     SDL_SetWindowPosition(native.window, placement.asked.x, placement.asked.y);
 }
 
-void SdlDisplay::RunPresents()
+void X11Display::RunPresents()
 {
     std::vector<PendingPresent> presents;
     {
@@ -537,7 +537,7 @@ void SdlDisplay::RunPresents()
     }
 }
 
-void SdlDisplay::MapNow(Native& native)
+void X11Display::MapNow(Native& native)
 {
     if (native.modal) {
         // Marks the dialog as transient for the window it belongs to, so a window
@@ -603,7 +603,7 @@ void SdlDisplay::MapNow(Native& native)
         SDL_SetWindowPosition(native.window, placement.asked.x, placement.asked.y);
 }
 
-bool SdlDisplay::PresentBorrowed(Native& native, const std::vector<BRect>& rects, bool repair)
+bool X11Display::PresentBorrowed(Native& native, const std::vector<BRect>& rects, bool repair)
 {
     Surface& surface = *native.lent;
     bool shown = false;
@@ -641,7 +641,7 @@ bool SdlDisplay::PresentBorrowed(Native& native, const std::vector<BRect>& rects
     return false;
 }
 
-void SdlDisplay::PresentWayland(Native& native, const std::vector<BRect>& rects)
+void X11Display::PresentWayland(Native& native, const std::vector<BRect>& rects)
 {
     std::shared_ptr<Surface> source = SurfaceOf(native.id);
     if (source == nullptr)
@@ -669,7 +669,7 @@ void SdlDisplay::PresentWayland(Native& native, const std::vector<BRect>& rects)
     NotePresented(native);
 }
 
-void SdlDisplay::LibdecorCommitted(libdecor_frame* frame)
+void X11Display::LibdecorCommitted(libdecor_frame* frame)
 {
     xdg_surface* committed = LibdecorXdgSurface(frame);
     for (auto& native : fNatives) {
@@ -682,7 +682,7 @@ void SdlDisplay::LibdecorCommitted(libdecor_frame* frame)
     }
 }
 
-void SdlDisplay::PresentNow(Native& native, const std::vector<BRect>& rects, bool repair)
+void X11Display::PresentNow(Native& native, const std::vector<BRect>& rects, bool repair)
 {
     if (native.buffers != nullptr) {
         PresentWayland(native, rects);
@@ -735,7 +735,7 @@ void SdlDisplay::PresentNow(Native& native, const std::vector<BRect>& rects, boo
         NotePresented(native);
 }
 
-bool SdlDisplay::UpdateRects(Native& native, const SDL_Rect* rects, int count, bool repair)
+bool X11Display::UpdateRects(Native& native, const SDL_Rect* rects, int count, bool repair)
 {
     native.sync.BeginFrame();
     bool shown = SDL_UpdateWindowSurfaceRects(native.window, rects, count) == 0;
@@ -749,7 +749,7 @@ bool SdlDisplay::UpdateRects(Native& native, const SDL_Rect* rects, int count, b
     return shown;
 }
 
-void SdlDisplay::HandleFrameDrawn(const void* xevent)
+void X11Display::HandleFrameDrawn(const void* xevent)
 {
     for (auto& native : fNatives) {
         uint64_t serial = 0;
@@ -770,7 +770,7 @@ void SdlDisplay::HandleFrameDrawn(const void* xevent)
     }
 }
 
-void SdlDisplay::NotePresented(Native& native)
+void X11Display::NotePresented(Native& native)
 {
     if (native.id == fAwaitedFrame)
         fAwaitedFrame = 0;
@@ -785,7 +785,7 @@ void SdlDisplay::NotePresented(Native& native)
     }
 }
 
-void SdlDisplay::RaiseModal()
+void X11Display::RaiseModal()
 {
     // Input for a window under a modal one was dropped: show the user which
     // window holds it.
@@ -809,7 +809,7 @@ void SdlDisplay::RaiseModal()
         PassFocus(modal->window);
 }
 
-void SdlDisplay::Activate(Native& native)
+void X11Display::Activate(Native& native)
 {
     if (native.window == nullptr)
         return;
@@ -820,13 +820,13 @@ void SdlDisplay::Activate(Native& native)
         PassFocus(native.window);
 }
 
-bool SdlDisplay::HoldsFocus(const Native& native) const
+bool X11Display::HoldsFocus(const Native& native) const
 {
     return native.modal && native.mapped && native.window != nullptr
         && (SDL_GetWindowFlags(native.window) & SDL_WINDOW_INPUT_FOCUS) != 0;
 }
 
-void SdlDisplay::ActivateAfterModal(const Native& gone)
+void X11Display::ActivateAfterModal(const Native& gone)
 {
     // Not every window manager hands the focus back to the window a dialog
     // belonged to; without it the next key would go nowhere. The window that
@@ -841,7 +841,7 @@ void SdlDisplay::ActivateAfterModal(const Native& gone)
 
 // What the window manager and the user do to a native window.
 
-void SdlDisplay::HandleWindowEvent(const SDL_WindowEvent& event)
+void X11Display::HandleWindowEvent(const SDL_WindowEvent& event)
 {
     Native* native = FindNativeBySdlId(event.windowID);
     if (native == nullptr)
@@ -889,7 +889,7 @@ void SdlDisplay::HandleWindowEvent(const SDL_WindowEvent& event)
     }
 }
 
-void SdlDisplay::NoteMoved(Native& native, NativePoint reported)
+void X11Display::NoteMoved(Native& native, NativePoint reported)
 {
     // Some window managers put a window of fixed size into fullscreen by
     // moving it alone, to the screen's corner (openbox): no place of the user's.
