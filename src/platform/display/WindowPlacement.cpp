@@ -6,6 +6,7 @@ WindowPlacement::Verdict WindowPlacement::Report(NativePoint now)
     if (now == asked) {
         placing = false;
         movePending = false;
+        puttingBack = false;
         return Verdict::kAsked;
     }
     // Still placing: the window manager's own report is yet to come.
@@ -15,6 +16,15 @@ WindowPlacement::Verdict WindowPlacement::Report(NativePoint now)
         // Once only: a window manager that keeps its place (a tiling one, or one
         // that keeps windows off a panel) has the last word.
         placing = false;
+        puttingBack = true;
+        Ask(asked);
+        return Verdict::kPutBack;
+    }
+    const bool offByFrame = puttingBack && shift == NativePoint{} && !(frame == NativePoint{})
+        && now == NativePoint{asked.x - frame.x, asked.y - frame.y};
+    puttingBack = false;
+    if (offByFrame) {
+        shift = frame;
         Ask(asked);
         return Verdict::kPutBack;
     }
@@ -25,9 +35,12 @@ WindowPlacement::Verdict WindowPlacement::Report(NativePoint now)
 
 bool WindowPlacement::Ask(NativePoint leftTop)
 {
+    // Back to where the window was last seen while a move elsewhere is on its
+    // way: that move must be undone, so this one is asked for too.
+    const bool undoes = movePending && !(asked == leftTop);
     asked = leftTop;
     movedFrom = at;
-    movePending = !(at == leftTop);
+    movePending = !(at == leftTop) || undoes;
     return movePending;
 }
 

@@ -37,10 +37,6 @@ struct X11Display::Native {
     bool fixedSize = false;
     // The client area's place in SDL's coordinates, against the one asked for.
     WindowPlacement placement;
-    // Moved before it was mapped, past SDL: SDL reports that move late, maybe
-    // after the mapping, where it would pass for the window manager's placement.
-    bool unmappedMoveUnreported = false;
-    NativePoint unmappedMove;
     int64_t pressNs = -1;
     // The surface paints straight into SDL's window surface (its pixels here)
     // while it borrows them; null when the pixels are copied there instead.

@@ -65,16 +65,6 @@ void X11Display::NativeCreate(WindowId id, const WindowLook& look)
 {
     Request request(Request::kCreate, id);
     request.look = look;
-    if (std::this_thread::get_id() == fMainThread) {
-        // Made in the main thread, the window gets its native twin and the
-        // framebuffer it paints into before it paints anything; what was queued
-        // before goes first.
-        RunGuarded([&] {
-            RunRequests();
-            CreateNow(request);
-        });
-        return;
-    }
     Queue(std::move(request));
 }
 
@@ -86,6 +76,11 @@ void X11Display::NativeDestroy(WindowId id)
 void X11Display::NativeShow(WindowId id)
 {
     Queue(Request(Request::kShow, id));
+    // Shown from the main thread, before the window's thread paints: the native
+    // twin is made now, at the place the window has by then, and the window
+    // paints straight into its framebuffer from the first frame on.
+    if (std::this_thread::get_id() == fMainThread)
+        RunGuarded([&] { RunRequests(); });
 }
 
 void X11Display::NativeHide(WindowId id)
@@ -329,7 +324,9 @@ void X11Display::RunRequest(const Request& request)
             }
             break;
         case Request::kMove:
-            if (native != nullptr)
+            // A later move is registered already (and a window made since was
+            // made there): only the last one goes to the window manager.
+            if (native != nullptr && WindowFrame(request.id).LeftTop() == request.point)
                 MoveNow(*native, request.point);
             break;
         case Request::kTitle:
@@ -352,7 +349,10 @@ void X11Display::CreateNow(const Request& request)
     created->modal = request.look.modal;
     created->closable = request.look.closable;
     created->resizable = request.look.resizable;
-    created->position = request.look.frame.LeftTop();
+    // Moved since it was registered (a window places itself in its
+    // constructor): made where it is now, so that SDL never places it anew.
+    const BRect frameNow = WindowFrame(request.id);
+    created->position = frameNow.IsValid() ? frameNow.LeftTop() : request.look.frame.LeftTop();
     created->fixedSize = !request.look.resizable;
     Uint32 flags = SDL_WINDOW_HIDDEN | fExtraFlags;
     // SDL has no separate zoom control: a window of fixed size offers none.
@@ -488,17 +488,9 @@ void X11Display::MoveNow(Native& native, BPoint leftTop)
         return;
     WindowPlacement& placement = native.placement;
     const bool moves = placement.Ask(NativePoint{ToNative(leftTop.x), ToNative(leftTop.y)});
-    // Not mapped yet: it is mapped where it is, whatever SDL believes meanwhile.
     if (!native.mapped && !moves)
         return;
-    if (!native.mapped && MoveWithoutWaiting(native.window, placement.asked.x, placement.asked.y)) {
-        placement.at = placement.asked;
-        placement.movePending = false;
-        native.unmappedMoveUnreported = true;
-        native.unmappedMove = placement.asked;
-        return;
-    }
-    SDL_SetWindowPosition(native.window, placement.asked.x, placement.asked.y);
+    SDL_SetWindowPosition(native.window, placement.Request().x, placement.Request().y);
 }
 
 void X11Display::RunPresents()
@@ -600,7 +592,7 @@ void X11Display::MapNow(Native& native)
     placement.placing = WindowManagerRuns(native.window);
     if (!sdl::OnWayland()
         && placement.Ask(NativePoint{ToNative(native.position.x), ToNative(native.position.y)}))
-        SDL_SetWindowPosition(native.window, placement.asked.x, placement.asked.y);
+        SDL_SetWindowPosition(native.window, placement.Request().x, placement.Request().y);
 }
 
 bool X11Display::PresentBorrowed(Native& native, const std::vector<BRect>& rects, bool repair)
@@ -896,23 +888,19 @@ void X11Display::NoteMoved(Native& native, NativePoint reported)
     // Out of fullscreen, it comes back where it was.
     if (native.fixedSize && native.mapped && LeaveFullscreen(native.window))
         return;
-    if (native.unmappedMoveUnreported && reported == native.unmappedMove) {
-        native.unmappedMoveUnreported = false;
-        return;
-    }
     // The server knows where the client area is now; a report may be older, and
     // some window managers report their frame's place.
     NativePoint now = reported;
     ClientAreaOrigin(native.window, &now.x, &now.y);
+    int top = 0, left = 0;
+    if (SDL_GetWindowBordersSize(native.window, &top, &left, nullptr, nullptr) == 0)
+        native.placement.frame = NativePoint{left, top};
     switch (native.placement.Report(now)) {
         case WindowPlacement::Verdict::kAsked:
         case WindowPlacement::Verdict::kStale:
             break;
         case WindowPlacement::Verdict::kPutBack:
-            // Right after the mapping: the window's first frame is still to be
-            // exposed, which a wait here would hold back.
-            if (!MoveWithoutWaiting(native.window, native.placement.asked.x, native.placement.asked.y))
-                SDL_SetWindowPosition(native.window, native.placement.asked.x, native.placement.asked.y);
+            SDL_SetWindowPosition(native.window, native.placement.Request().x, native.placement.Request().y);
             break;
         case WindowPlacement::Verdict::kMoved:
             // Saved in units: the one that holds the client area's first pixel.
