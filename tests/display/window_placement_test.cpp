@@ -78,6 +78,16 @@ TEST(WindowPlacement, PutBackAgainWhenTheWindowManagerPlacesTheClientArea)
     // Off by the frame after a move of the user's: a move of the user's.
     EXPECT_EQ(placement.Report({300, 250}), Verdict::kAsked);
     EXPECT_EQ(placement.Report({298, 232}), Verdict::kMoved);
+
+    // Mapped off by the frame already (SDL placed it on showing it).
+    WindowPlacement mapped;
+    mapped.asked = mapped.at = NativePoint{100, 100};
+    mapped.placing = true;
+    mapped.frame = NativePoint{2, 18};
+    EXPECT_EQ(mapped.Report({98, 82}), Verdict::kPutBack);
+    EXPECT_EQ(mapped.Request(), (NativePoint{102, 118}));
+    EXPECT_EQ(mapped.Report({98, 82}), Verdict::kStale);
+    EXPECT_EQ(mapped.Report({100, 100}), Verdict::kAsked);
 }
 
 TEST(WindowPlacement, AskedMoveIgnoresTheOldPlaceUntilItShows)

@@ -9,6 +9,19 @@ WindowPlacement::Verdict WindowPlacement::Report(NativePoint now)
         puttingBack = false;
         return Verdict::kAsked;
     }
+    // Placed, or put back, off by exactly the frame's edges: the window
+    // manager took the place asked of it for the client area's. Checked before
+    // a stale report, as the put back may have asked for the very place the
+    // window is at.
+    const bool offByFrame = (placing || puttingBack) && shift == NativePoint{} && !(frame == NativePoint{})
+        && now == NativePoint{asked.x - frame.x, asked.y - frame.y};
+    if (offByFrame) {
+        placing = false;
+        puttingBack = false;
+        shift = frame;
+        Ask(asked);
+        return Verdict::kPutBack;
+    }
     // Still placing: the window manager's own report is yet to come.
     if (movePending && now == movedFrom)
         return Verdict::kStale;
@@ -20,14 +33,7 @@ WindowPlacement::Verdict WindowPlacement::Report(NativePoint now)
         Ask(asked);
         return Verdict::kPutBack;
     }
-    const bool offByFrame = puttingBack && shift == NativePoint{} && !(frame == NativePoint{})
-        && now == NativePoint{asked.x - frame.x, asked.y - frame.y};
     puttingBack = false;
-    if (offByFrame) {
-        shift = frame;
-        Ask(asked);
-        return Verdict::kPutBack;
-    }
     movePending = false;
     asked = now;
     return Verdict::kMoved;
