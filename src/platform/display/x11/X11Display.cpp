@@ -277,6 +277,7 @@ std::unique_ptr<X11Display> X11Display::Open(BString* error, int32_t scale)
             return nullptr;
         }
     }
+    KeepConnectionOf(display->fWakeTarget);
     display->UpdateScreenFrames();
     if (int connection = X11ConnectionDescriptor(display->fWakeTarget);
         connection >= 0 && display->fWake.Open()) {
@@ -295,10 +296,9 @@ X11Display::~X11Display()
     if (fWake.Descriptor() >= 0)
         sWakeDescriptor.store(-1);
     if (ConnectionLost()) {
-        // SDL's teardown would talk to the dead server; the process ends anyway.
+        // SDL's teardown has nothing left to talk to; the process ends anyway.
         // The framebuffers stay mapped until then, so a window still painting
-        // paints into memory that is there; and Xlib may still hold its lock,
-        // left behind by the jump out of it, so no surface's is taken now.
+        // paints into memory that is there.
         fNatives.clear();
         return;
     }
@@ -407,28 +407,17 @@ void X11Display::Wake()
 // tries again) or the connection broke on the way.
 bool X11Display::PushWake()
 {
-    std::jmp_buf point;
-    std::jmp_buf* previous = ArmLostConnectionJump(&point);
-    bool pushed = false;
-    if (setjmp(point) == 0) {
-        SDL_Event event;
-        SDL_zero(event);
-        event.type = fWakeEvent;
-        pushed = SDL_PushEvent(&event) == 1;
-    }
-    ArmLostConnectionJump(previous);
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = fWakeEvent;
+    const bool pushed = SDL_PushEvent(&event) == 1;
     return pushed && !ConnectionLost();
 }
 
 void X11Display::WaitAndDispatch()
 {
     if (!ConnectionLost()) {
-        std::jmp_buf point;
-        std::jmp_buf* previous = ArmLostConnectionJump(&point);
-        if (setjmp(point) == 0)
-            DispatchOnce();
-        ArmLostConnectionJump(previous);
-        ReleaseHeldSurface();
+        DispatchOnce();
         if (!ConnectionLost())
             return;
     }
@@ -445,7 +434,7 @@ void X11Display::DispatchOnce()
         // SDL's last pump in DrainEvents leaves Xlib's queue empty and its
         // requests sent, so whatever the server sends next shows on the
         // connection; no SDL call may come between it and the wait.
-        if (!DrainEvents()) {
+        if (!DrainEvents() && !ConnectionLost()) {
             if (WaitForWake()) {
                 // A window's frame is waiting: it goes out before the server's events are read.
                 RunRequests();

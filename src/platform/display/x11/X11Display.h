@@ -45,7 +45,7 @@ struct libdecor_frame;
 // (see Display.h); Ctrl is the command key, typed text comes from SDL's text input,
 // the close box becomes B_QUIT_REQUESTED to its window, and SIGTERM, SIGINT, SIGHUP
 // or the session's end become B_QUIT_REQUESTED to be_app. When the server goes
-// away, no SDL call follows (X11Errors.h).
+// away, no SDL call follows the one that noticed (X11Errors.h).
 class X11Display : public Display {
 public:
     // Opens the display: nullptr, with SDL's reason in error, when there is no X
@@ -147,24 +147,10 @@ private:
     void DetachFramebuffer(Native& native);
     void ShowFramebuffer(Native& native);
     void AddPresentLocked(WindowId id, BRect changed);
-    // Runs work that calls SDL outside WaitAndDispatch, where a lost connection
-    // lands the same way.
+    // Runs work that calls SDL outside WaitAndDispatch, unless the
+    // connection is lost.
     template <typename Work>
     void RunGuarded(Work&& work);
-    // A surface's mutex held across SDL calls that show its pixels. A lost
-    // connection jumps out of those past every destructor; the landing then
-    // releases it (ReleaseHeldSurface), so the window's thread can still end.
-    class HeldSurface {
-    public:
-        HeldSurface(X11Display& display, Surface& surface);
-        ~HeldSurface();
-        HeldSurface(const HeldSurface&) = delete;
-        HeldSurface& operator=(const HeldSurface&) = delete;
-
-    private:
-        X11Display& fDisplay;
-    };
-    void ReleaseHeldSurface();
     void MapNow(Native& native);
     void RaiseModal();
     // Raises the window and sees that it gets the keys.
@@ -236,7 +222,6 @@ private:
     std::string fStartupId;
     // _NET_WM_ICON's cardinals: width, height and pixels of every picture.
     std::vector<unsigned long> fIconCardinals;
-    std::mutex* fHeldSurface = nullptr;
     std::function<void(const PresentNote&)> fObserver;
     uint32_t fButtons = 0;
     WindowId fLastDownWindow = 0;

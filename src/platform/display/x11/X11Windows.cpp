@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 
@@ -40,14 +39,8 @@ SDL_Rect PixelRect(BRect rect, int scale, int width, int height)
 template <typename Work>
 void X11Display::RunGuarded(Work&& work)
 {
-    if (ConnectionLost())
-        return;
-    std::jmp_buf point;
-    std::jmp_buf* previous = ArmLostConnectionJump(&point);
-    if (setjmp(point) == 0)
+    if (!ConnectionLost())
         work();
-    ArmLostConnectionJump(previous);
-    ReleaseHeldSurface();
 }
 
 // Window side: queue, then wake the main thread.
@@ -432,24 +425,6 @@ void X11Display::AttachFramebuffer(Native& native)
     native.lent = std::move(surface);
 }
 
-X11Display::HeldSurface::HeldSurface(X11Display& display, Surface& surface) : fDisplay(display)
-{
-    surface.Mutex().lock();
-    fDisplay.fHeldSurface = &surface.Mutex();
-}
-
-X11Display::HeldSurface::~HeldSurface()
-{
-    fDisplay.ReleaseHeldSurface();
-}
-
-void X11Display::ReleaseHeldSurface()
-{
-    if (fHeldSurface != nullptr)
-        fHeldSurface->unlock();
-    fHeldSurface = nullptr;
-}
-
 void X11Display::DetachFramebuffer(Native& native)
 {
     if (native.lent != nullptr) {
@@ -476,7 +451,7 @@ void X11Display::ShowFramebuffer(Native& native)
         UpdateRects(native, &all, 1, false);
         return;
     }
-    HeldSurface held(*this, *native.lent);
+    std::lock_guard<std::mutex> held(native.lent->Mutex());
     UpdateRects(native, &all, 1, false);
 }
 
@@ -602,7 +577,7 @@ bool X11Display::PresentBorrowed(Native& native, const std::vector<BRect>& rects
     {
         // Held while SDL shows the pixels: without shared memory it reads them
         // itself, and a frame is shown whole or not at all.
-        HeldSurface held(*this, surface);
+        std::lock_guard<std::mutex> held(surface.Mutex());
         if (surface.Borrows(native.framebuffer)) {
             SDL_Rect out[8];
             int count = 0;
