@@ -19,7 +19,7 @@
 #include <string>
 
 #include "app/Message.h"
-#include "display/sdl/SdlDisplay.h"
+#include "display/x11/X11Display.h"
 #include "ui/gamewnd.h"
 #include "ui/ruxel.h"
 
@@ -97,11 +97,11 @@ int main(int argc, char** argv)
     setenv("XDG_CACHE_HOME", cache.c_str(), 1);
     GameWnd::SetClock(GameWnd::HeldClock);
 
-    std::unique_ptr<SdlDisplay> display = CreateSdlDisplay("game-window", scale);
+    std::unique_ptr<X11Display> display = CreateX11Display("game-window", scale);
     if (display == nullptr)
         return 1;
     bool first = true;
-    display->SetPresentObserver([&](const SdlDisplay::PresentNote& note) {
+    display->SetPresentObserver([&](const X11Display::PresentNote& note) {
         if (first) {
             first = false;
             report.Line("first-frame", MonotonicNanoseconds());

@@ -1,7 +1,7 @@
 // The kit's side of the display benchmark: a window of the game's size (220 x 480)
-// built on our toolkit and shown through the SDL display, laid out like the game's
+// built on our toolkit and shown through the X11 display, laid out like the game's
 // window (a menu bar, the board area, a status line, so fonts are loaded) and
-// opened the way the game opens it (CreateSdlDisplay), whose
+// opened the way the game opens it (CreateX11Display), whose
 // board view darkens a 20 x 20 square where it is pressed, or lightens it where
 // it is dark already, as bare_window.cpp does.
 // Reports like bare_window.cpp (report.h); the times come from the display's own
@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "app/Application.h"
-#include "display/sdl/SdlDisplay.h"
+#include "display/x11/X11Display.h"
 #include "interface/InterfaceDefs.h"
 #include "interface/Menu.h"
 #include "interface/MenuBar.h"
@@ -83,11 +83,11 @@ public:
 int main(int argc, char** argv)
 {
     Report report(argc, argv);
-    std::unique_ptr<SdlDisplay> display = CreateSdlDisplay();
+    std::unique_ptr<X11Display> display = CreateX11Display();
     if (display == nullptr)
         return 1;
     bool first = true;
-    display->SetPresentObserver([&](const SdlDisplay::PresentNote& note) {
+    display->SetPresentObserver([&](const X11Display::PresentNote& note) {
         if (first) {
             first = false;
             report.Line("first-frame", MonotonicNanoseconds());

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "display/sdl/SdlDisplay.h"
+#include "display/x11/X11Display.h"
 #include "interface/AppIcon.h"
 #include "storage/Resources.h"
 #include "ui/ruxel.h"
@@ -128,12 +128,12 @@ int main(int argc, char** argv)
 
     // The display comes first: without one there is nothing to show, and the
     // program says so and fails instead of running unseen.
-    std::unique_ptr<SdlDisplay> display = CreateSdlDisplay();
+    std::unique_ptr<X11Display> display = CreateX11Display();
     if (display == nullptr)
         return 1;
-    std::vector<SdlDisplay::IconPicture> icons;
+    std::vector<X11Display::IconPicture> icons;
     for (IconImage& image : AppIconSizes())
-        icons.push_back(SdlDisplay::IconPicture{image.side, std::move(image.pixels)});
+        icons.push_back(X11Display::IconPicture{image.side, std::move(image.pixels)});
     display->SetWindowIcons(std::move(icons));
     Display::Install(std::move(display));
 

@@ -230,7 +230,7 @@ TEST(HeadlessIdle, WindowBlockedInsideAHandlerCountsAsIdle)
 
 namespace {
 
-// A display that reports native moves the way the SDL display does, from a
+// A display that reports native moves the way the X11 display does, from a
 // thread that is not the window's.
 class MovingDisplay : public HeadlessDisplay {
 public:

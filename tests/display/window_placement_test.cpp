@@ -59,6 +59,37 @@ TEST(WindowPlacement, PutBackOnceAfterMappingComparedInPixels)
     }
 }
 
+// i3 4.23 reports its frame (2, 18) yet takes a place asked of it for the client
+// area's: the move back lands off by the frame, once, and every later request
+// carries the frame's edges.
+TEST(WindowPlacement, PutBackAgainWhenTheWindowManagerPlacesTheClientArea)
+{
+    WindowPlacement placement;
+    placement.asked = placement.at = NativePoint{200, 200};
+    placement.placing = true;
+    placement.frame = NativePoint{2, 18};
+    EXPECT_EQ(placement.Report({640, 300}), Verdict::kPutBack);
+    EXPECT_EQ(placement.Request(), (NativePoint{200, 200}));
+    EXPECT_EQ(placement.Report({198, 182}), Verdict::kPutBack);
+    EXPECT_EQ(placement.Request(), (NativePoint{202, 218}));
+    EXPECT_EQ(placement.Report({200, 200}), Verdict::kAsked);
+    EXPECT_TRUE(placement.Ask({300, 250}));
+    EXPECT_EQ(placement.Request(), (NativePoint{302, 268}));
+    // Off by the frame after a move of the user's: a move of the user's.
+    EXPECT_EQ(placement.Report({300, 250}), Verdict::kAsked);
+    EXPECT_EQ(placement.Report({298, 232}), Verdict::kMoved);
+
+    // Mapped off by the frame already (SDL placed it on showing it).
+    WindowPlacement mapped;
+    mapped.asked = mapped.at = NativePoint{100, 100};
+    mapped.placing = true;
+    mapped.frame = NativePoint{2, 18};
+    EXPECT_EQ(mapped.Report({98, 82}), Verdict::kPutBack);
+    EXPECT_EQ(mapped.Request(), (NativePoint{102, 118}));
+    EXPECT_EQ(mapped.Report({98, 82}), Verdict::kStale);
+    EXPECT_EQ(mapped.Report({100, 100}), Verdict::kAsked);
+}
+
 TEST(WindowPlacement, AskedMoveIgnoresTheOldPlaceUntilItShows)
 {
     WindowPlacement placement;
@@ -71,6 +102,10 @@ TEST(WindowPlacement, AskedMoveIgnoresTheOldPlaceUntilItShows)
     EXPECT_EQ(placement.Report({260, 140}), Verdict::kAsked);
     // Once there, the old place is the user's again.
     EXPECT_EQ(placement.Report({100, 100}), Verdict::kMoved);
+    // Moved away and, before that shows, back: the move back is asked for too.
+    EXPECT_TRUE(placement.Ask({300, 300}));
+    EXPECT_TRUE(placement.Ask({100, 100}));
+    EXPECT_EQ(placement.Report({100, 100}), Verdict::kAsked);
     // A move to where the window is brings no report; the next one is the user's.
     EXPECT_FALSE(placement.Ask({100, 100}));
     EXPECT_EQ(placement.Report({120, 100}), Verdict::kMoved);

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "app/Application.h"
-#include "display/sdl/SdlDisplay.h"
+#include "display/x11/X11Display.h"
 #include "interface/InterfaceDefs.h"
 #include "interface/Menu.h"
 #include "interface/MenuBar.h"
@@ -220,7 +220,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: e2e-probe [--at=X,Y] [--modal] [--quit-when-shown] [--png=PATH]\n");
         return 2;
     }
-    std::unique_ptr<SdlDisplay> display = CreateSdlDisplay();
+    std::unique_ptr<X11Display> display = CreateX11Display();
     if (display == nullptr)
         return 1;
     // A 16 x 16 icon: a red square with a transparent rim.

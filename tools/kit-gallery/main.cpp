@@ -12,7 +12,7 @@
 #include "app/Application.h"
 #include "app/Looper.h"
 #include "display/headless/HeadlessDisplay.h"
-#include "display/sdl/SdlDisplay.h"
+#include "display/x11/X11Display.h"
 #include "gallery.h"
 #include "interface/Alert.h"
 #include "interface/MenuBar.h"
@@ -86,7 +86,7 @@ public:
 
 int RunInWindow()
 {
-    std::unique_ptr<SdlDisplay> display = CreateSdlDisplay("kit-gallery");
+    std::unique_ptr<X11Display> display = CreateX11Display("kit-gallery");
     if (display == nullptr)
         return 1;
     Display::Install(std::move(display));

@@ -6,6 +6,7 @@
 
 #include "app/Application.h"
 #include "app/Message.h"
+#include "display/InputMessages.h"
 #include "support/KeyCodes.h"
 #include "support/Utf8.h"
 
@@ -234,12 +235,7 @@ bool HeadlessDisplay::PostMouse(uint32 what, BPoint screenPoint, uint32 buttons,
     BRect frame = WindowFrame(id);
     if (!frame.IsValid())
         return false;
-    BMessage message(what);
-    message.AddPoint("where", screenPoint - frame.LeftTop());
-    message.AddInt32("buttons", int32(buttons));
-    message.AddInt32("modifiers", int32(modifiers));
-    if (what == B_MOUSE_DOWN)
-        message.AddInt32("clicks", 1);
+    BMessage message = MouseMessage(what, screenPoint - frame.LeftTop(), buttons, modifiers);
     bool delivered = DeliverInput(id, &message);
     if (delivered && down) {
         RaiseWindow(id);
@@ -272,10 +268,7 @@ bool HeadlessDisplay::InjectMouseMoved(BPoint screenPoint, uint32 buttons)
     BRect frame = WindowFrame(id);
     if (!frame.IsValid())
         return false;
-    BMessage message(B_MOUSE_MOVED);
-    message.AddPoint("where", screenPoint - frame.LeftTop());
-    message.AddInt32("buttons", int32(buttons));
-    message.AddInt32("modifiers", 0);
+    BMessage message = MouseMessage(B_MOUSE_MOVED, screenPoint - frame.LeftTop(), buttons, 0);
     return DeliverInput(id, &message);
 }
 
@@ -294,14 +287,7 @@ bool HeadlessDisplay::InjectKey(const char* bytes, uint32 modifiers, WindowId wi
     WindowId id = window != 0 ? window : ActiveWindow();
     if (id == 0)
         return false;
-    BMessage message(B_KEY_DOWN);
-    message.AddString("bytes", bytes);
-    message.AddInt32("modifiers", int32(modifiers));
-    char raw = bytes[0];
-    if (raw >= 'A' && raw <= 'Z')
-        raw = char(raw - 'A' + 'a');
-    message.AddInt32("raw_char", int32(uint8(raw)));
-    message.AddInt32("be:key_repeat", repeat);
+    BMessage message = KeyDownMessage(bytes, modifiers, repeat);
     return DeliverInput(id, &message);
 }
 
@@ -310,12 +296,7 @@ bool HeadlessDisplay::InjectFunctionKey(int32 key, uint32 modifiers, WindowId wi
     WindowId id = window != 0 ? window : ActiveWindow();
     if (id == 0)
         return false;
-    const char bytes[] = {char(B_FUNCTION_KEY), '\0'};
-    BMessage message(B_KEY_DOWN);
-    message.AddString("bytes", bytes);
-    message.AddInt32("modifiers", int32(modifiers));
-    message.AddInt32("raw_char", int32(B_FUNCTION_KEY));
-    message.AddInt32("key", key);
+    BMessage message = FunctionKeyMessage(key, modifiers);
     return DeliverInput(id, &message);
 }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "app/Message.h"
+#include "display/InputMessages.h"
 #include "render/Surface.h"
 #include "support/KeyCodes.h"
 #include "support/Utf8.h"
@@ -87,13 +88,9 @@ void WebDisplay::Handle(const PageEvent& event)
         return;
     }
     if (event.kind == PageEvent::kKey) {
-        BMessage message(B_KEY_DOWN);
-        message.AddString("bytes", event.bytes.c_str());
-        message.AddInt32("modifiers", int32(event.modifiers));
-        message.AddInt32("raw_char", event.raw);
-        message.AddInt32("be:key_repeat", event.repeat);
-        if (event.function != 0)
-            message.AddInt32("key", event.function);
+        BMessage message = event.function != 0
+            ? FunctionKeyMessage(event.function, event.modifiers, event.repeat)
+            : KeyDownMessage(event.bytes.c_str(), event.modifiers, event.repeat, event.raw);
         DeliverInput(ActiveWindow(), &message);
         return;
     }
@@ -109,12 +106,8 @@ void WebDisplay::Handle(const PageEvent& event)
     uint32 what = event.kind == PageEvent::kMouseDown ? B_MOUSE_DOWN
         : event.kind == PageEvent::kMouseUp           ? B_MOUSE_UP
                                                       : B_MOUSE_MOVED;
-    BMessage message(what);
-    message.AddPoint("where", BPoint(screen.x - frame.left, screen.y - frame.top));
-    message.AddInt32("buttons", int32(event.buttons));
-    message.AddInt32("modifiers", int32(event.modifiers));
-    if (what == B_MOUSE_DOWN)
-        message.AddInt32("clicks", event.clicks);
+    BMessage message = MouseMessage(what, BPoint(screen.x - frame.left, screen.y - frame.top), event.buttons,
+                                    event.modifiers, event.clicks);
     bool delivered = DeliverInput(target, &message);
     if (what == B_MOUSE_DOWN && delivered) {
         fPressWindow = target;

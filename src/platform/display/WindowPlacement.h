@@ -1,9 +1,9 @@
 #pragma once
 
 // Where a native window's client area is, against where it was asked to be, in
-// SDL's coordinates (device pixels on X11). Compared in pixels, never in units:
-// at scale 2 a frame of odd width puts the client area between two units.
-// Plain data, no SDL, so that tests can take it alone.
+// the display's native coordinates (device pixels on X11). Compared in pixels,
+// never in units: at scale 2 a frame of odd width puts the client area between
+// two units. Plain data, shared by the displays that place their windows.
 
 struct NativePoint {
     int x = 0;
@@ -24,6 +24,14 @@ struct WindowPlacement {
     // already brings no report at all.
     bool movePending = false;
     NativePoint movedFrom;
+    // The frame's left and top edges, as the display last learned them.
+    NativePoint frame;
+    // Added to every place asked of the window manager: one that takes the
+    // asked place for the client area's own, not the frame's (i3 since it
+    // reports its frame), moves the window by the frame's edges.
+    NativePoint shift;
+    // Moved back after the mapping; the report of that move is awaited.
+    bool puttingBack = false;
 
     enum class Verdict {
         // The client area is where it was asked to be.
@@ -32,7 +40,8 @@ struct WindowPlacement {
         kStale,
         // The window manager placed it elsewhere while mapping it: by its frame's
         // corner (openbox, xfwm4, kwin, mutter), or with a frame it tells nobody
-        // of (i3). Move it to the asked place once more.
+        // of (i3). Move it to the asked place once more (Request()); also once
+        // more when the move back landed off by the frame's edges.
         kPutBack,
         // Moved by the user, or by the window manager for the user: the new place.
         kMoved,
@@ -41,8 +50,11 @@ struct WindowPlacement {
     // Judges a report that the client area is at now and keeps the state.
     Verdict Report(NativePoint now);
     // A move of the client area to leftTop is asked for; false when it is there
-    // already (no report will come).
+    // already and no move elsewhere is on its way (no report will come).
     bool Ask(NativePoint leftTop);
+    // The place to ask the window manager for, so that the client area lands
+    // at asked.
+    NativePoint Request() const { return NativePoint{asked.x + shift.x, asked.y + shift.y}; }
 };
 
 // The unit that holds the native coordinate at the given scale: -1 at scale 2 is

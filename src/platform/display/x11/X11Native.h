@@ -1,6 +1,6 @@
 #pragma once
 
-// Shared by the SDL display's own files only: the state of one native window, a
+// Shared by the X11 display's own files only: the state of one native window, a
 // request from a window thread, and two small helpers.
 
 #include <algorithm>
@@ -12,15 +12,15 @@
 
 #include <SDL.h>
 
-#include "display/sdl/FrameRepair.h"
-#include "display/sdl/SdlDisplay.h"
-#include "display/sdl/X11FrameSync.h"
-#include "display/sdl/WindowPlacement.h"
-#include "display/sdl/WaylandBuffers.h"
+#include "display/x11/FrameRepair.h"
+#include "display/x11/X11Display.h"
+#include "display/x11/X11FrameSync.h"
+#include "display/WindowPlacement.h"
+#include "display/x11/WaylandBuffers.h"
 
 struct libdecor_frame;
 
-struct SdlDisplay::Native {
+struct X11Display::Native {
     WindowId id = 0;
     SDL_Window* window = nullptr;
     Uint32 sdlId = 0;
@@ -37,10 +37,6 @@ struct SdlDisplay::Native {
     bool fixedSize = false;
     // The client area's place in SDL's coordinates, against the one asked for.
     WindowPlacement placement;
-    // Moved before it was mapped, past SDL: SDL reports that move late, maybe
-    // after the mapping, where it would pass for the window manager's placement.
-    bool unmappedMoveUnreported = false;
-    NativePoint unmappedMove;
     int64_t pressNs = -1;
     // The surface paints straight into SDL's window surface (its pixels here)
     // while it borrows them; null when the pixels are copied there instead.
@@ -60,7 +56,7 @@ struct SdlDisplay::Native {
     FrameRepair repair;
 };
 
-struct SdlDisplay::Request {
+struct X11Display::Request {
     enum Kind { kCreate, kDestroy, kShow, kHide, kMove, kTitle, kClipboard, kPrimarySelection };
     Request(Kind kind, WindowId id) : kind(kind), id(id) {}
 

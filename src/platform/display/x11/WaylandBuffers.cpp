@@ -1,4 +1,4 @@
-#include "display/sdl/WaylandBuffers.h"
+#include "display/x11/WaylandBuffers.h"
 
 #include <dlfcn.h>
 #include <sys/mman.h>

@@ -1,4 +1,4 @@
-#include "display/sdl/DesktopScale.h"
+#include "display/x11/DesktopScale.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "display/sdl/ResourceScale.h"
+#include "display/x11/ResourceScale.h"
 
 int DesktopScale(SDL_Window* probe)
 {

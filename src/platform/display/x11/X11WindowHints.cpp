@@ -1,4 +1,4 @@
-#include "display/sdl/X11WindowHints.h"
+#include "display/x11/X11WindowHints.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "display/sdl/StartupMessage.h"
+#include "display/x11/StartupMessage.h"
 
 namespace {
 

@@ -1,9 +1,10 @@
 #pragma once
 
 // Which pixels one of a window's buffers lacks. A window shows its frames
-// through several buffers in turn (WaylandBuffers.h); a frame goes into a buffer
-// that missed the frames shown through the others since it was filled last,
-// so it gets their areas along with its own. Pure bookkeeping, no Wayland.
+// through several buffers in turn (a Wayland window's shared-memory buffers);
+// a frame goes into a buffer that missed the frames shown through the others
+// since it was filled last, so it gets their areas along with its own. Pure
+// bookkeeping, no Wayland.
 
 #include <cstddef>
 #include <cstdint>

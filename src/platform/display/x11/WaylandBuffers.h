@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "display/sdl/BufferDamage.h"
+#include "display/BufferDamage.h"
 
 struct SDL_Window;
 struct wl_buffer;

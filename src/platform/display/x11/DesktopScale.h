@@ -12,5 +12,5 @@ struct SDL_Window;
 // answers Xft.dpi with a usable number. Wayland: the compositor's output scale, which
 // SDL shows only as the pixel size of a window that allows high density against
 // its size (see ResourceScale.h for X11). probe is a hidden window made with SDL_WINDOW_ALLOW_HIGHDPI. Other
-// drivers: 1. Kept apart from SdlDisplay.cpp: Xlib's Display type clashes with ours.
+// drivers: 1. Kept apart from X11Display.cpp: Xlib's Display type clashes with ours.
 int DesktopScale(SDL_Window* probe);

@@ -1,4 +1,4 @@
-#include "display/sdl/LibdecorFrames.h"
+#include "display/x11/LibdecorFrames.h"
 
 #include <dlfcn.h>
 

@@ -1,5 +1,7 @@
-#include "display/sdl/X11Errors.h"
+#include "display/x11/X11Errors.h"
 
+#include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 
@@ -8,10 +10,8 @@
 namespace {
 
 XErrorHandler sPreviousHandler = nullptr;
-XIOErrorHandler sPreviousIOHandler = nullptr;
 bool sWatching = false;
 std::atomic<bool> sLost{false};
-thread_local std::jmp_buf* tJump = nullptr;
 
 // SDL wakes its main thread from other threads by sending an event to one of
 // its windows over a second connection. When the main thread destroys that
@@ -35,12 +35,17 @@ int IgnoreSendToVanishedWindow(::Display* display, XErrorEvent* event)
 
 int NoteLostConnection(::Display* display)
 {
+    // On SDL's connection the exit handler below follows and returns; on any
+    // other one Xlib's default exit ends the process.
+    (void)display;
     sLost.store(true);
-    if (tJump != nullptr)
-        std::longjmp(*tJump, 1);
-    // A thread outside the display's calls: Xlib's own handling ends the
-    // process, and the display's destructor leaves the dead connection alone.
-    return sPreviousIOHandler != nullptr ? sPreviousIOHandler(display) : 0;
+    return 0;
+}
+
+void KeepRunning(::Display*, void*)
+{
+    // Returning leaves the connection marked broken: every Xlib call on it
+    // returns at once, and the display winds down (WaitWithoutConnection).
 }
 
 }  // namespace
@@ -58,7 +63,7 @@ void WatchForLostConnection()
     if (sWatching)
         return;
     sWatching = true;
-    sPreviousIOHandler = XSetIOErrorHandler(NoteLostConnection);
+    XSetIOErrorHandler(NoteLostConnection);
 }
 
 bool ConnectionLost()
@@ -66,9 +71,12 @@ bool ConnectionLost()
     return sLost.load();
 }
 
-std::jmp_buf* ArmLostConnectionJump(std::jmp_buf* point)
+void KeepConnectionOf(SDL_Window* window)
 {
-    std::jmp_buf* previous = tJump;
-    tJump = point;
-    return previous;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11
+        || info.info.x11.display == nullptr)
+        return;
+    XSetIOErrorExitHandler(info.info.x11.display, KeepRunning, nullptr);
 }

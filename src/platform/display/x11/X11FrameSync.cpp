@@ -1,4 +1,4 @@
-#include "display/sdl/X11FrameSync.h"
+#include "display/x11/X11FrameSync.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>

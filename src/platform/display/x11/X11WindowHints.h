@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "display/sdl/MotifHints.h"
+#include "display/x11/MotifHints.h"
 
 struct SDL_Window;
 
 // What the display tells and asks the window manager about a native window,
 // through Xlib on SDL's own connection; on any other driver nothing happens and
-// the queries answer false. Main thread. Kept apart from the SDL display's
+// the queries answer false. Main thread. Kept apart from the X11 display's
 // files: Xlib's own Display type would clash with ours.
 
 // The Motif hints for the request, and for a modal dialog the dialog window type

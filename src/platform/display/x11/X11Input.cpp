@@ -7,9 +7,10 @@
 #include <string_view>
 
 #include "app/Message.h"
-#include "display/sdl/SdlNative.h"
-#include "display/sdl/X11WindowHints.h"
-#include "display/sdl/X11Keys.h"
+#include "display/InputMessages.h"
+#include "display/x11/X11Native.h"
+#include "display/x11/X11WindowHints.h"
+#include "display/x11/X11Keys.h"
 #include "support/KeyCodes.h"
 #include "support/Utf8.h"
 
@@ -86,7 +87,7 @@ uint8 KeyByte(SDL_Keycode key)
 
 }  // namespace
 
-void SdlDisplay::HandleMouseButton(const SDL_MouseButtonEvent& event)
+void X11Display::HandleMouseButton(const SDL_MouseButtonEvent& event)
 {
     bool down = event.type == SDL_MOUSEBUTTONDOWN;
     if (down)
@@ -98,17 +99,15 @@ void SdlDisplay::HandleMouseButton(const SDL_MouseButtonEvent& event)
         return;
     if (down && event.button == SDL_BUTTON_MIDDLE)
         FetchPrimarySelection();
-    BMessage message(down ? B_MOUSE_DOWN : B_MOUSE_UP);
-    message.AddPoint("where", BPoint(FromNative(event.x), FromNative(event.y)));
-    message.AddInt32("buttons", int32(fButtons));
-    message.AddInt32("modifiers", int32(Modifiers(SDL_GetModState())));
+    // SDL counts clicks by window coordinates alone, so presses on two windows
+    // could make a double click.
+    int32 clicks = 1;
     if (down) {
-        // SDL counts clicks by window coordinates alone, so presses on two
-        // windows could make a double click.
-        int32 clicks = native->id == fLastDownWindow ? int32(event.clicks) : 1;
+        clicks = native->id == fLastDownWindow ? int32(event.clicks) : 1;
         fLastDownWindow = native->id;
-        message.AddInt32("clicks", clicks);
     }
+    BMessage message = MouseMessage(down ? B_MOUSE_DOWN : B_MOUSE_UP, BPoint(FromNative(event.x), FromNative(event.y)),
+                                    fButtons, Modifiers(SDL_GetModState()), clicks);
     int64_t now = sdl::NowNs();
     if (DeliverInput(native->id, &message)) {
         if (down) {
@@ -126,19 +125,17 @@ void SdlDisplay::HandleMouseButton(const SDL_MouseButtonEvent& event)
     }
 }
 
-void SdlDisplay::HandleMouseMotion(const SDL_MouseMotionEvent& event)
+void X11Display::HandleMouseMotion(const SDL_MouseMotionEvent& event)
 {
     Native* native = FindNativeBySdlId(event.windowID);
     if (native == nullptr)
         return;
-    BMessage message(B_MOUSE_MOVED);
-    message.AddPoint("where", BPoint(FromNative(event.x), FromNative(event.y)));
-    message.AddInt32("buttons", int32(fButtons));
-    message.AddInt32("modifiers", int32(Modifiers(SDL_GetModState())));
+    BMessage message = MouseMessage(B_MOUSE_MOVED, BPoint(FromNative(event.x), FromNative(event.y)), fButtons,
+                                    Modifiers(SDL_GetModState()));
     DeliverInput(native->id, &message);
 }
 
-void SdlDisplay::HandleKeyDown(const SDL_KeyboardEvent& event)
+void X11Display::HandleKeyDown(const SDL_KeyboardEvent& event)
 {
     SDL_Keycode key = event.keysym.sym;
     Uint16 mod = event.keysym.mod;
@@ -169,20 +166,15 @@ void SdlDisplay::HandleKeyDown(const SDL_KeyboardEvent& event)
     } else {
         return;  // the text, if any, follows as SDL_TEXTINPUT
     }
-    BMessage message(B_KEY_DOWN);
-    message.AddString("bytes", bytes);
-    message.AddInt32("modifiers", int32(Modifiers(mod)));
-    message.AddInt32("raw_char", int32(uint8(bytes[0] >= 'A' && bytes[0] <= 'Z' ? bytes[0] - 'A' + 'a' : bytes[0])));
-    message.AddInt32("be:key_repeat", fKeyRepeat);
-    if (function != 0)
-        message.AddInt32("key", function);
+    BMessage message = function != 0 ? FunctionKeyMessage(function, Modifiers(mod), fKeyRepeat)
+                                     : KeyDownMessage(bytes, Modifiers(mod), fKeyRepeat);
     Native* native = FindNativeBySdlId(event.windowID);
     WindowId target = native != nullptr ? native->id : ActiveWindow();
     if (DeliverInput(target, &message))
         AwaitFrame(target);
 }
 
-void SdlDisplay::HandleKeyUp(const SDL_KeyboardEvent& event)
+void X11Display::HandleKeyUp(const SDL_KeyboardEvent& event)
 {
     // When the focus leaves a window, SDL lets go of every key it holds, and
     // the next repeat of a key still held reaches the new window as a fresh
@@ -206,7 +198,7 @@ void SdlDisplay::HandleKeyUp(const SDL_KeyboardEvent& event)
     }
 }
 
-bool SdlDisplay::RepeatsAcrossFocus(int32_t key, uint32_t nowMs)
+bool X11Display::RepeatsAcrossFocus(int32_t key, uint32_t nowMs)
 {
     const HeldKey held = fHeld;
     fHeld = HeldKey{};
@@ -220,7 +212,7 @@ bool SdlDisplay::RepeatsAcrossFocus(int32_t key, uint32_t nowMs)
     return nowMs + 100 >= firstRepeat && nowMs <= latest;
 }
 
-void SdlDisplay::FetchClipboard()
+void X11Display::FetchClipboard()
 {
     // The window may paste now; fetch what the desktop holds first.
     if (char* text = SDL_HasClipboardText() ? SDL_GetClipboardText() : nullptr) {
@@ -229,7 +221,7 @@ void SdlDisplay::FetchClipboard()
     }
 }
 
-void SdlDisplay::FetchPrimarySelection()
+void X11Display::FetchPrimarySelection()
 {
     // The window may paste now; fetch what the desktop holds first.
     if (char* text = SDL_HasPrimarySelectionText() ? SDL_GetPrimarySelectionText() : nullptr) {
@@ -238,7 +230,7 @@ void SdlDisplay::FetchPrimarySelection()
     }
 }
 
-void SdlDisplay::HandleTextInput(const SDL_TextInputEvent& event)
+void X11Display::HandleTextInput(const SDL_TextInputEvent& event)
 {
     // Text after a shortcut is the shortcut's own only while Ctrl is still
     // down; a composed character that follows later is typed.
@@ -262,13 +254,7 @@ void SdlDisplay::HandleTextInput(const SDL_TextInputEvent& event)
         int32 raw = fLastKeycode > 0 && fLastKeycode < 0x80 ? fLastKeycode : 0;
         if (raw == 0 && uint8(character[0]) < 0x80)
             raw = uint8(character[0]);
-        if (raw >= 'A' && raw <= 'Z')
-            raw += 'a' - 'A';
-        BMessage message(B_KEY_DOWN);
-        message.AddString("bytes", character.c_str());
-        message.AddInt32("modifiers", int32(modifiers));
-        message.AddInt32("raw_char", raw);
-        message.AddInt32("be:key_repeat", repeat);
+        BMessage message = KeyDownMessage(character.c_str(), modifiers, repeat, raw);
         if (DeliverInput(target, &message))
             AwaitFrame(target);
     }

@@ -1,7 +1,7 @@
 // Opening and closing SDL, the screen, and the main thread's loop, which hands
-// each event to its handler: SdlInput.cpp for input, SdlWindows.cpp for windows.
+// each event to its handler: X11Input.cpp for input, X11Windows.cpp for windows.
 
-#include "display/sdl/SdlDisplay.h"
+#include "display/x11/X11Display.h"
 
 #include <poll.h>
 #include <sched.h>
@@ -20,13 +20,13 @@
 #include <string_view>
 
 #include "app/Application.h"
-#include "display/sdl/ComposeCache.h"
-#include "display/sdl/DesktopScale.h"
-#include "display/sdl/SdlNative.h"
-#include "display/sdl/LibdecorFrames.h"
-#include "display/sdl/WaylandBuffers.h"
-#include "display/sdl/X11Connection.h"
-#include "display/sdl/X11Errors.h"
+#include "display/x11/ComposeCache.h"
+#include "display/x11/DesktopScale.h"
+#include "display/x11/X11Native.h"
+#include "display/x11/LibdecorFrames.h"
+#include "display/x11/WaylandBuffers.h"
+#include "display/x11/X11Connection.h"
+#include "display/x11/X11Errors.h"
 #include "render/FontEngine.h"
 #include "render/Surface.h"
 #include "support/CpuRelax.h"
@@ -144,12 +144,12 @@ void UnrouteQuitSignals()
 
 }  // namespace
 
-SdlDisplay::SdlDisplay(uint32_t wakeEvent) : fWakeEvent(wakeEvent)
+X11Display::X11Display(uint32_t wakeEvent) : fWakeEvent(wakeEvent)
 {
     UpdateScreenFrames();
 }
 
-std::unique_ptr<SdlDisplay> SdlDisplay::Open(BString* error, int32_t scale)
+std::unique_ptr<X11Display> X11Display::Open(BString* error, int32_t scale)
 {
     // The launcher's startup identifier belongs to this start alone: a program
     // started from here (the browser) must not inherit it.
@@ -241,7 +241,7 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(BString* error, int32_t scale)
         SDL_EventState(type, SDL_DISABLE);
     SDL_StartTextInput();
     RouteQuitSignals();
-    std::unique_ptr<SdlDisplay> display(new SdlDisplay(wake));
+    std::unique_ptr<X11Display> display(new X11Display(wake));
     if (!sdl::OnWayland()) {
         display->fStartupId = startupId;
     } else if (const char* token = std::getenv("XDG_ACTIVATION_TOKEN");
@@ -277,6 +277,7 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(BString* error, int32_t scale)
             return nullptr;
         }
     }
+    KeepConnectionOf(display->fWakeTarget);
     display->UpdateScreenFrames();
     if (int connection = X11ConnectionDescriptor(display->fWakeTarget);
         connection >= 0 && display->fWake.Open()) {
@@ -286,7 +287,7 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(BString* error, int32_t scale)
     return display;
 }
 
-SdlDisplay::~SdlDisplay()
+X11Display::~X11Display()
 {
     // The font choice for the next start, where no window ever showed.
     FontEngine::Default().CheckChoice();
@@ -295,10 +296,9 @@ SdlDisplay::~SdlDisplay()
     if (fWake.Descriptor() >= 0)
         sWakeDescriptor.store(-1);
     if (ConnectionLost()) {
-        // SDL's teardown would talk to the dead server; the process ends anyway.
+        // SDL's teardown has nothing left to talk to; the process ends anyway.
         // The framebuffers stay mapped until then, so a window still painting
-        // paints into memory that is there; and Xlib may still hold its lock,
-        // left behind by the jump out of it, so no surface's is taken now.
+        // paints into memory that is there.
         fNatives.clear();
         return;
     }
@@ -324,13 +324,13 @@ SdlDisplay::~SdlDisplay()
     SDL_Quit();
 }
 
-const char* SdlDisplay::DriverName() const
+const char* X11Display::DriverName() const
 {
     const char* name = SDL_GetCurrentVideoDriver();
     return name != nullptr ? name : "";
 }
 
-std::vector<BRect> SdlDisplay::ScreenFrames() const
+std::vector<BRect> X11Display::ScreenFrames() const
 {
     std::lock_guard<std::mutex> guard(fScreenMutex);
     if (fScreenFrames.empty())
@@ -340,7 +340,7 @@ std::vector<BRect> SdlDisplay::ScreenFrames() const
 
 // Main thread. A display SDL cannot measure is left out; with none measured
 // the frames stay as they were.
-void SdlDisplay::UpdateScreenFrames()
+void X11Display::UpdateScreenFrames()
 {
     std::vector<BRect> frames;
     const int count = SDL_GetNumVideoDisplays();
@@ -357,25 +357,25 @@ void SdlDisplay::UpdateScreenFrames()
     fScreenFrames = std::move(frames);
 }
 
-int SdlDisplay::ToNative(float units) const
+int X11Display::ToNative(float units) const
 {
     return sdl::Coordinate(sdl::Coordinate(units) * float(fNativeScale));
 }
 
-float SdlDisplay::FromNative(int native) const
+float X11Display::FromNative(int native) const
 {
     // Whole units: a pixel between two units belongs to the one it lies in, so
     // the last pixel of a tile is still that tile's.
     return std::floor(float(native) / float(fNativeScale));
 }
 
-BRect SdlDisplay::UnitBounds(const Surface& surface) const
+BRect X11Display::UnitBounds(const Surface& surface) const
 {
     return BRect(0, 0, float(surface.Width() / Scale() - 1), float(surface.Height() / Scale() - 1));
 }
 
 // Any thread.
-void SdlDisplay::Wake()
+void X11Display::Wake()
 {
     if (!ConnectionLost()) {
         // One wake-up on its way is enough; the flag clears when it is taken.
@@ -405,37 +405,26 @@ void SdlDisplay::Wake()
 
 // False when SDL's queue is full (the main thread is awake anyway; the next wake
 // tries again) or the connection broke on the way.
-bool SdlDisplay::PushWake()
+bool X11Display::PushWake()
 {
-    std::jmp_buf point;
-    std::jmp_buf* previous = ArmLostConnectionJump(&point);
-    bool pushed = false;
-    if (setjmp(point) == 0) {
-        SDL_Event event;
-        SDL_zero(event);
-        event.type = fWakeEvent;
-        pushed = SDL_PushEvent(&event) == 1;
-    }
-    ArmLostConnectionJump(previous);
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = fWakeEvent;
+    const bool pushed = SDL_PushEvent(&event) == 1;
     return pushed && !ConnectionLost();
 }
 
-void SdlDisplay::WaitAndDispatch()
+void X11Display::WaitAndDispatch()
 {
     if (!ConnectionLost()) {
-        std::jmp_buf point;
-        std::jmp_buf* previous = ArmLostConnectionJump(&point);
-        if (setjmp(point) == 0)
-            DispatchOnce();
-        ArmLostConnectionJump(previous);
-        ReleaseHeldSurface();
+        DispatchOnce();
         if (!ConnectionLost())
             return;
     }
     WaitWithoutConnection();
 }
 
-void SdlDisplay::DispatchOnce()
+void X11Display::DispatchOnce()
 {
     // Requests queued before the loop came here would otherwise wait for the next event.
     RunRequests();
@@ -445,7 +434,7 @@ void SdlDisplay::DispatchOnce()
         // SDL's last pump in DrainEvents leaves Xlib's queue empty and its
         // requests sent, so whatever the server sends next shows on the
         // connection; no SDL call may come between it and the wait.
-        if (!DrainEvents()) {
+        if (!DrainEvents() && !ConnectionLost()) {
             if (WaitForWake()) {
                 // A window's frame is waiting: it goes out before the server's events are read.
                 RunRequests();
@@ -465,7 +454,7 @@ void SdlDisplay::DispatchOnce()
 }
 
 // Handles what SDL has queued or can read without waiting; false when that was nothing.
-bool SdlDisplay::DrainEvents()
+bool X11Display::DrainEvents()
 {
     SDL_Event event;
     bool any = false;
@@ -483,7 +472,7 @@ bool SdlDisplay::DrainEvents()
 }
 
 // True when woken by the own wake-up.
-bool SdlDisplay::WaitForWake()
+bool X11Display::WaitForWake()
 {
     AwaitFrameAwake();
     pollfd waiting[2] = {{fWake.Descriptor(), POLLIN, 0}, {fConnectionFd, POLLIN, 0}};
@@ -505,7 +494,7 @@ bool SdlDisplay::WaitForWake()
 // sends then is mostly its reply to SDL's own requests about that input, and
 // waking the window costs the main thread tens of microseconds just when the
 // frame is due.
-void SdlDisplay::ExpectPointerInput()
+void X11Display::ExpectPointerInput()
 {
     constexpr bigtime_t kExpectUs = 400;
     if (fAwaitedFrame != 0)
@@ -517,7 +506,7 @@ void SdlDisplay::ExpectPointerInput()
         ExpectInput(native->id, kExpectUs);
 }
 
-void SdlDisplay::AwaitFrame(WindowId id)
+void X11Display::AwaitFrame(WindowId id)
 {
     // A window answers a press in well under a millisecond; one that paints
     // nothing in reply costs no more than this.
@@ -532,7 +521,7 @@ void SdlDisplay::AwaitFrame(WindowId id)
 // time again. Ends once the wake-up has arrived or the server sent something,
 // so that the poll after returns at once. The window's thread may have been
 // put on this very processor: it gets it every ten microseconds.
-void SdlDisplay::AwaitFrameAwake()
+void X11Display::AwaitFrameAwake()
 {
     if (fAwaitedFrame == 0)
         return;
@@ -567,7 +556,7 @@ void SdlDisplay::AwaitFrameAwake()
 // The server went away under an SDL call. The application quits as it would
 // on SIGTERM, its windows save what they save, and nothing touches SDL again:
 // their requests and frames have nowhere to go.
-void SdlDisplay::WaitWithoutConnection()
+void X11Display::WaitWithoutConnection()
 {
     if (!fLostNoticed) {
         fLostNoticed = true;
@@ -589,7 +578,7 @@ void SdlDisplay::WaitWithoutConnection()
     fLostWake = false;
 }
 
-void SdlDisplay::HandleEvent(const void* raw)
+void X11Display::HandleEvent(const void* raw)
 {
     const SDL_Event& event = *static_cast<const SDL_Event*>(raw);
     if (event.type == fWakeEvent) {
@@ -638,7 +627,7 @@ void SdlDisplay::HandleEvent(const void* raw)
     }
 }
 
-std::unique_ptr<SdlDisplay> CreateSdlDisplay(const char* program, int32_t scale)
+std::unique_ptr<X11Display> CreateX11Display(const char* program, int32_t scale)
 {
     // Every window draws text, and finding the fonts takes half as long as SDL
     // needs to start: the two overlap. Not in a second thread: after one, glibc
@@ -646,7 +635,7 @@ std::unique_ptr<SdlDisplay> CreateSdlDisplay(const char* program, int32_t scale)
     // character at a time, which makes SDL's start 4 ms slower.
     FontEngine::Default().BeginRequireFonts();
     BString error;
-    std::unique_ptr<SdlDisplay> display = SdlDisplay::Open(&error, scale);
+    std::unique_ptr<X11Display> display = X11Display::Open(&error, scale);
     FontEngine::Default().EndRequireFonts();
     if (display == nullptr) {
         std::fprintf(stderr, "%s: cannot open a display: %s\n", program != nullptr ? program : "",

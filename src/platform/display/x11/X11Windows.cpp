@@ -5,17 +5,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 
 #include "app/Message.h"
-#include "display/sdl/SdlNative.h"
-#include "display/sdl/LibdecorFrames.h"
-#include "display/sdl/WaylandBuffers.h"
-#include "display/sdl/X11Connection.h"
-#include "display/sdl/X11Errors.h"
-#include "display/sdl/X11WindowHints.h"
+#include "display/x11/X11Native.h"
+#include "display/x11/LibdecorFrames.h"
+#include "display/x11/WaylandBuffers.h"
+#include "display/x11/X11Connection.h"
+#include "display/x11/X11Errors.h"
+#include "display/x11/X11WindowHints.h"
 #include "render/FontEngine.h"
 #include "render/Surface.h"
 
@@ -38,21 +37,15 @@ SDL_Rect PixelRect(BRect rect, int scale, int width, int height)
 }  // namespace
 
 template <typename Work>
-void SdlDisplay::RunGuarded(Work&& work)
+void X11Display::RunGuarded(Work&& work)
 {
-    if (ConnectionLost())
-        return;
-    std::jmp_buf point;
-    std::jmp_buf* previous = ArmLostConnectionJump(&point);
-    if (setjmp(point) == 0)
+    if (!ConnectionLost())
         work();
-    ArmLostConnectionJump(previous);
-    ReleaseHeldSurface();
 }
 
 // Window side: queue, then wake the main thread.
 
-void SdlDisplay::Queue(Request request)
+void X11Display::Queue(Request request)
 {
     {
         std::lock_guard<std::mutex> guard(fRequestMutex);
@@ -61,53 +54,48 @@ void SdlDisplay::Queue(Request request)
     Wake();
 }
 
-void SdlDisplay::NativeCreate(WindowId id, const WindowLook& look)
+void X11Display::NativeCreate(WindowId id, const WindowLook& look)
 {
     Request request(Request::kCreate, id);
     request.look = look;
-    if (std::this_thread::get_id() == fMainThread) {
-        // Made in the main thread, the window gets its native twin and the
-        // framebuffer it paints into before it paints anything; what was queued
-        // before goes first.
-        RunGuarded([&] {
-            RunRequests();
-            CreateNow(request);
-        });
-        return;
-    }
     Queue(std::move(request));
 }
 
-void SdlDisplay::NativeDestroy(WindowId id)
+void X11Display::NativeDestroy(WindowId id)
 {
     Queue(Request(Request::kDestroy, id));
 }
 
-void SdlDisplay::NativeShow(WindowId id)
+void X11Display::NativeShow(WindowId id)
 {
     Queue(Request(Request::kShow, id));
+    // Shown from the main thread, before the window's thread paints: the native
+    // twin is made now, at the place the window has by then, and the window
+    // paints straight into its framebuffer from the first frame on.
+    if (std::this_thread::get_id() == fMainThread)
+        RunGuarded([&] { RunRequests(); });
 }
 
-void SdlDisplay::NativeHide(WindowId id)
+void X11Display::NativeHide(WindowId id)
 {
     Queue(Request(Request::kHide, id));
 }
 
-void SdlDisplay::NativeMove(WindowId id, BPoint leftTop)
+void X11Display::NativeMove(WindowId id, BPoint leftTop)
 {
     Request request(Request::kMove, id);
     request.point = leftTop;
     Queue(std::move(request));
 }
 
-void SdlDisplay::NativeSetTitle(WindowId id, const char* title)
+void X11Display::NativeSetTitle(WindowId id, const char* title)
 {
     Request request(Request::kTitle, id);
     request.title = title;
     Queue(std::move(request));
 }
 
-void SdlDisplay::SetClipboardText(const char* text)
+void X11Display::SetClipboardText(const char* text)
 {
     Display::SetClipboardText(text);
     Request request(Request::kClipboard, 0);
@@ -115,7 +103,7 @@ void SdlDisplay::SetClipboardText(const char* text)
     Queue(std::move(request));
 }
 
-void SdlDisplay::SetPrimarySelectionText(const char* text)
+void X11Display::SetPrimarySelectionText(const char* text)
 {
     Display::SetPrimarySelectionText(text);
     Request request(Request::kPrimarySelection, 0);
@@ -123,7 +111,7 @@ void SdlDisplay::SetPrimarySelectionText(const char* text)
     Queue(std::move(request));
 }
 
-void SdlDisplay::NativePresent(WindowId id, BRect changed)
+void X11Display::NativePresent(WindowId id, BRect changed)
 {
     {
         std::lock_guard<std::mutex> guard(fRequestMutex);
@@ -134,7 +122,7 @@ void SdlDisplay::NativePresent(WindowId id, BRect changed)
 
 // One wake-up for all: woken by the first, the main thread could show it in a
 // frame of its own, and the rest a round trip to the server later.
-void SdlDisplay::NativePresentAll(WindowId id, const std::vector<BRect>& changed)
+void X11Display::NativePresentAll(WindowId id, const std::vector<BRect>& changed)
 {
     {
         std::lock_guard<std::mutex> guard(fRequestMutex);
@@ -144,7 +132,7 @@ void SdlDisplay::NativePresentAll(WindowId id, const std::vector<BRect>& changed
     Wake();
 }
 
-void SdlDisplay::AddPresentLocked(WindowId id, BRect changed)
+void X11Display::AddPresentLocked(WindowId id, BRect changed)
 {
     auto found = std::find_if(fPresents.begin(), fPresents.end(),
                               [id](const PendingPresent& pending) { return pending.id == id; });
@@ -161,7 +149,7 @@ void SdlDisplay::AddPresentLocked(WindowId id, BRect changed)
     }
 }
 
-void SdlDisplay::SetWindowIcon(const uint32_t* pixels, int32_t width, int32_t height)
+void X11Display::SetWindowIcon(const uint32_t* pixels, int32_t width, int32_t height)
 {
     std::vector<IconPicture> pictures;
     if (pixels != nullptr && width > 0 && width == height && width <= 1024)
@@ -169,7 +157,7 @@ void SdlDisplay::SetWindowIcon(const uint32_t* pixels, int32_t width, int32_t he
     SetWindowIcons(std::move(pictures));
 }
 
-void SdlDisplay::SetWindowIcons(std::vector<IconPicture> pictures)
+void X11Display::SetWindowIcons(std::vector<IconPicture> pictures)
 {
     std::erase_if(pictures, [](const IconPicture& picture) {
         return picture.side < 1 || picture.side > 1024
@@ -183,14 +171,14 @@ void SdlDisplay::SetWindowIcons(std::vector<IconPicture> pictures)
     Wake();
 }
 
-void SdlDisplay::SetPresentObserver(std::function<void(const PresentNote&)> observer)
+void X11Display::SetPresentObserver(std::function<void(const PresentNote&)> observer)
 {
     fObserver = std::move(observer);
 }
 
 // Main thread.
 
-void SdlDisplay::ApplyIcon(SDL_Window* window)
+void X11Display::ApplyIcon(SDL_Window* window)
 {
     if (window == nullptr || fIcon == nullptr)
         return;
@@ -200,7 +188,7 @@ void SdlDisplay::ApplyIcon(SDL_Window* window)
         OfferIcons(window, fIconCardinals);
 }
 
-void SdlDisplay::ReplaceIcon(const std::vector<IconPicture>& pictures)
+void X11Display::ReplaceIcon(const std::vector<IconPicture>& pictures)
 {
     if (fIcon != nullptr)
         SDL_FreeSurface(fIcon);
@@ -229,7 +217,7 @@ void SdlDisplay::ReplaceIcon(const std::vector<IconPicture>& pictures)
         ApplyIcon(native->window);
 }
 
-SdlDisplay::Native* SdlDisplay::FindNative(WindowId id)
+X11Display::Native* X11Display::FindNative(WindowId id)
 {
     for (auto& native : fNatives) {
         if (native->id == id)
@@ -238,7 +226,7 @@ SdlDisplay::Native* SdlDisplay::FindNative(WindowId id)
     return nullptr;
 }
 
-SdlDisplay::Native* SdlDisplay::FindNativeBySdlId(uint32_t sdlId)
+X11Display::Native* X11Display::FindNativeBySdlId(uint32_t sdlId)
 {
     for (auto& native : fNatives) {
         if (native->sdlId == sdlId && sdlId != 0)
@@ -247,7 +235,7 @@ SdlDisplay::Native* SdlDisplay::FindNativeBySdlId(uint32_t sdlId)
     return nullptr;
 }
 
-void SdlDisplay::EnsureWakeTarget()
+void X11Display::EnsureWakeTarget()
 {
     // SDL_WaitEvent sleeps only while some window exists to receive its wake-up;
     // with none it polls every millisecond. A hidden one stands in.
@@ -258,7 +246,7 @@ void SdlDisplay::EnsureWakeTarget()
     fWakeTarget = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | fExtraFlags);
 }
 
-void SdlDisplay::RunRequests()
+void X11Display::RunRequests()
 {
     std::vector<Request> requests;
     bool iconChanged = false;
@@ -278,7 +266,7 @@ void SdlDisplay::RunRequests()
         RunRequest(request);
 }
 
-void SdlDisplay::RunRequest(const Request& request)
+void X11Display::RunRequest(const Request& request)
 {
     Native* native = FindNative(request.id);
     switch (request.kind) {
@@ -329,7 +317,9 @@ void SdlDisplay::RunRequest(const Request& request)
             }
             break;
         case Request::kMove:
-            if (native != nullptr)
+            // A later move is registered already (and a window made since was
+            // made there): only the last one goes to the window manager.
+            if (native != nullptr && WindowFrame(request.id).LeftTop() == request.point)
                 MoveNow(*native, request.point);
             break;
         case Request::kTitle:
@@ -345,14 +335,17 @@ void SdlDisplay::RunRequest(const Request& request)
     }
 }
 
-void SdlDisplay::CreateNow(const Request& request)
+void X11Display::CreateNow(const Request& request)
 {
     auto created = std::make_unique<Native>();
     created->id = request.id;
     created->modal = request.look.modal;
     created->closable = request.look.closable;
     created->resizable = request.look.resizable;
-    created->position = request.look.frame.LeftTop();
+    // Moved since it was registered (a window places itself in its
+    // constructor): made where it is now, so that SDL never places it anew.
+    const BRect frameNow = WindowFrame(request.id);
+    created->position = frameNow.IsValid() ? frameNow.LeftTop() : request.look.frame.LeftTop();
     created->fixedSize = !request.look.resizable;
     Uint32 flags = SDL_WINDOW_HIDDEN | fExtraFlags;
     // SDL has no separate zoom control: a window of fixed size offers none.
@@ -370,7 +363,7 @@ void SdlDisplay::CreateNow(const Request& request)
         ToNative(created->position.y), std::max(1, int(surface->Width()) / shrink),
         std::max(1, int(surface->Height()) / shrink), flags);
     if (created->window == nullptr)
-        std::fprintf(stderr, "SdlDisplay: cannot create a window: %s\n", SDL_GetError());
+        std::fprintf(stderr, "X11Display: cannot create a window: %s\n", SDL_GetError());
     else
         created->sdlId = SDL_GetWindowID(created->window);
     created->placement.asked = created->placement.at
@@ -410,7 +403,7 @@ void SdlDisplay::CreateNow(const Request& request)
     }
 }
 
-void SdlDisplay::AttachFramebuffer(Native& native)
+void X11Display::AttachFramebuffer(Native& native)
 {
     if (native.window == nullptr || native.framebuffer != nullptr)
         return;
@@ -432,25 +425,7 @@ void SdlDisplay::AttachFramebuffer(Native& native)
     native.lent = std::move(surface);
 }
 
-SdlDisplay::HeldSurface::HeldSurface(SdlDisplay& display, Surface& surface) : fDisplay(display)
-{
-    surface.Mutex().lock();
-    fDisplay.fHeldSurface = &surface.Mutex();
-}
-
-SdlDisplay::HeldSurface::~HeldSurface()
-{
-    fDisplay.ReleaseHeldSurface();
-}
-
-void SdlDisplay::ReleaseHeldSurface()
-{
-    if (fHeldSurface != nullptr)
-        fHeldSurface->unlock();
-    fHeldSurface = nullptr;
-}
-
-void SdlDisplay::DetachFramebuffer(Native& native)
+void X11Display::DetachFramebuffer(Native& native)
 {
     if (native.lent != nullptr) {
         std::lock_guard<std::mutex> guard(native.lent->Mutex());
@@ -462,7 +437,7 @@ void SdlDisplay::DetachFramebuffer(Native& native)
     native.framebuffer = nullptr;
 }
 
-void SdlDisplay::ShowFramebuffer(Native& native)
+void X11Display::ShowFramebuffer(Native& native)
 {
     if (native.buffers != nullptr) {
         if (std::shared_ptr<Surface> surface = SurfaceOf(native.id))
@@ -476,11 +451,11 @@ void SdlDisplay::ShowFramebuffer(Native& native)
         UpdateRects(native, &all, 1, false);
         return;
     }
-    HeldSurface held(*this, *native.lent);
+    std::lock_guard<std::mutex> held(native.lent->Mutex());
     UpdateRects(native, &all, 1, false);
 }
 
-void SdlDisplay::MoveNow(Native& native, BPoint leftTop)
+void X11Display::MoveNow(Native& native, BPoint leftTop)
 {
     native.position = leftTop;
     // Frame() keeps the asked place where the compositor decides alone.
@@ -488,20 +463,12 @@ void SdlDisplay::MoveNow(Native& native, BPoint leftTop)
         return;
     WindowPlacement& placement = native.placement;
     const bool moves = placement.Ask(NativePoint{ToNative(leftTop.x), ToNative(leftTop.y)});
-    // Not mapped yet: it is mapped where it is, whatever SDL believes meanwhile.
     if (!native.mapped && !moves)
         return;
-    if (!native.mapped && MoveWithoutWaiting(native.window, placement.asked.x, placement.asked.y)) {
-        placement.at = placement.asked;
-        placement.movePending = false;
-        native.unmappedMoveUnreported = true;
-        native.unmappedMove = placement.asked;
-        return;
-    }
-    SDL_SetWindowPosition(native.window, placement.asked.x, placement.asked.y);
+    SDL_SetWindowPosition(native.window, placement.Request().x, placement.Request().y);
 }
 
-void SdlDisplay::RunPresents()
+void X11Display::RunPresents()
 {
     std::vector<PendingPresent> presents;
     {
@@ -537,7 +504,7 @@ void SdlDisplay::RunPresents()
     }
 }
 
-void SdlDisplay::MapNow(Native& native)
+void X11Display::MapNow(Native& native)
 {
     if (native.modal) {
         // Marks the dialog as transient for the window it belongs to, so a window
@@ -600,17 +567,17 @@ void SdlDisplay::MapNow(Native& native)
     placement.placing = WindowManagerRuns(native.window);
     if (!sdl::OnWayland()
         && placement.Ask(NativePoint{ToNative(native.position.x), ToNative(native.position.y)}))
-        SDL_SetWindowPosition(native.window, placement.asked.x, placement.asked.y);
+        SDL_SetWindowPosition(native.window, placement.Request().x, placement.Request().y);
 }
 
-bool SdlDisplay::PresentBorrowed(Native& native, const std::vector<BRect>& rects, bool repair)
+bool X11Display::PresentBorrowed(Native& native, const std::vector<BRect>& rects, bool repair)
 {
     Surface& surface = *native.lent;
     bool shown = false;
     {
         // Held while SDL shows the pixels: without shared memory it reads them
         // itself, and a frame is shown whole or not at all.
-        HeldSurface held(*this, surface);
+        std::lock_guard<std::mutex> held(surface.Mutex());
         if (surface.Borrows(native.framebuffer)) {
             SDL_Rect out[8];
             int count = 0;
@@ -641,7 +608,7 @@ bool SdlDisplay::PresentBorrowed(Native& native, const std::vector<BRect>& rects
     return false;
 }
 
-void SdlDisplay::PresentWayland(Native& native, const std::vector<BRect>& rects)
+void X11Display::PresentWayland(Native& native, const std::vector<BRect>& rects)
 {
     std::shared_ptr<Surface> source = SurfaceOf(native.id);
     if (source == nullptr)
@@ -669,7 +636,7 @@ void SdlDisplay::PresentWayland(Native& native, const std::vector<BRect>& rects)
     NotePresented(native);
 }
 
-void SdlDisplay::LibdecorCommitted(libdecor_frame* frame)
+void X11Display::LibdecorCommitted(libdecor_frame* frame)
 {
     xdg_surface* committed = LibdecorXdgSurface(frame);
     for (auto& native : fNatives) {
@@ -682,7 +649,7 @@ void SdlDisplay::LibdecorCommitted(libdecor_frame* frame)
     }
 }
 
-void SdlDisplay::PresentNow(Native& native, const std::vector<BRect>& rects, bool repair)
+void X11Display::PresentNow(Native& native, const std::vector<BRect>& rects, bool repair)
 {
     if (native.buffers != nullptr) {
         PresentWayland(native, rects);
@@ -735,7 +702,7 @@ void SdlDisplay::PresentNow(Native& native, const std::vector<BRect>& rects, boo
         NotePresented(native);
 }
 
-bool SdlDisplay::UpdateRects(Native& native, const SDL_Rect* rects, int count, bool repair)
+bool X11Display::UpdateRects(Native& native, const SDL_Rect* rects, int count, bool repair)
 {
     native.sync.BeginFrame();
     bool shown = SDL_UpdateWindowSurfaceRects(native.window, rects, count) == 0;
@@ -749,7 +716,7 @@ bool SdlDisplay::UpdateRects(Native& native, const SDL_Rect* rects, int count, b
     return shown;
 }
 
-void SdlDisplay::HandleFrameDrawn(const void* xevent)
+void X11Display::HandleFrameDrawn(const void* xevent)
 {
     for (auto& native : fNatives) {
         uint64_t serial = 0;
@@ -770,7 +737,7 @@ void SdlDisplay::HandleFrameDrawn(const void* xevent)
     }
 }
 
-void SdlDisplay::NotePresented(Native& native)
+void X11Display::NotePresented(Native& native)
 {
     if (native.id == fAwaitedFrame)
         fAwaitedFrame = 0;
@@ -785,7 +752,7 @@ void SdlDisplay::NotePresented(Native& native)
     }
 }
 
-void SdlDisplay::RaiseModal()
+void X11Display::RaiseModal()
 {
     // Input for a window under a modal one was dropped: show the user which
     // window holds it.
@@ -809,7 +776,7 @@ void SdlDisplay::RaiseModal()
         PassFocus(modal->window);
 }
 
-void SdlDisplay::Activate(Native& native)
+void X11Display::Activate(Native& native)
 {
     if (native.window == nullptr)
         return;
@@ -820,13 +787,13 @@ void SdlDisplay::Activate(Native& native)
         PassFocus(native.window);
 }
 
-bool SdlDisplay::HoldsFocus(const Native& native) const
+bool X11Display::HoldsFocus(const Native& native) const
 {
     return native.modal && native.mapped && native.window != nullptr
         && (SDL_GetWindowFlags(native.window) & SDL_WINDOW_INPUT_FOCUS) != 0;
 }
 
-void SdlDisplay::ActivateAfterModal(const Native& gone)
+void X11Display::ActivateAfterModal(const Native& gone)
 {
     // Not every window manager hands the focus back to the window a dialog
     // belonged to; without it the next key would go nowhere. The window that
@@ -841,7 +808,7 @@ void SdlDisplay::ActivateAfterModal(const Native& gone)
 
 // What the window manager and the user do to a native window.
 
-void SdlDisplay::HandleWindowEvent(const SDL_WindowEvent& event)
+void X11Display::HandleWindowEvent(const SDL_WindowEvent& event)
 {
     Native* native = FindNativeBySdlId(event.windowID);
     if (native == nullptr)
@@ -889,30 +856,26 @@ void SdlDisplay::HandleWindowEvent(const SDL_WindowEvent& event)
     }
 }
 
-void SdlDisplay::NoteMoved(Native& native, NativePoint reported)
+void X11Display::NoteMoved(Native& native, NativePoint reported)
 {
     // Some window managers put a window of fixed size into fullscreen by
     // moving it alone, to the screen's corner (openbox): no place of the user's.
     // Out of fullscreen, it comes back where it was.
     if (native.fixedSize && native.mapped && LeaveFullscreen(native.window))
         return;
-    if (native.unmappedMoveUnreported && reported == native.unmappedMove) {
-        native.unmappedMoveUnreported = false;
-        return;
-    }
     // The server knows where the client area is now; a report may be older, and
     // some window managers report their frame's place.
     NativePoint now = reported;
     ClientAreaOrigin(native.window, &now.x, &now.y);
+    int top = 0, left = 0;
+    if (SDL_GetWindowBordersSize(native.window, &top, &left, nullptr, nullptr) == 0)
+        native.placement.frame = NativePoint{left, top};
     switch (native.placement.Report(now)) {
         case WindowPlacement::Verdict::kAsked:
         case WindowPlacement::Verdict::kStale:
             break;
         case WindowPlacement::Verdict::kPutBack:
-            // Right after the mapping: the window's first frame is still to be
-            // exposed, which a wait here would hold back.
-            if (!MoveWithoutWaiting(native.window, native.placement.asked.x, native.placement.asked.y))
-                SDL_SetWindowPosition(native.window, native.placement.asked.x, native.placement.asked.y);
+            SDL_SetWindowPosition(native.window, native.placement.Request().x, native.placement.Request().y);
             break;
         case WindowPlacement::Verdict::kMoved:
             // Saved in units: the one that holds the client area's first pixel.

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "display/Display.h"
-#include "display/sdl/WakeSignal.h"
+#include "display/x11/WakeSignal.h"
 #include "support/String.h"
 
 struct SDL_KeyboardEvent;
@@ -26,7 +26,7 @@ class Surface;
 class WaylandShm;
 struct libdecor_frame;
 
-// The display on the Linux desktop, through SDL2: one native window per shown
+// The X11 display, through SDL2: one native window per shown
 // BWindow, presented through SDL's window surface. Where that surface has the
 // layout of ours, the window's surface borrows its pixels (Surface::Borrow), so
 // a window paints straight into what the screen shows; a window made in the
@@ -45,19 +45,19 @@ struct libdecor_frame;
 // (see Display.h); Ctrl is the command key, typed text comes from SDL's text input,
 // the close box becomes B_QUIT_REQUESTED to its window, and SIGTERM, SIGINT, SIGHUP
 // or the session's end become B_QUIT_REQUESTED to be_app. When the server goes
-// away, no SDL call follows (X11Errors.h).
-class SdlDisplay : public Display {
+// away, no SDL call follows the one that noticed (X11Errors.h).
+class X11Display : public Display {
 public:
     // Opens the display: nullptr, with SDL's reason in error, when there is no X
     // server or Wayland compositor to show windows on. SDL's "offscreen" and
     // "dummy" drivers count as none unless SDL's own variable SDL_VIDEODRIVER asks
     // for them. Main thread, before any window exists; one at a time. The scale
     // is the desktop's (see DesktopScale.h) unless one is given (benchmarks).
-    static std::unique_ptr<SdlDisplay> Open(BString* error = nullptr, int32_t scale = 0);
+    static std::unique_ptr<X11Display> Open(BString* error = nullptr, int32_t scale = 0);
     // SDL names the native windows' class after the application (WM_CLASS).
     static constexpr const char* kApplicationName = "Ruxel-Ti-Bopp";
 
-    ~SdlDisplay() override;
+    ~X11Display() override;
 
     // Every display SDL knows, in SDL's order (the primary output first on X11),
     // read at the start and again on each of SDL's display events.
@@ -111,9 +111,9 @@ private:
     struct Native;
     struct Request;
 
-    SdlDisplay(uint32_t wakeEvent);
+    X11Display(uint32_t wakeEvent);
 
-    // SdlDisplay.cpp: opening, the screen, the loop.
+    // X11Display.cpp: opening, the screen, the loop.
     void DispatchOnce();
     bool DrainEvents();
     bool WaitForWake();
@@ -129,7 +129,7 @@ private:
     float FromNative(int native) const;
     BRect UnitBounds(const Surface& surface) const;
 
-    // SdlWindows.cpp: native windows and presentation.
+    // X11Windows.cpp: native windows and presentation.
     void Queue(Request request);
     void RunRequests();
     void RunRequest(const Request& request);
@@ -147,24 +147,10 @@ private:
     void DetachFramebuffer(Native& native);
     void ShowFramebuffer(Native& native);
     void AddPresentLocked(WindowId id, BRect changed);
-    // Runs work that calls SDL outside WaitAndDispatch, where a lost connection
-    // lands the same way.
+    // Runs work that calls SDL outside WaitAndDispatch, unless the
+    // connection is lost.
     template <typename Work>
     void RunGuarded(Work&& work);
-    // A surface's mutex held across SDL calls that show its pixels. A lost
-    // connection jumps out of those past every destructor; the landing then
-    // releases it (ReleaseHeldSurface), so the window's thread can still end.
-    class HeldSurface {
-    public:
-        HeldSurface(SdlDisplay& display, Surface& surface);
-        ~HeldSurface();
-        HeldSurface(const HeldSurface&) = delete;
-        HeldSurface& operator=(const HeldSurface&) = delete;
-
-    private:
-        SdlDisplay& fDisplay;
-    };
-    void ReleaseHeldSurface();
     void MapNow(Native& native);
     void RaiseModal();
     // Raises the window and sees that it gets the keys.
@@ -179,7 +165,7 @@ private:
     void HandleWindowEvent(const SDL_WindowEvent& event);
     void NoteMoved(Native& native, NativePoint reported);
 
-    // SdlInput.cpp: input translation.
+    // X11Input.cpp: input translation.
     void HandleMouseButton(const SDL_MouseButtonEvent& event);
     void HandleMouseMotion(const SDL_MouseMotionEvent& event);
     void HandleKeyDown(const SDL_KeyboardEvent& event);
@@ -236,7 +222,6 @@ private:
     std::string fStartupId;
     // _NET_WM_ICON's cardinals: width, height and pixels of every picture.
     std::vector<unsigned long> fIconCardinals;
-    std::mutex* fHeldSurface = nullptr;
     std::function<void(const PresentNote&)> fObserver;
     uint32_t fButtons = 0;
     WindowId fLastDownWindow = 0;
@@ -264,9 +249,9 @@ private:
     std::vector<BRect> fScreenFrames;
 };
 
-// The program's way in: the SDL display, or, without a display to open, nullptr
+// The program's way in: the X11 display, or, without a display to open, nullptr
 // after one line on standard error, "<program>: cannot open a display: <SDL's
 // reason>"; the caller then ends with status 1 before touching anything else.
 // The fonts are found meanwhile (FontEngine::BeginRequireFonts), so a missing
 // font ends the program here too.
-std::unique_ptr<SdlDisplay> CreateSdlDisplay(const char* program = "Ruxel-Ti-Bopp", int32_t scale = 0);
+std::unique_ptr<X11Display> CreateX11Display(const char* program = "Ruxel-Ti-Bopp", int32_t scale = 0);

@@ -1,4 +1,4 @@
-#include "display/sdl/X11Keys.h"
+#include "display/x11/X11Keys.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
