@@ -1028,6 +1028,28 @@ EOF
   modal ctrl+r "$work/rules.ppm" "the rules alert" Info "$work/rules.png"
   modal ctrl+l "$work/fame.ppm" "the hall of fame" Ruxel-Fame "$work/fame.png"
   modal ctrl+b "$work/about.ppm" "the about window" About "$work/about.png"
+  # The hide trap: the compositor hides the open about window (mutter's
+  # Super+H, KWin's minimise), and the game, which takes no input meanwhile,
+  # would stay locked with nothing to unlock it. A press on the game brings
+  # the window back (the game asks the compositor to activate it), and a key
+  # then closes it.
+  if [ "$COMPOSITOR" = mutter ] || [ "$COMPOSITOR" = kwin ]; then
+    key_until ctrl+b "the about window did not show again" shows "$work/about.ppm"
+    read -r modal_x modal_y < <("$board" find "$work/shot.ppm" "$work/about.ppm")
+    read -r modal_h < <(identify -format '%h\n' "$work/about.png")
+    press $((modal_x + 3 * s)) $((modal_y + modal_h / 2))
+    rest_pointer
+    sleep 0.3
+    case "$COMPOSITOR" in
+      mutter) xdotool key super+h || fail "xdotool could not type" ;;
+      kwin) echo 'workspace.activeClient.minimized = true;' | kwin_script >/dev/null ;;
+    esac
+    wait_screen "the compositor did not hide the about window" hidden "$work/about.ppm"
+    press $((x + 100 * s)) $((y + 470 * s))
+    rest_pointer
+    wait_screen "the hidden about window did not come back after a press on the game" shows "$work/about.ppm"
+    key_until Return "the about window that came back did not close on Return" hidden "$work/about.ppm"
+  fi
   key_until ctrl+z "Ctrl+Z after the about window closed did not bring back $start" board_is "$start"
 
   # File menu by its title, then Up twice from the bottom: Quit, Deutsch.
