@@ -20,6 +20,7 @@
 
 #include "app/Message.h"
 #include "display/x11/X11Display.h"
+#include "display/wayland/WaylandDisplay.h"
 #include "ui/gamewnd.h"
 #include "ui/ruxel.h"
 
@@ -97,18 +98,31 @@ int main(int argc, char** argv)
     setenv("XDG_CACHE_HOME", cache.c_str(), 1);
     GameWnd::SetClock(GameWnd::HeldClock);
 
-    std::unique_ptr<X11Display> display = CreateX11Display("game-window", scale);
-    if (display == nullptr)
-        return 1;
     bool first = true;
-    display->SetPresentObserver([&](const X11Display::PresentNote& note) {
+    auto observe = [&](Display::WindowId, int64_t sincePressNs) {
         if (first) {
             first = false;
             report.Line("first-frame", MonotonicNanoseconds());
         }
-        if (note.sincePressNs >= 0)
-            report.Line("latency", note.sincePressNs);
-    });
+        if (sincePressNs >= 0)
+            report.Line("latency", sincePressNs);
+    };
+    // Opened as main opens it: Wayland where the session is one.
+    std::unique_ptr<Display> display;
+    if (ChooseWayland() != WaylandChoice::kNever) {
+        if (std::unique_ptr<WaylandDisplay> wayland = CreateWaylandDisplay("game-window", scale, false)) {
+            wayland->SetPresentObserver(
+                [&](const WaylandDisplay::PresentNote& note) { observe(note.window, note.sincePressNs); });
+            display = std::move(wayland);
+        }
+    }
+    if (display == nullptr) {
+        std::unique_ptr<X11Display> sdl = CreateX11Display("game-window", scale);
+        if (sdl == nullptr)
+            return 1;
+        sdl->SetPresentObserver([&](const X11Display::PresentNote& note) { observe(note.window, note.sincePressNs); });
+        display = std::move(sdl);
+    }
     Display::Install(std::move(display));
     new BenchApp;
     be_app->Run();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "display/x11/X11Display.h"
+#include "display/wayland/WaylandDisplay.h"
 #include "interface/AppIcon.h"
 #include "storage/Resources.h"
 #include "ui/ruxel.h"
@@ -117,6 +118,27 @@ int ReadCommandLine(int argc, char** argv)
     return -1;
 }
 
+// Our own Wayland display where the session is a Wayland one and its
+// compositor answers, the X11 one otherwise (ChooseWayland).
+std::unique_ptr<Display> OpenDisplay()
+{
+    const WaylandChoice choice = ChooseWayland();
+    if (choice != WaylandChoice::kNever) {
+        if (std::unique_ptr<WaylandDisplay> wayland = CreateWaylandDisplay("Ruxel-Ti-Bopp", 0, choice == WaylandChoice::kOnly))
+            return wayland;
+        if (choice == WaylandChoice::kOnly)
+            return nullptr;
+    }
+    std::unique_ptr<X11Display> display = CreateX11Display();
+    if (display == nullptr)
+        return nullptr;
+    std::vector<X11Display::IconPicture> icons;
+    for (IconImage& image : AppIconSizes())
+        icons.push_back(X11Display::IconPicture{image.side, std::move(image.pixels)});
+    display->SetWindowIcons(std::move(icons));
+    return display;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -128,13 +150,9 @@ int main(int argc, char** argv)
 
     // The display comes first: without one there is nothing to show, and the
     // program says so and fails instead of running unseen.
-    std::unique_ptr<X11Display> display = CreateX11Display();
+    std::unique_ptr<Display> display = OpenDisplay();
     if (display == nullptr)
         return 1;
-    std::vector<X11Display::IconPicture> icons;
-    for (IconImage& image : AppIconSizes())
-        icons.push_back(X11Display::IconPicture{image.side, std::move(image.pixels)});
-    display->SetWindowIcons(std::move(icons));
     Display::Install(std::move(display));
 
     new TApp;

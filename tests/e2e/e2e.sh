@@ -923,6 +923,15 @@ wl-game)
   hidden() { ! shows "$1"; }
   at_place() { [ "$("$board" find "$work/shot.ppm" "$1" 2>/dev/null)" = "$x $y" ]; }
   board_is() { [ "$("$board" read "$work/shot.ppm" "$x" "$y" "$s")" = "$1" ]; }
+  # A B: the boards agree in every cell both show. The compositor may move a
+  # dialog over its parent, or draw a larger shadow round the active one.
+  visible_same() {
+    local a=$1 b=$2 i
+    [ ${#a} = ${#b} ] || return 1
+    for ((i = 0; i < ${#a}; i++)); do
+      [ "${a:i:1}" = '?' ] || [ "${b:i:1}" = '?' ] || [ "${a:i:1}" = "${b:i:1}" ] || return 1
+    done
+  }
   cell() { echo $((x + s * (22 * $1 + 11))) $((y + s * (20 + 22 * $2 + 11))); }
   kwin_script() {  # prints what a KWin script (on standard input) prints after "@NAME@: "
     # A name of its own each time: a loaded script keeps its name.
@@ -1015,7 +1024,8 @@ EOF
       uncovered "$px" "$py" || continue
       press "$px" "$py"
       still_above "a group of the game"
-      board_is "$seen" || fail "a press on the game changed its board while $3 was open"
+      now=$("$board" read "$work/shot.ppm" "$x" "$y" "$s")
+      visible_same "$seen" "$now" || fail "a press on the game changed its board while $3 was open: $seen -> $now"
       break
     done < <("$board" groups "$next")
     # Which window has the keyboard now is the compositor's choice: a press on
@@ -1028,6 +1038,39 @@ EOF
   modal ctrl+r "$work/rules.ppm" "the rules alert" Info "$work/rules.png"
   modal ctrl+l "$work/fame.ppm" "the hall of fame" Ruxel-Fame "$work/fame.png"
   modal ctrl+b "$work/about.ppm" "the about window" About "$work/about.png"
+  # The hide trap: the compositor hides the open about window (mutter's
+  # Super+H, KWin's minimise), and the game, which takes no input meanwhile,
+  # would stay locked with nothing to unlock it. A press on the game brings
+  # the window back (the game asks the compositor to activate it), and a key
+  # then closes it.
+  if [ "$COMPOSITOR" = mutter ] || [ "$COMPOSITOR" = kwin ]; then
+    key_until ctrl+b "the about window did not show again" shows "$work/about.ppm"
+    read -r modal_x modal_y < <("$board" find "$work/shot.ppm" "$work/about.ppm")
+    read -r modal_h < <(identify -format '%h\n' "$work/about.png")
+    press $((modal_x + 3 * s)) $((modal_y + modal_h / 2))
+    rest_pointer
+    sleep 0.3
+    case "$COMPOSITOR" in
+      mutter) xdotool key super+h || fail "xdotool could not type" ;;
+      kwin) echo 'workspace.activeClient.minimized = true;' | kwin_script >/dev/null ;;
+    esac
+    # Some keep a modal dialog with its parent (mutter 48 with xdg-dialog):
+    # then there is no trap to get out of.
+    hid=
+    for _ in $(seq 40); do
+      shot
+      hidden "$work/about.ppm" && { hid=1; break; }
+      sleep 0.05
+    done
+    if [ -n "$hid" ]; then
+      press $((x + 100 * s)) $((y + 470 * s))
+      rest_pointer
+      wait_screen "the hidden about window did not come back after a press on the game" shows "$work/about.ppm"
+    else
+      echo "$COMPOSITOR keeps the about window shown; no hide trap to check"
+    fi
+    key_until Return "the about window did not close on Return" hidden "$work/about.ppm"
+  fi
   key_until ctrl+z "Ctrl+Z after the about window closed did not bring back $start" board_is "$start"
 
   # File menu by its title, then Up twice from the bottom: Quit, Deutsch.
