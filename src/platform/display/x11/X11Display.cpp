@@ -23,8 +23,6 @@
 #include "display/x11/ComposeCache.h"
 #include "display/x11/DesktopScale.h"
 #include "display/x11/X11Native.h"
-#include "display/x11/LibdecorFrames.h"
-#include "display/x11/WaylandBuffers.h"
 #include "display/x11/X11Connection.h"
 #include "display/x11/X11Errors.h"
 #include "render/FontEngine.h"
@@ -56,21 +54,6 @@ bool DriverRequested(const char* driver)
 bool IsStandIn(const char* driver)
 {
     return driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
-}
-
-// libwayland prints to stderr when it cannot even look for a compositor, so the
-// Wayland driver is tried only where one could be.
-bool WaylandPossible()
-{
-    const char* display = std::getenv("WAYLAND_DISPLAY");
-    if (display != nullptr && display[0] != '\0')
-        return true;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime == nullptr || runtime[0] != '/')
-        return false;
-    std::string socket = std::string(runtime) + "/wayland-0";
-    struct stat info;
-    return stat(socket.c_str(), &info) == 0;
 }
 
 // SDL's handlers for SIGTERM and SIGINT, and the one put in their place.
@@ -185,39 +168,21 @@ std::unique_ptr<X11Display> X11Display::Open(BString* error, int32_t scale)
     std::optional<ComposeCacheOffer> composeCache(std::in_place);
     BString reason;
     bool open = false;
-    if (SDL_GetHint(SDL_HINT_VIDEODRIVER) != nullptr) {
-        // The user chose; SDL tries just that.
-        open = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-        if (!open)
-            reason = SDL_GetError();
-    } else {
-        // SDL would fall back to its offscreen driver without a word, and that one
-        // polls every millisecond: try the real ones by name instead. A Wayland
-        // session's own compositor comes first, X11 (perhaps Xwayland, blurred
-        // where the desktop scales) after it.
-        std::vector<const char*> drivers;
-        const char* session = std::getenv("WAYLAND_DISPLAY");
-        if (session != nullptr && session[0] != '\0')
-            drivers = {"wayland", "x11"};
-        else if (WaylandPossible())
-            drivers = {"x11", "wayland"};
-        else
-            drivers = {"x11"};
-        for (const char* driver : drivers) {
-            SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
-            if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-                open = true;
-                break;
-            }
-            if (reason.Length() > 0)
-                reason += "; ";
-            reason += SDL_GetError();
-        }
+    // SDL's stand-ins only when the user asked for one by SDL's own variable;
+    // otherwise SDL's X11 driver, named by the hint that outranks the variable:
+    // SDL would fall back to its offscreen driver without a word, and that one
+    // polls every millisecond.
+    const bool standIn = DriverRequested("offscreen") || DriverRequested("dummy");
+    if (!standIn)
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
+    open = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!open)
+        reason = SDL_GetError();
+    if (!standIn)
         SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-    }
     composeCache.reset();
     if (open && IsStandIn(SDL_GetCurrentVideoDriver()) && !DriverRequested(SDL_GetCurrentVideoDriver())) {
-        reason = "no X server or Wayland compositor, only SDL's stand-in driver ";
+        reason = "no X server, only SDL's stand-in driver ";
         reason += SDL_GetCurrentVideoDriver();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         open = false;
@@ -242,41 +207,13 @@ std::unique_ptr<X11Display> X11Display::Open(BString* error, int32_t scale)
     SDL_StartTextInput();
     RouteQuitSignals();
     std::unique_ptr<X11Display> display(new X11Display(wake));
-    if (!sdl::OnWayland()) {
-        display->fStartupId = startupId;
-    } else if (const char* token = std::getenv("XDG_ACTIVATION_TOKEN");
-               !startupId.empty() && (token == nullptr || *token == '\0')) {
-        // SDL activates the first window it shows with the token, which ends the
-        // launcher's startup; some launchers hand it over under the X11 name only.
-        setenv("XDG_ACTIVATION_TOKEN", startupId.c_str(), 1);
-    }
+    display->fStartupId = startupId;
     // A hidden window tells the desktop's scale before the first real window is
     // made at it; it then stays as the wake target.
-    if (sdl::OnWayland() && StandInForVulkan())
-        display->fExtraFlags = SDL_WINDOW_VULKAN;
-    display->fWakeTarget = SDL_CreateWindow(
-        "", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI | display->fExtraFlags);
-    if (display->fWakeTarget == nullptr && display->fExtraFlags != 0) {
-        // The stand-in was not taken: SDL's GL it is, at its price.
-        display->fExtraFlags = 0;
-        display->fWakeTarget = SDL_CreateWindow("", 0, 0, 1, 1,
-                                                SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI);
-    }
+    display->fWakeTarget = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
     display->SetScale(scale > 0 ? scale : DesktopScale(display->fWakeTarget));
-    // Wayland's SDL speaks in points and scales the buffer itself; on X11 SDL's
-    // coordinates are pixels.
-    display->fNativeScale = std::strcmp(display->DriverName(), "wayland") == 0 ? 1 : display->Scale();
-    if (sdl::OnWayland()) {
-        // SDL 2.26 has no framebuffer on Wayland; the windows show buffers of
-        // our own instead.
-        display->fShm = WaylandShm::Bind(WaylandDisplayOf(display->fWakeTarget));
-        WatchLibdecorCommits([raw = display.get()](libdecor_frame* frame) { raw->LibdecorCommitted(frame); });
-        if (display->fShm == nullptr) {
-            if (error != nullptr)
-                *error = "the Wayland compositor offers no shared memory";
-            return nullptr;
-        }
-    }
+    // SDL's coordinates on X11 are pixels.
+    display->fNativeScale = display->Scale();
     KeepConnectionOf(display->fWakeTarget);
     display->UpdateScreenFrames();
     if (int connection = X11ConnectionDescriptor(display->fWakeTarget);
@@ -292,7 +229,6 @@ X11Display::~X11Display()
     // The font choice for the next start, where no window ever showed.
     FontEngine::Default().CheckChoice();
     UnrouteQuitSignals();
-    WatchLibdecorCommits(nullptr);
     if (fWake.Descriptor() >= 0)
         sWakeDescriptor.store(-1);
     if (ConnectionLost()) {
@@ -309,14 +245,9 @@ X11Display::~X11Display()
         native->sync.Detach();
         if (native->window == nullptr)
             continue;
-        if (native->frame != nullptr) {
-            SDL_HideWindow(native->window);
-            ReleaseLibdecorFrame(native->frame);
-        }
         SDL_DestroyWindow(native->window);
     }
     fNatives.clear();
-    fShm.reset();
     if (fWakeTarget != nullptr)
         SDL_DestroyWindow(fWakeTarget);
     if (fIcon != nullptr)

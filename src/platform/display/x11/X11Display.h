@@ -23,23 +23,20 @@ struct SDL_Window;
 struct SDL_WindowEvent;
 struct NativePoint;
 class Surface;
-class WaylandShm;
-struct libdecor_frame;
 
 // The X11 display, through SDL2: one native window per shown
 // BWindow, presented through SDL's window surface. Where that surface has the
 // layout of ours, the window's surface borrows its pixels (Surface::Borrow), so
-// a window paints straight into what the screen shows; a window made in the
-// main thread gets its native twin at once, before it first paints.
+// a window paints straight into what the screen shows; a window shown from the
+// main thread gets its native twin as it is shown, before it first paints.
 //
 // Threads: SDL is called from the main thread only, inside WaitAndDispatch. Window
 // threads queue their requests (create, show, move, present, ...) and wake the main
 // thread, which sleeps until a native event or a request arrives; nothing polls and
-// nothing ticks. On X11 the main thread sleeps in poll on the X connection and an
+// nothing ticks. The main thread sleeps in poll on the X connection and an
 // eventfd of its own, which the window threads signal: a wake-up through SDL's
-// queue would travel through the X server and back. Elsewhere (Wayland, where SDL
-// repeats keys inside its own wait) it sleeps in SDL_WaitEvent and is woken
-// through SDL's queue.
+// queue would travel through the X server and back. Without the eventfd it
+// sleeps in SDL_WaitEvent and is woken through SDL's queue.
 //
 // Input is posted to the windows in the same form as the headless display posts it
 // (see Display.h); Ctrl is the command key, typed text comes from SDL's text input,
@@ -48,8 +45,8 @@ struct libdecor_frame;
 // away, no SDL call follows the one that noticed (X11Errors.h).
 class X11Display : public Display {
 public:
-    // Opens the display: nullptr, with SDL's reason in error, when there is no X
-    // server or Wayland compositor to show windows on. SDL's "offscreen" and
+    // Opens the display on SDL's X11 driver: nullptr, with SDL's reason in
+    // error, when there is no X server to show windows on. SDL's "offscreen" and
     // "dummy" drivers count as none unless SDL's own variable SDL_VIDEODRIVER asks
     // for them. Main thread, before any window exists; one at a time. The scale
     // is the desktop's (see DesktopScale.h) unless one is given (benchmarks).
@@ -94,7 +91,7 @@ public:
     };
     void SetPresentObserver(std::function<void(const PresentNote&)> observer);
 
-    // The driver SDL runs on ("x11", "wayland", ...).
+    // The driver SDL runs on: "x11", or a stand-in the user asked for.
     const char* DriverName() const;
 
 protected:
@@ -124,7 +121,7 @@ private:
     bool PushWake();
     void HandleEvent(const void* event);
     void UpdateScreenFrames();
-    // Between units and SDL's coordinates (pixels on X11, points on Wayland).
+    // Between units and SDL's coordinates (pixels).
     int ToNative(float units) const;
     float FromNative(int native) const;
     BRect UnitBounds(const Surface& surface) const;
@@ -140,8 +137,6 @@ private:
     bool PresentBorrowed(Native& native, const std::vector<BRect>& rects, bool repair);
     bool UpdateRects(Native& native, const struct SDL_Rect* rects, int count, bool repair);
     void HandleFrameDrawn(const void* xevent);
-    void PresentWayland(Native& native, const std::vector<BRect>& rects);
-    void LibdecorCommitted(libdecor_frame* frame);
     void NotePresented(Native& native);
     void AttachFramebuffer(Native& native);
     void DetachFramebuffer(Native& native);
@@ -187,10 +182,6 @@ private:
     std::mutex fWakeMutex;
     // The X connection the main thread waits on beside the own wake-up.
     int fConnectionFd = -1;
-    // On Wayland, what the windows' buffers are made from, and the flag every
-    // window is made with so that SDL opens no GL for it (WaylandBuffers.h).
-    std::unique_ptr<WaylandShm> fShm;
-    uint32_t fExtraFlags = 0;
     // Main thread: the window that got a press or a key and whose frame is
     // awaited awake (AwaitFrameAwake), until the time given at the latest.
     WindowId fAwaitedFrame = 0;

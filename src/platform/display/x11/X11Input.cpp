@@ -116,7 +116,7 @@ void X11Display::HandleMouseButton(const SDL_MouseButtonEvent& event)
             // A window manager focuses a window that is pressed; without one,
             // the window takes the focus itself, so its keys work again.
             if (native->window != nullptr && (SDL_GetWindowFlags(native->window) & SDL_WINDOW_INPUT_FOCUS) == 0
-                && !sdl::OnWayland() && !WindowManagerRuns(native->window))
+                && !WindowManagerRuns(native->window))
                 PassFocus(native->window);
             AwaitFrame(native->id);
         }
@@ -184,7 +184,7 @@ void X11Display::HandleKeyUp(const SDL_KeyboardEvent& event)
     // that follows counts as a repeat only when it comes when the server
     // would repeat the key.
     const int32_t key = int32_t(event.keysym.sym);
-    if (key != fPressedKey || sdl::OnWayland())
+    if (key != fPressedKey)
         return;
     fHeld = HeldKey{};
     Native* native = FindNativeBySdlId(event.windowID);

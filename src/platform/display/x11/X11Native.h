@@ -16,9 +16,6 @@
 #include "display/x11/X11Display.h"
 #include "display/x11/X11FrameSync.h"
 #include "display/WindowPlacement.h"
-#include "display/x11/WaylandBuffers.h"
-
-struct libdecor_frame;
 
 struct X11Display::Native {
     WindowId id = 0;
@@ -42,12 +39,6 @@ struct X11Display::Native {
     // while it borrows them; null when the pixels are copied there instead.
     void* framebuffer = nullptr;
     std::shared_ptr<Surface> lent;
-    // On Wayland, the buffers the window's surface shows; a frame waits for one
-    // of them to come back while waitsForBuffer.
-    std::unique_ptr<WaylandBuffers> buffers;
-    bool waitsForBuffer = false;
-    // Where libdecor decorates the shown window, its frame.
-    libdecor_frame* frame = nullptr;
     bool closable = true;
     bool resizable = false;
     // Under a window manager that answers each frame drawn (mutter): what a
@@ -74,14 +65,6 @@ inline int64_t NowNs()
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-// A Wayland client can neither learn nor choose its place on the screen; the
-// compositor keeps that to itself.
-inline bool OnWayland()
-{
-    const char* driver = SDL_GetCurrentVideoDriver();
-    return driver != nullptr && std::strcmp(driver, "wayland") == 0;
 }
 
 // A screen coordinate SDL can take; nonsense (NaN, huge) becomes 0 or the limit.

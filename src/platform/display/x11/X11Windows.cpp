@@ -10,8 +10,6 @@
 
 #include "app/Message.h"
 #include "display/x11/X11Native.h"
-#include "display/x11/LibdecorFrames.h"
-#include "display/x11/WaylandBuffers.h"
 #include "display/x11/X11Connection.h"
 #include "display/x11/X11Errors.h"
 #include "display/x11/X11WindowHints.h"
@@ -243,7 +241,7 @@ void X11Display::EnsureWakeTarget()
                            [](const auto& native) { return native->window != nullptr; });
     if (any || fWakeTarget != nullptr)
         return;
-    fWakeTarget = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | fExtraFlags);
+    fWakeTarget = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
 }
 
 void X11Display::RunRequests()
@@ -280,13 +278,6 @@ void X11Display::RunRequest(const Request& request)
                 if (native->window != nullptr) {
                     bool focused = HoldsFocus(*native);
                     native->sync.Detach();
-                    // SDL would leave libdecor a frame that calls into the
-                    // window it frees (a crash after a modal window closed).
-                    if (native->frame != nullptr) {
-                        SDL_HideWindow(native->window);
-                        ReleaseLibdecorFrame(native->frame);
-                        native->frame = nullptr;
-                    }
                     SDL_DestroyWindow(native->window);
                     native->window = nullptr;
                     if (focused)
@@ -306,10 +297,6 @@ void X11Display::RunRequest(const Request& request)
                 if (native->mapped && native->window != nullptr) {
                     bool focused = HoldsFocus(*native);
                     SDL_HideWindow(native->window);
-                    ReleaseLibdecorFrame(native->frame);
-                    native->frame = nullptr;
-                    if (native->buffers != nullptr)
-                        native->buffers->Unmapped();
                     if (focused)
                         ActivateAfterModal(*native);
                 }
@@ -347,7 +334,7 @@ void X11Display::CreateNow(const Request& request)
     const BRect frameNow = WindowFrame(request.id);
     created->position = frameNow.IsValid() ? frameNow.LeftTop() : request.look.frame.LeftTop();
     created->fixedSize = !request.look.resizable;
-    Uint32 flags = SDL_WINDOW_HIDDEN | fExtraFlags;
+    Uint32 flags = SDL_WINDOW_HIDDEN;
     // SDL has no separate zoom control: a window of fixed size offers none.
     if (request.look.resizable)
         flags |= SDL_WINDOW_RESIZABLE;
@@ -381,26 +368,14 @@ void X11Display::CreateNow(const Request& request)
     frame.role = request.look.modal ? FrameRole::kModalDialog : FrameRole::kNormal;
     DescribeToWindowManager(created->window, frame);
     // Its answers come as X events, which SDL hands on only when asked to.
-    if (!sdl::OnWayland() && created->sync.Attach(created->window))
+    if (created->sync.Attach(created->window))
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     ApplyIcon(created->window);
     Native& native = *created;
     fNatives.push_back(std::move(created));
     // SDL's X11 framebuffer exists before the window is mapped, so the first
-    // paint already goes there. On Wayland the window shows buffers of ours.
-    if (!sdl::OnWayland()) {
-        AttachFramebuffer(native);
-    } else if (fShm != nullptr && native.window != nullptr) {
-        if (wl_surface* surface = WaylandSurfaceOf(native.window); surface != nullptr) {
-            native.buffers = std::make_unique<WaylandBuffers>(fShm->Shm(), surface);
-            // A frame that found every buffer in use goes out when one is back.
-            const WindowId id = native.id;
-            native.buffers->SetOnRelease([this, id] {
-                if (Native* waiting = FindNative(id); waiting != nullptr && waiting->waitsForBuffer)
-                    Wake();
-            });
-        }
-    }
+    // paint already goes there.
+    AttachFramebuffer(native);
 }
 
 void X11Display::AttachFramebuffer(Native& native)
@@ -439,11 +414,6 @@ void X11Display::DetachFramebuffer(Native& native)
 
 void X11Display::ShowFramebuffer(Native& native)
 {
-    if (native.buffers != nullptr) {
-        if (std::shared_ptr<Surface> surface = SurfaceOf(native.id))
-            PresentNow(native, {UnitBounds(*surface)});
-        return;
-    }
     int width = 0, height = 0;
     SDL_GetWindowSizeInPixels(native.window, &width, &height);
     const SDL_Rect all{0, 0, width, height};
@@ -459,7 +429,7 @@ void X11Display::MoveNow(Native& native, BPoint leftTop)
 {
     native.position = leftTop;
     // Frame() keeps the asked place where the compositor decides alone.
-    if (native.window == nullptr || sdl::OnWayland())
+    if (native.window == nullptr)
         return;
     WindowPlacement& placement = native.placement;
     const bool moves = placement.Ask(NativePoint{ToNative(leftTop.x), ToNative(leftTop.y)});
@@ -515,10 +485,8 @@ void X11Display::MapNow(Native& native)
                 parent = info.id;
         }
         native.owner = parent;
-        // On Wayland the window's toplevel, which SDL makes as it shows the
-        // window, becomes the child of the owner's.
         if (Native* owner = FindNative(parent);
-            owner != nullptr && owner->window != nullptr && !sdl::OnWayland())
+            owner != nullptr && owner->window != nullptr)
             SDL_SetWindowModalFor(native.window, owner->window);
     }
     const bool startup = !fStartupId.empty();
@@ -529,30 +497,10 @@ void X11Display::MapNow(Native& native)
         EndStartup(native.window, fStartupId);
         fStartupId.clear();
     }
-    if (sdl::OnWayland()) {
-        if (!native.resizable) {
-            // Every compositor then knows the window cannot be resized or
-            // maximised, and a tiling one floats it. SDL 2.26 makes the
-            // toplevel only as it shows the window and tells it no size of
-            // its own where the compositor decorates; sizes set before are
-            // lost. (SDL's X11 driver gives a fixed window equal minimum and
-            // maximum sizes itself.)
-            int width = 0, height = 0;
-            SDL_GetWindowSize(native.window, &width, &height);
-            SDL_SetWindowMinimumSize(native.window, width, height);
-            SDL_SetWindowMaximumSize(native.window, width, height);
-        }
-        if (Native* owner = FindNative(native.owner);
-            native.modal && owner != nullptr && owner->window != nullptr)
-            SDL_SetWindowModalFor(native.window, owner->window);
-        // The frame became known as libdecor committed it while SDL showed the window.
-        LimitLibdecorActions(native.frame, !native.modal, native.closable && !native.modal);
-    }
     native.mapped = true;
     if (native.modal)
         SDL_RaiseWindow(native.window);
-    if (native.buffers == nullptr)
-        AttachFramebuffer(native);
+    AttachFramebuffer(native);
     // The first frame goes out before anything waits for the window manager.
     if (std::shared_ptr<Surface> surface = SurfaceOf(native.id); surface != nullptr)
         PresentNow(native, {UnitBounds(*surface)});
@@ -565,8 +513,7 @@ void X11Display::MapNow(Native& native)
     // not have heard of yet.
     WindowPlacement& placement = native.placement;
     placement.placing = WindowManagerRuns(native.window);
-    if (!sdl::OnWayland()
-        && placement.Ask(NativePoint{ToNative(native.position.x), ToNative(native.position.y)}))
+    if (placement.Ask(NativePoint{ToNative(native.position.x), ToNative(native.position.y)}))
         SDL_SetWindowPosition(native.window, placement.Request().x, placement.Request().y);
 }
 
@@ -608,53 +555,8 @@ bool X11Display::PresentBorrowed(Native& native, const std::vector<BRect>& rects
     return false;
 }
 
-void X11Display::PresentWayland(Native& native, const std::vector<BRect>& rects)
-{
-    std::shared_ptr<Surface> source = SurfaceOf(native.id);
-    if (source == nullptr)
-        return;
-    std::vector<PixelArea> areas;
-    bool shown = false;
-    {
-        std::lock_guard<std::mutex> guard(source->Mutex());
-        for (const BRect& rect : rects) {
-            SDL_Rect area = PixelRect(rect, Scale(), source->Width(), source->Height());
-            if (area.w != 0)
-                areas.push_back(PixelArea{area.x, area.y, area.w, area.h});
-        }
-        if (areas.empty())
-            return;
-        shown = native.buffers->Present(source->Bits(), source->Width(), source->Height(), Scale(), areas);
-    }
-    native.waitsForBuffer = !shown;
-    if (!shown) {
-        std::lock_guard<std::mutex> guard(fRequestMutex);
-        for (const BRect& rect : rects)
-            AddPresentLocked(native.id, rect);
-        return;
-    }
-    NotePresented(native);
-}
-
-void X11Display::LibdecorCommitted(libdecor_frame* frame)
-{
-    xdg_surface* committed = LibdecorXdgSurface(frame);
-    for (auto& native : fNatives) {
-        if (native->buffers == nullptr || native->window == nullptr
-            || WaylandXdgSurfaceOf(native->window) != committed)
-            continue;
-        native->frame = frame;
-        native->buffers->Commit();
-        return;
-    }
-}
-
 void X11Display::PresentNow(Native& native, const std::vector<BRect>& rects, bool repair)
 {
-    if (native.buffers != nullptr) {
-        PresentWayland(native, rects);
-        return;
-    }
     if (native.framebuffer != nullptr && PresentBorrowed(native, rects, repair))
         return;
     std::shared_ptr<Surface> source = SurfaceOf(native.id);
@@ -772,7 +674,7 @@ void X11Display::RaiseModal()
     bool ours = std::any_of(fNatives.begin(), fNatives.end(), [](const auto& each) {
         return each->window != nullptr && (SDL_GetWindowFlags(each->window) & SDL_WINDOW_INPUT_FOCUS) != 0;
     });
-    if (ours || (!sdl::OnWayland() && !WindowManagerRuns(modal->window)))
+    if (ours || !WindowManagerRuns(modal->window))
         PassFocus(modal->window);
 }
 
@@ -783,7 +685,7 @@ void X11Display::Activate(Native& native)
     // Raising only asks a window manager for the focus. Without one nobody
     // hands it out: the window takes it itself, or keys would reach no one.
     SDL_RaiseWindow(native.window);
-    if (!sdl::OnWayland() && !WindowManagerRuns(native.window))
+    if (!WindowManagerRuns(native.window))
         PassFocus(native.window);
 }
 
@@ -821,9 +723,7 @@ void X11Display::HandleWindowEvent(const SDL_WindowEvent& event)
             break;
         }
         case SDL_WINDOWEVENT_MOVED:
-            // What SDL reports on Wayland is no place on the screen.
-            if (!sdl::OnWayland())
-                NoteMoved(*native, NativePoint{event.data1, event.data2});
+            NoteMoved(*native, NativePoint{event.data1, event.data2});
             break;
         case SDL_WINDOWEVENT_EXPOSED:
             if (native->mapped)
