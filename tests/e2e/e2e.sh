@@ -60,6 +60,15 @@ fail() {
   exit 1
 }
 
+# PICTURE PICTURE [OPTIONS]: prints in how many pixels the two differ, or
+# compare's complaint. ImageMagick 6 prints the count alone, 7 the count and
+# its share of the whole in brackets ("0 (0)").
+pixels_differing() {
+  local said
+  said=$(compare -metric AE "${@:3}" "$1" "$2" null: 2>&1)
+  if [[ $said =~ ^([0-9.e+]+)( \(.*\))?$ ]]; then echo "${BASH_REMATCH[1]}"; else echo "$said"; fi
+}
+
 start_probe() {
   # A job started with & in a script ignores SIGINT; the probe gets the default.
   env --default-signal=INT "$probe" "$@" >"$work/log" 2>"$work/err" &
@@ -179,7 +188,7 @@ window)
   differing=
   for _ in 1 2 3 4 5; do
     import -window root -crop "300x200+137+91" +repage "$work/screen.png" || fail "import failed"
-    differing=$(compare -metric AE -alpha off "$work/screen.png" "$work/surface.png" null: 2>&1)
+    differing=$(pixels_differing "$work/screen.png" "$work/surface.png" -alpha off)
     [ "$differing" = "0" ] && break
     sleep 0.1
   done
@@ -197,7 +206,7 @@ window)
   [ "$(grep -c '^snapshot$' "$work/log")" -ge 2 ] || fail "no second snapshot"
   for _ in 1 2 3 4 5; do
     import -window root -crop "300x200+137+91" +repage "$work/screen.png" || fail "import failed"
-    differing=$(compare -metric AE -alpha off "$work/screen.png" "$work/surface.png" null: 2>&1)
+    differing=$(pixels_differing "$work/screen.png" "$work/surface.png" -alpha off)
     [ "$differing" = "0" ] && break
     sleep 0.1
   done
@@ -326,7 +335,7 @@ gallery)
   same_as() {  # PNG: waits up to 1 s for the window to show what the file holds
     for _ in $(seq 20); do
       import -window root -crop "${w}x$h+$x+$y" +repage "$work/screen.png" || fail "import failed"
-      differing=$(compare -metric AE -alpha off "$work/screen.png" "$1" null: 2>&1)
+      differing=$(pixels_differing "$work/screen.png" "$1" -alpha off)
       [ "$differing" = 0 ] && return 0
       sleep 0.05
     done
@@ -427,7 +436,7 @@ game-play)
   convert "$work/german.png" -crop 220x20+0+0 +repage "$work/bar.png" || fail "convert failed"
   for _ in $(seq 40); do
     import -window root -crop "220x20+$x+$y" +repage "$work/screen-bar.png" || fail "import failed"
-    differing=$(compare -metric AE -alpha off "$work/screen-bar.png" "$work/bar.png" null: 2>&1)
+    differing=$(pixels_differing "$work/screen-bar.png" "$work/bar.png" -alpha off)
     [ "$differing" = 0 ] && break
     sleep 0.05
   done
@@ -618,7 +627,7 @@ two-monitors)
     for _ in 1 2 3 4 5; do
       import -window "$1" "$work/own.png" && import -window root -crop "${4}x${5}+${2}+${3}" +repage "$work/screen.png" ||
         fail "import failed"
-      differing=$(compare -metric AE -alpha off "$work/screen.png" "$work/own.png" null: 2>&1)
+      differing=$(pixels_differing "$work/screen.png" "$work/own.png" -alpha off)
       [ "$differing" = 0 ] && return 0
       sleep 0.1
     done
@@ -1154,11 +1163,11 @@ wm-game)
     xdotool key Tab
     for _ in $(seq 100); do
       import -window "$other" "$work/modal-now.png" 2>/dev/null &&
-        [ "$(compare -metric AE "$work/modal.png" "$work/modal-now.png" null: 2>&1)" != 0 ] && break
+        [ "$(pixels_differing "$work/modal.png" "$work/modal-now.png")" != 0 ] && break
       sleep 0.02
     done
     xwininfo -id "$other" 2>/dev/null | grep -q 'Map State: IsViewable' || fail "$1 went on a close request"
-    [ "$(compare -metric AE "$work/modal.png" "$work/modal-now.png" null: 2>&1)" != 0 ] ||
+    [ "$(pixels_differing "$work/modal.png" "$work/modal-now.png")" != 0 ] ||
       fail "$1 did not take Tab after the close request"
   }
   gone() {  # TITLE: the modal window closed, and its owner has the focus back
