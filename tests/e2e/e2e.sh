@@ -88,11 +88,23 @@ wait_line() {
 
 # Prints the id of the mapped window with the title, waiting up to 10 s. Its
 # fail ends only the $(...) it runs in; "|| exit 1" after it ends the case.
+# A window manager may give a window of its own the same title (mutter 48
+# draws each frame in a client of its own, mutter-x11-frames): of several,
+# the one the running program made counts.
 window_id() {
-  local name=$1 id
+  local name=$1 id ids
   for _ in $(seq 500); do
-    id=$(xwininfo -name "$name" 2>/dev/null | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p')
-    if [ -n "$id" ] && xwininfo -id "$id" | grep -q 'Map State: IsViewable'; then
+    ids=$(xwininfo -root -tree 2>/dev/null | awk -v name="$name" '$1 ~ /^0x/ && index($0, $1 " \"" name "\":") { print $1 }')
+    id=
+    for candidate in $ids; do
+      xwininfo -id "$candidate" 2>/dev/null | grep -q 'Map State: IsViewable' || continue
+      [ -z "$id" ] && id=$candidate
+      if [ -n "$probe_pid" ] && xprop -id "$candidate" _NET_WM_PID 2>/dev/null | grep -q "= $probe_pid\$"; then
+        id=$candidate
+        break
+      fi
+    done
+    if [ -n "$id" ]; then
       echo "$id"
       return 0
     fi
@@ -933,6 +945,8 @@ wl-game)
   at_place() { [ "$("$board" find "$work/shot.ppm" "$1" 2>/dev/null)" = "$x $y" ]; }
   board_is() { [ "$("$board" read "$work/shot.ppm" "$x" "$y" "$s")" = "$1" ]; }
   cell() { echo $((x + s * (22 * $1 + 11))) $((y + s * (20 + 22 * $2 + 11))); }
+  # KWin 6 calls its windows windows: workspace.windowList() and activeWindow
+  # where KWin 5 has clientList() and activeClient. The scripts take either.
   kwin_script() {  # prints what a KWin script (on standard input) prints after "@NAME@: "
     # A name of its own each time: a loaded script keeps its name.
     local name="e2e-$(date +%s%N)"
@@ -955,7 +969,7 @@ wl-game)
     case "$COMPOSITOR" in
       kwin)
         seen=$(kwin_script <<EOF
-var list = workspace.clientList();
+var list = workspace.windowList ? workspace.windowList() : workspace.clientList();
 for (var i = 0; i < list.length; i++)
   if (list[i].caption == "$1")
     print("@NAME@: maximizable=" + list[i].maximizable + " resizeable=" + list[i].resizeable + " transient=" + list[i].transient);
@@ -1050,7 +1064,7 @@ EOF
   case "$COMPOSITOR" in
     sway) swaymsg kill >/dev/null || fail "swaymsg could not ask the window to close" ;;
     mutter) xdotool key alt+F4 || fail "xdotool could not type" ;;
-    kwin) echo 'workspace.activeClient.closeWindow();' | kwin_script >/dev/null ;;
+    kwin) echo '(workspace.activeWindow || workspace.activeClient).closeWindow();' | kwin_script >/dev/null ;;
     weston)
       # weston offers no close request of its own: the close box of libdecor's
       # frame where there is one, the end of the session where there is none.
