@@ -4,12 +4,24 @@
 // hosts that cannot send them. Answers come from the network while there is
 // one, so a new build is seen at once; the cache is the fallback.
 const kCache = 'ruxel-ti-bopp-1';
-const kFiles = ['./', 'index.html', 'ruxel-ti-bopp.js', 'ruxel-ti-bopp.wasm', 'ruxel-ti-bopp.worker.js',
+const kFiles = ['./', 'index.html', 'ruxel-ti-bopp.js', 'ruxel-ti-bopp.wasm',
                 'manifest.webmanifest', 'icon-192.png', 'icon-512.png'];
+// Emscripten 3.1.6 (Debian 12) writes the threads' script in a file of its
+// own; 3.1.69 (Debian 13) starts its threads from the program's script and
+// writes none. One missing file would fail the whole install, so it is kept
+// only where the build made it.
+const kFilesOfSomeBuilds = ['ruxel-ti-bopp.worker.js'];
 
 self.addEventListener('install', function (event) {
-  event.waitUntil(caches.open(kCache).then(function (cache) { return cache.addAll(kFiles); })
-    .then(function () { return self.skipWaiting(); }));
+  event.waitUntil(caches.open(kCache).then(function (cache) {
+    return cache.addAll(kFiles).then(function () {
+      return Promise.all(kFilesOfSomeBuilds.map(function (file) {
+        return fetch(file).then(function (response) {
+          if (response.ok) return cache.put(file, response);
+        });
+      }));
+    });
+  }).then(function () { return self.skipWaiting(); }));
 });
 
 self.addEventListener('activate', function (event) {

@@ -72,6 +72,9 @@ def main():
                    'glyphs-1.bin', 'sw.js', 'manifest.webmanifest', 'icon-32.png']
     total = 0
     for name in first_visit:
+        # Newer Emscripten (Debian 13's) writes no script of the threads' own.
+        if name.endswith('.worker.js') and not os.path.exists(os.path.join(options.page, name)):
+            continue
         data = open(os.path.join(options.page, name), 'rb').read()
         packed = len(gzip.compress(data, 9))
         total += packed

@@ -60,6 +60,15 @@ fail() {
   exit 1
 }
 
+# PICTURE PICTURE [OPTIONS]: prints in how many pixels the two differ, or
+# compare's complaint. ImageMagick 6 prints the count alone, 7 the count and
+# its share of the whole in brackets ("0 (0)").
+pixels_differing() {
+  local said
+  said=$(compare -metric AE "${@:3}" "$1" "$2" null: 2>&1)
+  if [[ $said =~ ^([0-9.e+]+)( \(.*\))?$ ]]; then echo "${BASH_REMATCH[1]}"; else echo "$said"; fi
+}
+
 start_probe() {
   # A job started with & in a script ignores SIGINT; the probe gets the default.
   env --default-signal=INT "$probe" "$@" >"$work/log" 2>"$work/err" &
@@ -79,11 +88,23 @@ wait_line() {
 
 # Prints the id of the mapped window with the title, waiting up to 10 s. Its
 # fail ends only the $(...) it runs in; "|| exit 1" after it ends the case.
+# A window manager may give a window of its own the same title (mutter 48
+# draws each frame in a client of its own, mutter-x11-frames): of several,
+# the one the running program made counts.
 window_id() {
-  local name=$1 id
+  local name=$1 id ids
   for _ in $(seq 500); do
-    id=$(xwininfo -name "$name" 2>/dev/null | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p')
-    if [ -n "$id" ] && xwininfo -id "$id" | grep -q 'Map State: IsViewable'; then
+    ids=$(xwininfo -root -tree 2>/dev/null | awk -v name="$name" '$1 ~ /^0x/ && index($0, $1 " \"" name "\":") { print $1 }')
+    id=
+    for candidate in $ids; do
+      xwininfo -id "$candidate" 2>/dev/null | grep -q 'Map State: IsViewable' || continue
+      [ -z "$id" ] && id=$candidate
+      if [ -n "$probe_pid" ] && xprop -id "$candidate" _NET_WM_PID 2>/dev/null | grep -q "= $probe_pid\$"; then
+        id=$candidate
+        break
+      fi
+    done
+    if [ -n "$id" ]; then
       echo "$id"
       return 0
     fi
@@ -179,7 +200,7 @@ window)
   differing=
   for _ in 1 2 3 4 5; do
     import -window root -crop "300x200+137+91" +repage "$work/screen.png" || fail "import failed"
-    differing=$(compare -metric AE -alpha off "$work/screen.png" "$work/surface.png" null: 2>&1)
+    differing=$(pixels_differing "$work/screen.png" "$work/surface.png" -alpha off)
     [ "$differing" = "0" ] && break
     sleep 0.1
   done
@@ -197,7 +218,7 @@ window)
   [ "$(grep -c '^snapshot$' "$work/log")" -ge 2 ] || fail "no second snapshot"
   for _ in 1 2 3 4 5; do
     import -window root -crop "300x200+137+91" +repage "$work/screen.png" || fail "import failed"
-    differing=$(compare -metric AE -alpha off "$work/screen.png" "$work/surface.png" null: 2>&1)
+    differing=$(pixels_differing "$work/screen.png" "$work/surface.png" -alpha off)
     [ "$differing" = "0" ] && break
     sleep 0.1
   done
@@ -326,7 +347,7 @@ gallery)
   same_as() {  # PNG: waits up to 1 s for the window to show what the file holds
     for _ in $(seq 20); do
       import -window root -crop "${w}x$h+$x+$y" +repage "$work/screen.png" || fail "import failed"
-      differing=$(compare -metric AE -alpha off "$work/screen.png" "$1" null: 2>&1)
+      differing=$(pixels_differing "$work/screen.png" "$1" -alpha off)
       [ "$differing" = 0 ] && return 0
       sleep 0.05
     done
@@ -427,7 +448,7 @@ game-play)
   convert "$work/german.png" -crop 220x20+0+0 +repage "$work/bar.png" || fail "convert failed"
   for _ in $(seq 40); do
     import -window root -crop "220x20+$x+$y" +repage "$work/screen-bar.png" || fail "import failed"
-    differing=$(compare -metric AE -alpha off "$work/screen-bar.png" "$work/bar.png" null: 2>&1)
+    differing=$(pixels_differing "$work/screen-bar.png" "$work/bar.png" -alpha off)
     [ "$differing" = 0 ] && break
     sleep 0.05
   done
@@ -618,7 +639,7 @@ two-monitors)
     for _ in 1 2 3 4 5; do
       import -window "$1" "$work/own.png" && import -window root -crop "${4}x${5}+${2}+${3}" +repage "$work/screen.png" ||
         fail "import failed"
-      differing=$(compare -metric AE -alpha off "$work/screen.png" "$work/own.png" null: 2>&1)
+      differing=$(pixels_differing "$work/screen.png" "$work/own.png" -alpha off)
       [ "$differing" = 0 ] && return 0
       sleep 0.1
     done
@@ -933,6 +954,8 @@ wl-game)
     done
   }
   cell() { echo $((x + s * (22 * $1 + 11))) $((y + s * (20 + 22 * $2 + 11))); }
+  # KWin 6 calls its windows windows: workspace.windowList() and activeWindow
+  # where KWin 5 has clientList() and activeClient. The scripts take either.
   kwin_script() {  # prints what a KWin script (on standard input) prints after "@NAME@: "
     # A name of its own each time: a loaded script keeps its name.
     local name="e2e-$(date +%s%N)"
@@ -955,7 +978,7 @@ wl-game)
     case "$COMPOSITOR" in
       kwin)
         seen=$(kwin_script <<EOF
-var list = workspace.clientList();
+var list = workspace.windowList ? workspace.windowList() : workspace.clientList();
 for (var i = 0; i < list.length; i++)
   if (list[i].caption == "$1")
     print("@NAME@: maximizable=" + list[i].maximizable + " resizeable=" + list[i].resizeable + " transient=" + list[i].transient);
@@ -1084,7 +1107,7 @@ EOF
   case "$COMPOSITOR" in
     sway) swaymsg kill >/dev/null || fail "swaymsg could not ask the window to close" ;;
     mutter) xdotool key alt+F4 || fail "xdotool could not type" ;;
-    kwin) echo 'workspace.activeClient.closeWindow();' | kwin_script >/dev/null ;;
+    kwin) echo '(workspace.activeWindow || workspace.activeClient).closeWindow();' | kwin_script >/dev/null ;;
     weston)
       # weston offers no close request of its own: the close box of libdecor's
       # frame where there is one, the end of the session where there is none.
@@ -1197,11 +1220,11 @@ wm-game)
     xdotool key Tab
     for _ in $(seq 100); do
       import -window "$other" "$work/modal-now.png" 2>/dev/null &&
-        [ "$(compare -metric AE "$work/modal.png" "$work/modal-now.png" null: 2>&1)" != 0 ] && break
+        [ "$(pixels_differing "$work/modal.png" "$work/modal-now.png")" != 0 ] && break
       sleep 0.02
     done
     xwininfo -id "$other" 2>/dev/null | grep -q 'Map State: IsViewable' || fail "$1 went on a close request"
-    [ "$(compare -metric AE "$work/modal.png" "$work/modal-now.png" null: 2>&1)" != 0 ] ||
+    [ "$(pixels_differing "$work/modal.png" "$work/modal-now.png")" != 0 ] ||
       fail "$1 did not take Tab after the close request"
   }
   gone() {  # TITLE: the modal window closed, and its owner has the focus back

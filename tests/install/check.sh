@@ -33,11 +33,12 @@ expected_files() {
   echo "share/doc/ruxel-ti-bopp/changelog.gz"
 }
 
-# The pixels of two pictures are the same, transparency included.
+# The pixels of two pictures are the same, transparency included. ImageMagick 6
+# prints the count of differing pixels alone, 7 adds its share in brackets.
 same_pixels() {
   local differing
   differing=$(compare -metric AE "$1" "$2" null: 2>&1)
-  [ "$differing" = 0 ]
+  [ "$differing" = 0 ] || [ "$differing" = "0 (0)" ]
 }
 
 # Checks the icons under DIR/<n>x<n>/apps: each has its size, and each larger
@@ -77,8 +78,9 @@ manual)  # FILE
   # man sends groff's warnings to standard error and still ends with 0.
   LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l -Tutf8 "$1" >"$work/page" 2>"$work/warnings" || fail "man failed"
   [ -s "$work/warnings" ] && fail "$(cat "$work/warnings")"
-  # Headings come out in bold as overstruck characters.
-  sed -i 's/.\x08//g' "$work/page"
+  # Headings come out in bold: as overstruck characters from groff 1.22, as
+  # SGR escapes from 1.23, which also marks links (OSC 8). The text alone counts.
+  sed -i -e 's/.\x08//g' -e 's/\x1b\[[0-9;]*m//g' -e 's/\x1b\]8;[^\x1b]*\x1b\\//g' "$work/page"
   for section in NAME SYNOPSIS DESCRIPTION FILES ENVIRONMENT; do
     grep -q "^$section" "$work/page" || fail "no section $section"
   done

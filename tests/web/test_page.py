@@ -46,9 +46,21 @@ class Page:
 
     def load(self):
         self.browser.navigate(self.url)
-        self.browser.wait_for("typeof Module == 'object' && Module.ruxelDisplay"
-                              " && Module.ruxelDisplay.presents > 0"
-                              " && !!document.querySelector('canvas.window:not([hidden])')", 30)
+        try:
+            self.browser.wait_for("typeof Module == 'object' && Module.ruxelDisplay"
+                                  " && Module.ruxelDisplay.presents > 0"
+                                  " && !!document.querySelector('canvas.window:not([hidden])')", 30)
+        except TimeoutError:
+            # What the page said on its way is what tells why it never showed.
+            for event in self.browser.events:
+                if event['method'] == 'Runtime.consoleAPICalled':
+                    print('console:', ' '.join(str(a.get('value', a.get('description', '')))
+                                               for a in event['params']['args']), file=sys.stderr)
+                elif event['method'] == 'Runtime.exceptionThrown':
+                    details = event['params']['exceptionDetails']
+                    print('exception:', details.get('exception', {}).get('description', details.get('text')),
+                          file=sys.stderr)
+            raise
         self.wait_still()
 
     def game_window(self):

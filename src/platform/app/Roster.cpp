@@ -6,10 +6,14 @@
 #include <pthread.h>
 #include <spawn.h>
 #include <strings.h>
-#include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+// The stop event wakes reapers that poll a pidfd; a C library without pidfds
+// (the web page's, whose newer releases lack eventfd as well) needs none.
+#ifdef SYS_pidfd_open
+#include <sys/eventfd.h>
+#endif
 
 #include <atomic>
 #include <cstdio>
@@ -132,8 +136,10 @@ status_t Spawn(const std::vector<std::string>& arguments, team_id* team)
                              POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
 
     std::lock_guard<std::mutex> guard(gMutex);
+#ifdef SYS_pidfd_open
     if (gStopEvent < 0)
         gStopEvent = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+#endif
     pid_t pid;
     int error = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);

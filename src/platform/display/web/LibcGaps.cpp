@@ -4,15 +4,8 @@
 #include <errno.h>
 #include <pthread.h>
 #include <spawn.h>
-#include <sys/eventfd.h>
 
 extern "C" {
-
-int eventfd(unsigned int, int)
-{
-    errno = ENOSYS;
-    return -1;
-}
 
 int posix_spawnp(pid_t*, const char*, const posix_spawn_file_actions_t*, const posix_spawnattr_t*,
                  char* const[], char* const[])
