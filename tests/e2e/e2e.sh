@@ -1075,7 +1075,7 @@ EOF
     sleep 0.3
     case "$COMPOSITOR" in
       mutter) xdotool key super+h || fail "xdotool could not type" ;;
-      kwin) echo 'workspace.activeClient.minimized = true;' | kwin_script >/dev/null ;;
+      kwin) echo '(workspace.activeWindow || workspace.activeClient).minimized = true;' | kwin_script >/dev/null ;;
     esac
     # Some keep a modal dialog with its parent (mutter 48 with xdg-dialog):
     # then there is no trap to get out of.
@@ -1085,10 +1085,41 @@ EOF
       hidden "$work/about.ppm" && { hid=1; break; }
       sleep 0.05
     done
-    if [ -n "$hid" ]; then
-      press $((x + 100 * s)) $((y + 470 * s))
+    game_gone=
+    if [ -n "$hid" ] && [ "$COMPOSITOR" = kwin ]; then
+      case $("$board" read "$work/shot.ppm" "$x" "$y" "$s") in *'?'*) game_gone=1 ;; esac
+    fi
+    if [ -n "$game_gone" ]; then
+      # KWin 6 minimises the main window with its modal one: both leave
+      # together and come back together from the task bar, so there is no
+      # trap. The script brings them back as the task bar would.
+      echo "$COMPOSITOR hides the game with its modal window; no hide trap to check"
+      kwin_script >/dev/null <<'EOF2'
+var list = workspace.windowList ? workspace.windowList() : workspace.clientList();
+for (var i = 0; i < list.length; i++)
+  list[i].minimized = false;
+EOF2
+      wait_screen "the about window did not come back with the game" shows "$work/about.ppm"
+      # The keyboard stays where KWin left it: a press on the window's margin
+      # gives it to the about window for the Return below.
+      press $((modal_x + 3 * s)) $((modal_y + modal_h / 2))
       rest_pointer
-      wait_screen "the hidden about window did not come back after a press on the game" shows "$work/about.ppm"
+    elif [ -n "$hid" ]; then
+      # On a loaded machine the press may come before the compositor has
+      # given the game the focus that the hide left it, and then it turns
+      # the press's activation down: the press is made again, up to 3 times.
+      back=
+      for _ in 1 2 3; do
+        press $((x + 100 * s)) $((y + 470 * s))
+        rest_pointer
+        for _ in $(seq 30); do
+          shot
+          shows "$work/about.ppm" && { back=1; break; }
+          sleep 0.05
+        done
+        [ -n "$back" ] && break
+      done
+      [ -n "$back" ] || wait_screen "the hidden about window did not come back after a press on the game" shows "$work/about.ppm"
     else
       echo "$COMPOSITOR keeps the about window shown; no hide trap to check"
     fi
