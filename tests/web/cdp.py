@@ -42,14 +42,14 @@ class Server:
 
 
 class Browser:
-    def __init__(self, profile=None, width=1024, height=768, scale=1):
+    def __init__(self, profile=None, width=1024, height=768, scale=1, flags=()):
         self.own_profile = profile is None
         self.profile = profile or tempfile.mkdtemp(prefix='ruxel-chromium-')
         flags = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
                  '--disable-component-update', '--disable-sync', '--disable-quic', '--no-default-browser-check',
                  '--remote-debugging-port=0', '--user-data-dir=' + self.profile,
                  f'--window-size={width},{height}', f'--force-device-scale-factor={scale}',
-                 '--hide-scrollbars', '--mute-audio']
+                 '--hide-scrollbars', '--mute-audio'] + list(flags)
         if os.geteuid() == 0:
             flags.append('--no-sandbox')
         port_file = os.path.join(self.profile, 'DevToolsActivePort')
@@ -129,6 +129,11 @@ class Browser:
     def navigate(self, url):
         self.events = []
         self.send('Page.navigate', url=url)
+
+    def hard_reload(self):
+        """A reload that passes the cache and the service worker by, as Shift+F5."""
+        self.events = []
+        self.send('Page.reload', ignoreCache=True)
 
     def screenshot(self, path=None, clip=None):
         """The page as PNG bytes; clip is (left, top, width, height) in CSS pixels."""

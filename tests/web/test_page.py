@@ -446,6 +446,12 @@ def main():
         check(page.status_like_render('--german'), 'a browser that asks for German starts the game in German')
         check(browser.evaluate('crossOriginIsolated && !!navigator.serviceWorker.controller') is True,
               'without the headers the service worker isolates the page')
+        # A hard reload passes the worker by: the page reloads itself again.
+        browser.hard_reload()
+        browser.wait_for("crossOriginIsolated && typeof Module == 'object' && Module.ruxelDisplay"
+                         " && Module.ruxelDisplay.presents > 0", 30)
+        page.wait_still()
+        check('0' not in page.board(), 'after a hard reload the page isolates itself again and shows a full board')
         browser.wait_for("caches.open('ruxel-ti-bopp-1').then(c => c.match('glyphs-1.bin')).then(r => !!r)", 10)
         address = server.url
         server.close()
@@ -457,6 +463,34 @@ def main():
         browser.close()
         if server:
             server.close()
+    # Where no isolation can be had, the page says at once, readably and in
+    # the browser's language, what the player can do: an address that is
+    # not secure (a name other than localhost over http), and a browser
+    # that offers no service worker.
+    server = cdp.Server(options.page, isolation=False)
+    port = server.url.rsplit(':', 1)[1]
+    browser = cdp.Browser(flags=['--host-resolver-rules=MAP ruxel.test 127.0.0.1'])
+    try:
+        no_worker = browser.on_new_document(
+            "if (location.hostname == '127.0.0.1') Object.defineProperty(Navigator.prototype, 'serviceWorker', {get: () => undefined});")
+        cases = [
+            ('an address that is not secure', f'http://ruxel.test:{port}', 'en-GB,en', 'address', 'https://'),
+            ('an address that is not secure, in German', f'http://ruxel.test:{port}', 'de-DE,de', 'address', 'sichere Adresse'),
+            ('no service worker', server.url, 'en-US', 'browser', 'private window'),
+        ]
+        for name, address, language, why, words in cases:
+            browser.languages(language)
+            browser.navigate(address)
+            shown = browser.wait_for("(() => { const b = document.getElementById('unavailable'); if (!b || b.hidden) return null;"
+                                     " const s = getComputedStyle(b); return [b.dataset.why, b.textContent, s.color,"
+                                     " s.backgroundColor, parseFloat(s.fontSize)]; })()", 10)
+            check(shown[0] == why and words in shown[1] and contrast(shown[2], shown[3]) >= 4.5 and shown[4] >= 16,
+                  f'{name}: the page says what to do, readably ({shown})')
+        browser.forget(no_worker)
+    finally:
+        browser.close()
+        server.close()
+
     if failures:
         print(f'{len(failures)} failed', flush=True)
         return 1
