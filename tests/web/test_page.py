@@ -436,7 +436,14 @@ def main():
 
     # A static host without the isolation headers: the service worker adds
     # them, and once it has seen the page the game starts with no server.
-    server = cdp.Server(options.page, isolation=False)
+    # The host sends only Last-Modified, and its files are a year old, so the
+    # browser's HTTP cache would keep them for weeks on its own guess.
+    folder = tempfile.mkdtemp(prefix='ruxel-web-host-')
+    shutil.copytree(options.page, folder, dirs_exist_ok=True)
+    old = time.time() - 365 * 24 * 3600
+    for name in os.listdir(folder):
+        os.utime(os.path.join(folder, name), (old, old))
+    server = cdp.Server(folder, isolation=False)
     browser = cdp.Browser()
     try:
         page = Page(browser, server.url, options.rules, options.shot)
@@ -453,6 +460,15 @@ def main():
         page.wait_still()
         check('0' not in page.board(), 'after a hard reload the page isolates itself again and shows a full board')
         browser.wait_for("caches.open('ruxel-ti-bopp-1').then(c => c.match('glyphs-1.bin')).then(r => !!r)", 10)
+        # A new build on the host reaches the next visit.
+        index = os.path.join(folder, 'index.html')
+        with open(index, encoding='utf-8') as source:
+            text = source.read()
+        with open(index, 'w', encoding='utf-8') as out:
+            out.write(text.replace('<head>', '<head>\n<meta name="build" content="newer">', 1))
+        page.load()
+        check(browser.evaluate("!!document.querySelector('meta[name=build]')") is True,
+              'a page changed on a host that sends only Last-Modified shows on the next visit')
         address = server.url
         server.close()
         server = None
@@ -463,6 +479,7 @@ def main():
         browser.close()
         if server:
             server.close()
+        shutil.rmtree(folder, ignore_errors=True)
     # Where no isolation can be had, the page says at once, readably and in
     # the browser's language, what the player can do: an address that is
     # not secure (a name other than localhost over http), and a browser
