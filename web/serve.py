@@ -5,7 +5,7 @@
 
 The program's threads share memory (SharedArrayBuffer), which a browser allows
 only on a cross-origin isolated page: every answer carries COOP same-origin and
-COEP require-corp (unless --no-isolation). With --port 0 the port is chosen freely and printed.
+COEP require-corp and Cache-Control no-cache (unless --no-isolation). With --port 0 the port is chosen freely and printed.
 """
 import argparse
 import functools
@@ -29,7 +29,9 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.send_header('Cross-Origin-Opener-Policy', 'same-origin')
             self.send_header('Cross-Origin-Embedder-Policy', 'require-corp')
             self.send_header('Cross-Origin-Resource-Policy', 'same-origin')
-        self.send_header('Cache-Control', 'no-cache')
+            # A plain static host sends Last-Modified alone and leaves
+            # freshness to the browser's guess.
+            self.send_header('Cache-Control', 'no-cache')
         super().end_headers()
 
     def log_message(self, format, *args):
@@ -41,7 +43,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--port', type=int, default=8080)
     parser.add_argument('--quiet', action='store_true')
-    # As a static host that cannot send headers: the service worker adds them.
+    # As a plain static host that sends no headers of its own: the service
+    # worker adds the isolation headers.
     parser.add_argument('--no-isolation', action='store_true')
     parser.add_argument('folder')
     options = parser.parse_args()

@@ -12,11 +12,16 @@ const kFiles = ['./', 'index.html', 'ruxel-ti-bopp.js', 'ruxel-ti-bopp.wasm',
 // only where the build made it.
 const kFilesOfSomeBuilds = ['ruxel-ti-bopp.worker.js'];
 
+// Every fetch asks the host whether its file changed: a host that sends only
+// Last-Modified lets the browser's HTTP cache keep a file for days on its own
+// guess, and the worker would keep handing out the old build.
+const kFresh = {cache: 'no-cache'};
+
 self.addEventListener('install', function (event) {
   event.waitUntil(caches.open(kCache).then(function (cache) {
-    return cache.addAll(kFiles).then(function () {
+    return cache.addAll(kFiles.map(function (file) { return new Request(file, kFresh); })).then(function () {
       return Promise.all(kFilesOfSomeBuilds.map(function (file) {
-        return fetch(file).then(function (response) {
+        return fetch(file, kFresh).then(function (response) {
           if (response.ok) return cache.put(file, response);
         });
       }));
@@ -24,9 +29,10 @@ self.addEventListener('install', function (event) {
   }).then(function () { return self.skipWaiting(); }));
 });
 
-self.addEventListener('activate', function (event) {
-  event.waitUntil(self.clients.claim());
-});
+// No clients.claim(): a page the worker did not load needs nothing of it
+// (a page without the headers reloads itself once the worker is ready), and
+// in Firefox a claim kept the worker activating, so that the next visit's
+// navigation failed.
 
 function isolated(response) {
   if (!response || response.status === 0 || response.type === 'opaque') return response;
@@ -40,7 +46,7 @@ function isolated(response) {
 self.addEventListener('fetch', function (event) {
   const request = event.request;
   if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
-  event.respondWith(fetch(request).then(function (response) {
+  event.respondWith(fetch(request, kFresh).then(function (response) {
     if (response.ok) {
       const copy = response.clone();
       caches.open(kCache).then(function (cache) { cache.put(request, copy); });

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "model/random_sequence.h"
+
 void Felder::Kopie(const Felder* from)
 {
     anzahl = from->anzahl;
@@ -57,10 +59,19 @@ void Game::Mischen(const std::tm& now)
 {
     // One seeding, then one draw per cell in index order: the deal of a
     // given time is always the same board.
+#if defined(__GLIBC__)
     srand(Seed(now));
     for (int x = 0; x < kColumns; x++)
         for (int y = 0; y < kRows; y++)
             feld[x][y] = static_cast<int32_t>(random() % 5 + 1);
+#else
+    // Here srand() does not seed random(): the sequence the desktop draws
+    // comes from our own copy of it.
+    RandomSequence numbers(Seed(now));
+    for (int x = 0; x < kColumns; x++)
+        for (int y = 0; y < kRows; y++)
+            feld[x][y] = numbers.Next() % 5 + 1;
+#endif
     anzahl = 200;
     clearHistory();
 }

@@ -5,6 +5,7 @@
 
 #include "board_picture.h"
 #include "model/game.h"
+#include "model/random_sequence.h"
 
 static_assert(!std::is_copy_constructible_v<Game> && !std::is_copy_assignable_v<Game>,
               "a copied Game would free its undo chain twice");
@@ -75,6 +76,21 @@ TEST(Deal, SeedsOnceAndDrawsTwoHundredInIndexOrder)
         EXPECT_EQ(game.anzahl, 200);
     }
 }
+
+#if defined(__GLIBC__)
+// The web page deals from RandomSequence: over every seed a time of day
+// gives, and a draw beyond the deal's 200, it must be the desktop's srand and
+// random().
+TEST(Deal, OwnSequenceIsTheDesktopsForEverySeed)
+{
+    for (unsigned int seed = 0; seed <= Game::Seed(At(23, 59, 59)) + 1; seed++) {
+        RandomSequence numbers(seed);
+        srand(seed);
+        for (int draw = 0; draw < 201; draw++)
+            ASSERT_EQ(numbers.Next(), random()) << "seed " << seed << ", draw " << draw;
+    }
+}
+#endif
 
 TEST(Deal, SameSeedSameBoardAndHistoryFreed)
 {

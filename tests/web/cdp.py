@@ -42,14 +42,14 @@ class Server:
 
 
 class Browser:
-    def __init__(self, profile=None, width=1024, height=768, scale=1):
+    def __init__(self, profile=None, width=1024, height=768, scale=1, flags=()):
         self.own_profile = profile is None
         self.profile = profile or tempfile.mkdtemp(prefix='ruxel-chromium-')
         flags = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-                 '--disable-component-update', '--disable-sync', '--no-default-browser-check',
+                 '--disable-component-update', '--disable-sync', '--disable-quic', '--no-default-browser-check',
                  '--remote-debugging-port=0', '--user-data-dir=' + self.profile,
                  f'--window-size={width},{height}', f'--force-device-scale-factor={scale}',
-                 '--hide-scrollbars', '--mute-audio']
+                 '--hide-scrollbars', '--mute-audio'] + list(flags)
         if os.geteuid() == 0:
             flags.append('--no-sandbox')
         port_file = os.path.join(self.profile, 'DevToolsActivePort')
@@ -130,6 +130,11 @@ class Browser:
         self.events = []
         self.send('Page.navigate', url=url)
 
+    def hard_reload(self):
+        """A reload that passes the cache and the service worker by, as Shift+F5."""
+        self.events = []
+        self.send('Page.reload', ignoreCache=True)
+
     def screenshot(self, path=None, clip=None):
         """The page as PNG bytes; clip is (left, top, width, height) in CSS pixels."""
         params = dict(format='png')
@@ -175,6 +180,15 @@ class Browser:
         self.send('Input.dispatchKeyEvent', type='keyDown', key='Process', code=next_code, windowsVirtualKeyCode=229)
         self.send('Input.insertText', text=character)
         self.send('Input.dispatchKeyEvent', type='keyUp', key=character, code=next_code)
+
+    def on_new_document(self, source):
+        """Runs source in every document this tab loads from now on, before
+        the document's own scripts; returns what forget takes."""
+        self.send('Page.enable')
+        return self.send('Page.addScriptToEvaluateOnNewDocument', source=source)['identifier']
+
+    def forget(self, identifier):
+        self.send('Page.removeScriptToEvaluateOnNewDocument', identifier=identifier)
 
     def languages(self, accept):
         """The languages this tab asks pages for (navigator.languages), e.g.

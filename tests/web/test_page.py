@@ -20,6 +20,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
 
 COLUMNS, ROWS, TILE, MENU = 10, 20, 22, 20
+# The tiles' colours of the codes 1 to 5 (src/ui/stein.cpp).
+PALETTE = [(255, 0, 0), (100, 200, 0), (50, 0, 200), (255, 180, 0), (192, 0, 220)]
 WIDTH, HEIGHT = 220, 480
 # The status line, in the game window's units: the box under the board.
 STATUS = (0, 460, WIDTH, 20)
@@ -34,6 +36,35 @@ def check(condition, what):
     return condition
 
 
+def contrast(first, second):
+    """The contrast ratio of two CSS colours 'rgb(r, g, b)', as WCAG defines it."""
+    def luminance(colour):
+        channels = [int(v) / 255 for v in colour[colour.index('(') + 1:colour.index(')')].split(',')[:3]]
+        linear = [c / 12.92 if c <= 0.03928 else ((c + 0.055) / 1.055) ** 2.4 for c in channels]
+        return 0.2126 * linear[0] + 0.7152 * linear[1] + 0.0722 * linear[2]
+    light, dark = sorted((luminance(first), luminance(second)), reverse=True)
+    return (light + 0.05) / (dark + 0.05)
+
+
+def notice(browser):
+    """The page's notice as [text, colour, background], or None when hidden."""
+    return browser.evaluate("(() => { const n = document.getElementById('notice'); if (!n || n.hidden) return null;"
+                            " const style = getComputedStyle(n); return [n.textContent, style.color,"
+                            " style.backgroundColor]; })()")
+
+
+# Records the settings' database must set aside, each as its key and value in
+# script, and why the game could not use it.
+DAMAGED_RECORDS = [
+    ("'Ruxel-Ti-Bopp_prefs/inner'", '{contents: new Uint8Array([1, 2])}', 'a name that would make the file a folder'),
+    ("'Ruxel-Ti-Bopp_prefs'", "{contents: 'text', modified: 'yesterday'}", 'contents that are no bytes'),
+    ("'other'", '42', 'a value that is no record'),
+    ('7', '{contents: new Uint8Array([1])}', 'a key that is no name'),
+]
+SETTINGS_DATABASE = ("new Promise(r => { const q = indexedDB.open('ruxel-ti-bopp-settings', 1);"
+                     " q.onsuccess = () => r(q.result); })")
+
+
 def pixels(picture, left, top, width, height):
     return [picture.pixel(x, y) for y in range(top, top + height) for x in range(left, left + width)]
 
@@ -41,10 +72,13 @@ def pixels(picture, left, top, width, height):
 class Page:
     def __init__(self, browser, url, rules, shot):
         self.browser, self.url, self.rules, self.shot = browser, url, rules, shot
-        self.colours = None
+        self.colours = PALETTE
         self.renders = {}
+        # The browser's clock (Date.now()) before and after the last load.
+        self.loaded = (0, 0)
 
     def load(self):
+        before = self.browser.evaluate('Date.now()')
         self.browser.navigate(self.url)
         try:
             self.browser.wait_for("typeof Module == 'object' && Module.ruxelDisplay"
@@ -61,7 +95,18 @@ class Page:
                     print('exception:', details.get('exception', {}).get('description', details.get('text')),
                           file=sys.stderr)
             raise
+        self.loaded = (before, self.browser.evaluate('Date.now()'))
         self.wait_still()
+
+    def deals(self, since, until):
+        """The desktop's deals for every second of the page's local time
+        from since to until (Date.now() values)."""
+        times = self.browser.evaluate(
+            f"(() => {{ const t = []; for (let s = Math.floor({since} / 1000); s <= Math.floor({until} / 1000); s++)"
+            " { const d = new Date(s * 1000); t.push([d.getHours(), d.getMinutes(), d.getSeconds()]); }"
+            " return t; })()")
+        return {tuple(t): subprocess.run([self.rules, '--deal'] + [str(v) for v in t], text=True,
+                                         capture_output=True, check=True).stdout for t in times}
 
     def game_window(self):
         return self.browser.evaluate(
@@ -90,9 +135,6 @@ class Page:
         picture = cdp.Picture(self.browser.screenshot(clip=(left, top + MENU, COLUMNS * TILE, ROWS * TILE)))
         cells = [[picture.pixel(x * TILE + TILE // 2, y * TILE + TILE // 2)
                   for x in range(COLUMNS)] for y in range(ROWS)]
-        if self.colours is None:
-            # The first board is full: its five colours name the codes.
-            self.colours = sorted({c for row in cells for c in row})
         return '\n'.join(''.join(str(self.colours.index(c) + 1) if c in self.colours else '0' for c in row)
                          for row in cells) + '\n'
 
@@ -151,7 +193,23 @@ def main():
         check(page.game_window()[:2] == centre, f'with no saved place the game window is centred ({page.game_window()})')
         check(browser.evaluate('document.title') == 'Ruxel-Ti-Bopp', "the page's title is the game window's")
         first = page.board()
-        check(len(page.colours) == 5 and '0' not in first, 'the first frame shows a full board of five colours')
+        check('0' not in first, 'the first frame shows a full board of five colours')
+        # Every deal is the desktop's for the page's time of day: the first
+        # board, and new games a second apart, so no two are dealt alike.
+        dealt = [first]
+        check(first in page.deals(*page.loaded).values(), "the first board is the desktop's deal for the page's clock")
+        for _ in range(2):
+            time.sleep(1.1)
+            since = browser.evaluate('Date.now()')
+            browser.key('F10', 'F10', key_code=121)
+            page.wait_still()
+            browser.key('Enter', 'Enter', text='\r', key_code=13)
+            page.wait_still()
+            dealt.append(page.board())
+            check(dealt[-1] in page.deals(since, browser.evaluate('Date.now()')).values(),
+                  "a new game a second later is the desktop's deal for its time")
+        check(len(set(dealt)) == len(dealt), f'deals a second apart differ ({len(set(dealt))} of {len(dealt)})')
+        first = dealt[-1]
 
         groups = page.rule(first).split()
         x, y = int(groups[0]), int(groups[1])
@@ -276,8 +334,67 @@ def main():
                          " Module.ruxelDisplay.syncSettings(); true")
         browser.wait_for(f'Module.ruxelDisplay.stored > {stored}', 10)
         page.load()
-        page.colours = None
         check('0' not in page.board(), 'a damaged stored settings file still gives a game with a full board')
+
+        # Damaged records in the settings' database are set aside where a
+        # person can find them, and the game starts and saves all the same.
+        puts = ''.join(f'store.put({value}, {key});' for key, value, _ in DAMAGED_RECORDS)
+        browser.evaluate(f"{SETTINGS_DATABASE}.then(d => new Promise(r => {{ const t = d.transaction('files', 'readwrite');"
+                         f" const store = t.objectStore('files'); {puts} t.oncomplete = () => r(true); }}))",
+                         await_promise=True)
+        page.load()
+        browser.wait_for('Module.ruxelDisplay.stored > 0', 10)
+        stored = browser.evaluate(f"{SETTINGS_DATABASE}.then(d => new Promise(r => {{"
+                                  " const t = d.transaction(['files', 'set-aside']); const out = {};"
+                                  " t.objectStore('files').getAllKeys().onsuccess = e => out.files = e.target.result;"
+                                  " t.objectStore('set-aside').getAll().onsuccess = e => out.aside = e.target.result.map(a => String(a.name));"
+                                  " t.oncomplete = () => r(out); }))", await_promise=True)
+        for key, _, why in DAMAGED_RECORDS:
+            name = key.strip("'")
+            check(name not in [str(k) for k in stored['files']] or name == 'Ruxel-Ti-Bopp_prefs',
+                  f'a record with {why} leaves the files')
+            check(name in stored['aside'], f'a record with {why} is set aside')
+        check('0' not in page.board() and 'Ruxel-Ti-Bopp_prefs' in stored['files'] and notice(browser) is None,
+              f'with damaged records the game starts and saves its settings ({stored["files"]})')
+
+        # A browser that refuses to store: the page says so, readably, and the
+        # next save that lands takes the notice away. With no file stored,
+        # the first start saves one.
+        browser.evaluate(f"{SETTINGS_DATABASE}.then(d => new Promise(r => {{ const t = d.transaction('files', 'readwrite');"
+                         " t.objectStore('files').clear(); t.oncomplete = () => r(true); }))", await_promise=True)
+        refusal = browser.on_new_document(
+            "IDBObjectStore.prototype.keptPut = IDBObjectStore.prototype.put;"
+            " IDBObjectStore.prototype.put = function () { throw new DOMException('refused', 'QuotaExceededError'); };")
+        page.load()
+        browser.wait_for('Module.ruxelDisplay.storeFailures > 0', 10)
+        browser.forget(refusal)
+        shown = notice(browser)
+        check(shown is not None and 'could not be saved' in shown[0] and contrast(shown[1], shown[2]) >= 4.5,
+              f'a refused save shows a readable notice ({shown})')
+        stored = browser.evaluate('Module.ruxelDisplay.stored || 0')
+        browser.evaluate('IDBObjectStore.prototype.put = IDBObjectStore.prototype.keptPut;'
+                         ' Module.ruxelDisplay.syncSettings(); true')
+        browser.wait_for(f'Module.ruxelDisplay.stored > {stored}', 10)
+        check(notice(browser) is None, 'a save that lands again takes the notice away')
+
+        # The folder as earlier builds kept it (Emscripten's IDBFS database)
+        # comes over to an empty store: its settings file, and nothing of a
+        # record with a folder's mode and a timestamp that is no Date.
+        browser.evaluate(f"{SETTINGS_DATABASE}.then(d => new Promise(r => {{ const t = d.transaction('files', 'readwrite');"
+                         " t.objectStore('files').clear(); t.oncomplete = () => r(true); }))", await_promise=True)
+        browser.evaluate(
+            "new Promise(r => { const q = indexedDB.open('/home/web_user/.config', 21);"
+            " q.onupgradeneeded = () => q.result.createObjectStore('FILE_DATA').createIndex('timestamp', 'timestamp');"
+            " q.onsuccess = () => { const t = q.result.transaction('FILE_DATA', 'readwrite'); const s = t.objectStore('FILE_DATA');"
+            f" s.put({{timestamp: new Date(), mode: 0o100644, contents: new Uint8Array({list(settings)})}},"
+            " '/home/web_user/.config/Ruxel-Ti-Bopp_prefs');"
+            " s.put({timestamp: 'yesterday', mode: 0o40755}, '/home/web_user/.config/Ruxel-Ti-Bopp_prefs.old');"
+            " t.oncomplete = () => { q.result.close(); r(true); }; }; })", await_promise=True)
+        page.load()
+        taken = browser.evaluate("[Array.from(FS.readFile('/home/web_user/.config/Ruxel-Ti-Bopp_prefs')),"
+                                 " FS.analyzePath('/home/web_user/.config/Ruxel-Ti-Bopp_prefs.old').exists]")
+        check(struct.pack('<I', 4) + 'Zoë'.encode() in bytes(taken[0]) and not taken[1],
+              "the settings an earlier build kept come over, its damaged records do not")
 
         # The about window's address opens in a new tab, with no opener.
         browser.evaluate("window.open = function (u, t, f) { window.opened = [u, t, f]; return null; }")
@@ -331,7 +448,14 @@ def main():
 
     # A static host without the isolation headers: the service worker adds
     # them, and once it has seen the page the game starts with no server.
-    server = cdp.Server(options.page, isolation=False)
+    # The host sends only Last-Modified, and its files are a year old, so the
+    # browser's HTTP cache would keep them for weeks on its own guess.
+    folder = tempfile.mkdtemp(prefix='ruxel-web-host-')
+    shutil.copytree(options.page, folder, dirs_exist_ok=True)
+    old = time.time() - 365 * 24 * 3600
+    for name in os.listdir(folder):
+        os.utime(os.path.join(folder, name), (old, old))
+    server = cdp.Server(folder, isolation=False)
     browser = cdp.Browser()
     try:
         page = Page(browser, server.url, options.rules, options.shot)
@@ -341,18 +465,61 @@ def main():
         check(page.status_like_render('--german'), 'a browser that asks for German starts the game in German')
         check(browser.evaluate('crossOriginIsolated && !!navigator.serviceWorker.controller') is True,
               'without the headers the service worker isolates the page')
+        # A hard reload passes the worker by: the page reloads itself again.
+        browser.hard_reload()
+        browser.wait_for("crossOriginIsolated && typeof Module == 'object' && Module.ruxelDisplay"
+                         " && Module.ruxelDisplay.presents > 0", 30)
+        page.wait_still()
+        check('0' not in page.board(), 'after a hard reload the page isolates itself again and shows a full board')
         browser.wait_for("caches.open('ruxel-ti-bopp-1').then(c => c.match('glyphs-1.bin')).then(r => !!r)", 10)
+        # A new build on the host reaches the next visit.
+        index = os.path.join(folder, 'index.html')
+        with open(index, encoding='utf-8') as source:
+            text = source.read()
+        with open(index, 'w', encoding='utf-8') as out:
+            out.write(text.replace('<head>', '<head>\n<meta name="build" content="newer">', 1))
+        page.load()
+        check(browser.evaluate("!!document.querySelector('meta[name=build]')") is True,
+              'a page changed on a host that sends only Last-Modified shows on the next visit')
         address = server.url
         server.close()
         server = None
         page.url = address
         page.load()
-        page.colours = None
         check('0' not in page.board(), 'with the server gone the page starts from the cache with a full board')
     finally:
         browser.close()
         if server:
             server.close()
+        shutil.rmtree(folder, ignore_errors=True)
+    # Where no isolation can be had, the page says at once, readably and in
+    # the browser's language, what the player can do: an address that is
+    # not secure (a name other than localhost over http), and a browser
+    # that offers no service worker.
+    server = cdp.Server(options.page, isolation=False)
+    port = server.url.rsplit(':', 1)[1]
+    browser = cdp.Browser(flags=['--host-resolver-rules=MAP ruxel.test 127.0.0.1'])
+    try:
+        no_worker = browser.on_new_document(
+            "if (location.hostname == '127.0.0.1') Object.defineProperty(Navigator.prototype, 'serviceWorker', {get: () => undefined});")
+        cases = [
+            ('an address that is not secure', f'http://ruxel.test:{port}', 'en-GB,en', 'address', 'https://'),
+            ('an address that is not secure, in German', f'http://ruxel.test:{port}', 'de-DE,de', 'address', 'sichere Adresse'),
+            ('no service worker', server.url, 'en-US', 'browser', 'private window'),
+        ]
+        for name, address, language, why, words in cases:
+            browser.languages(language)
+            browser.navigate(address)
+            shown = browser.wait_for("(() => { const b = document.getElementById('unavailable'); if (!b || b.hidden) return null;"
+                                     " const s = getComputedStyle(b); return [b.dataset.why, b.textContent, s.color,"
+                                     " s.backgroundColor, parseFloat(s.fontSize)]; })()", 10)
+            check(shown[0] == why and words in shown[1] and contrast(shown[2], shown[3]) >= 4.5 and shown[4] >= 16,
+                  f'{name}: the page says what to do, readably ({shown})')
+        browser.forget(no_worker)
+    finally:
+        browser.close()
+        server.close()
+
     if failures:
         print(f'{len(failures)} failed', flush=True)
         return 1

@@ -2,20 +2,46 @@
 // colour digits, 0 for empty, top row first) from standard input, presses the
 // block at column x, row y and prints the board that follows, or "refused"
 // when the rules refuse the press. With no press it prints every block that a
-// press would remove, one "x y" a line.
+// press would remove, one "x y" a line. With --deal it prints the board the
+// game deals at a local time of day instead.
 //
 //   board-rules [x y] < board
+//   board-rules --deal hour minute second
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <iostream>
 #include <string>
 
 #include "model/game.h"
 
+namespace {
+
+void Print(const Game& game)
+{
+    for (int y = 0; y < Felder::kRows; y++) {
+        for (int x = 0; x < Felder::kColumns; x++)
+            std::putchar('0' + game.feld[x][y]);
+        std::putchar('\n');
+    }
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     Game game;
+    if (argc == 5 && std::strcmp(argv[1], "--deal") == 0) {
+        std::tm now{};
+        now.tm_hour = std::atoi(argv[2]);
+        now.tm_min = std::atoi(argv[3]);
+        now.tm_sec = std::atoi(argv[4]);
+        game.Mischen(now);
+        Print(game);
+        return 0;
+    }
     game.anzahl = 0;
     std::string line;
     for (int y = 0; y < Felder::kRows; y++) {
@@ -52,10 +78,6 @@ int main(int argc, char** argv)
     }
     game.Entfernen(x, y);
     game.Verdichten();
-    for (int y2 = 0; y2 < Felder::kRows; y2++) {
-        for (int x2 = 0; x2 < Felder::kColumns; x2++)
-            std::putchar('0' + game.feld[x2][y2]);
-        std::putchar('\n');
-    }
+    Print(game);
     return 0;
 }

@@ -42,37 +42,260 @@ if (typeof document !== 'undefined') {
       return HEAPU8;
     }
 
-    // The settings folder lives in IndexedDB; every save (a rename into the
-    // folder, see storage/AtomicFile.cpp) is written through at once.
+    // The settings folder lives in an IndexedDB database of the page's own,
+    // one record per file of the folder: its name is the key, the value
+    // {contents: Uint8Array, modified: Date.now()}. Every save (a rename
+    // into the folder, see storage/AtomicFile.cpp) is written through at
+    // once. A record that is not of that form is set aside in a store of its
+    // own, where a person can still find it, and the folder goes on without
+    // it: one bad record must never stop a save.
     // Other tabs of the game hear of every save and read the stored folder
     // again, so their next load-change-save starts from this one's file, as
     // two copies of the program on one desktop share the settings file.
+    const kSettingsDatabase = 'ruxel-ti-bopp-settings';
+    let database = null;
+    // The bytes of each file as last stored, so that a save writes only what
+    // changed and a pull removes only files that came from the store.
+    const storedFiles = new Map();
     let syncing = false;
     let again = false;
     let pull = false;
     const tabs = typeof BroadcastChannel === 'function' ? new BroadcastChannel('ruxel-ti-bopp-settings') : null;
-    function syncSettings() {
-      if (syncing) { again = true; return; }
-      syncing = true;
-      FS.syncfs(false, function (error) {
-        syncing = false;
-        if (error) console.warn('settings not stored: ' + error);
-        if (again) { again = false; syncSettings(); return; }
-        Module.ruxelDisplay.stored = (Module.ruxelDisplay.stored || 0) + 1;
-        if (tabs && !error) tabs.postMessage('saved');
-        if (pull) { pull = false; pullSettings(); }
+
+    function openSettings() {
+      // index.html opens the same database, with the same stores, before
+      // this script arrives.
+      return Promise.resolve(Module.ruxelSettings).then(function (opened) {
+        return opened || new Promise(function (resolve) {
+          try {
+            const request = indexedDB.open(kSettingsDatabase, 1);
+            request.onupgradeneeded = function () {
+              request.result.createObjectStore('files');
+              request.result.createObjectStore('set-aside', {autoIncrement: true});
+            };
+            request.onsuccess = function () { resolve(request.result); };
+            request.onerror = function (event) { event.preventDefault(); resolve(null); };
+          } catch (e) {
+            resolve(null);
+          }
+        });
       });
     }
+
+    function validName(name) {
+      // Only plain files directly in the folder: a name with a slash could
+      // make the settings file a folder, and no save would ever land again.
+      return typeof name === 'string' && name !== '' && name !== '.' && name !== '..'
+        && name.indexOf('/') < 0 && name.indexOf('\0') < 0;
+    }
+
+    function sameBytes(a, b) {
+      if (!a || a.length !== b.length) return false;
+      for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
+      return true;
+    }
+
+    function localFiles() {
+      const files = new Map();
+      for (const name of FS.readdir(kSettings)) {
+        if (!validName(name)) continue;
+        const path = kSettings + '/' + name;
+        if (FS.isFile(FS.stat(path).mode)) files.set(name, FS.readFile(path));
+      }
+      return files;
+    }
+
+    // Reads the store into the folder; the first read also takes the folder
+    // over from the database earlier builds kept it in. Calls done(error).
+    function readSettings(first, done) {
+      if (database === null) { done(null); return; }
+      let transaction;
+      try {
+        transaction = database.transaction(['files', 'set-aside'], 'readwrite');
+      } catch (error) {
+        done(error);
+        return;
+      }
+      const setAside = transaction.objectStore('set-aside');
+      const found = new Map();
+      let any = false;
+      transaction.objectStore('files').openCursor().onsuccess = function (event) {
+        const cursor = event.target.result;
+        if (!cursor) return;
+        any = true;
+        const value = cursor.value;
+        if (validName(cursor.key) && value && value.contents instanceof Uint8Array) {
+          found.set(cursor.key, value.contents);
+        } else {
+          setAside.add({name: cursor.key, value: value, setAside: Date.now()});
+          cursor.delete();
+          console.warn('Ruxel-Ti-Bopp: a damaged settings record was set aside: ' + String(cursor.key));
+        }
+        cursor.continue();
+      };
+      transaction.oncomplete = function () {
+        // (Emscripten's optimizer of 3.1.6 takes no destructuring in loops.)
+        found.forEach(function (contents, name) {
+          const path = kSettings + '/' + name;
+          const there = FS.analyzePath(path).exists;
+          if (there && (!FS.isFile(FS.stat(path).mode) || sameBytes(storedFiles.get(name), contents))) return;
+          try {
+            FS.writeFile(path, contents);
+            storedFiles.set(name, contents);
+          } catch (error) {
+            console.warn('Ruxel-Ti-Bopp: settings file not read: ' + name + ': ' + error);
+          }
+        });
+        // A file another tab removed goes here too; files this tab has not
+        // stored yet stay.
+        for (const name of [...storedFiles.keys()]) {
+          if (found.has(name)) continue;
+          storedFiles.delete(name);
+          try { FS.unlink(kSettings + '/' + name); } catch (e) {}
+        }
+        if (first && !any) takeOverEarlierSettings(done);
+        else done(null);
+      };
+      transaction.onabort = function () { done(transaction.error); };
+    }
+
+    // Earlier builds kept the folder in Emscripten's IDBFS database, named
+    // after the folder. Its regular files come over once, while this page's
+    // store is still empty; anything else in it stays behind.
+    function takeOverEarlierSettings(done) {
+      let request;
+      try {
+        request = indexedDB.open(kSettings);
+      } catch (e) {
+        done(null);
+        return;
+      }
+      // There is none: opening it must not create one.
+      request.onupgradeneeded = function () { request.transaction.abort(); };
+      request.onerror = function (event) { event.preventDefault(); done(null); };
+      request.onsuccess = function () {
+        const earlier = request.result;
+        if (!earlier.objectStoreNames.contains('FILE_DATA')) { earlier.close(); done(null); return; }
+        const cursorRequest = earlier.transaction('FILE_DATA', 'readonly').objectStore('FILE_DATA').openCursor();
+        let taken = 0;
+        cursorRequest.onsuccess = function () {
+          const cursor = cursorRequest.result;
+          if (!cursor) {
+            earlier.close();
+            if (taken > 0) setTimeout(syncSettings, 0);
+            done(null);
+            return;
+          }
+          const value = cursor.value;
+          const name = typeof cursor.key === 'string' && cursor.key.startsWith(kSettings + '/')
+            ? cursor.key.slice(kSettings.length + 1) : null;
+          // Regular files only (the mode's type bits), never one this
+          // folder already has.
+          if (validName(name) && value && value.contents instanceof Uint8Array
+              && typeof value.mode === 'number' && (value.mode & 0o170000) === 0o100000
+              && !FS.analyzePath(kSettings + '/' + name).exists) {
+            try { FS.writeFile(kSettings + '/' + name, value.contents); taken++; } catch (e) {}
+          }
+          cursor.continue();
+        };
+        cursorRequest.onerror = function (event) { event.preventDefault(); earlier.close(); done(null); };
+      };
+    }
+
+    function german() {
+      const language = (navigator.languages && navigator.languages[0]) || navigator.language || '';
+      return /^de\b/i.test(language);
+    }
+
+    // A save the browser refused is told on the page, not only in the
+    // console: the player would otherwise lose a name without a word.
+    function noteStored(error) {
+      const notice = document.getElementById('notice');
+      if (error === null) {
+        if (notice && notice.dataset.kind === 'store') notice.hidden = true;
+        return;
+      }
+      Module.ruxelDisplay.storeFailures = (Module.ruxelDisplay.storeFailures || 0) + 1;
+      console.error('Ruxel-Ti-Bopp: settings not saved in this browser: ' + error);
+      if (notice === null || stopped) return;
+      notice.dataset.kind = 'store';
+      notice.querySelector('p').textContent = german()
+        ? 'Namen und Einstellungen konnten in diesem Browser nicht gespeichert werden: sie bleiben nur,'
+          + ' bis diese Seite geschlossen wird. Erlauben Sie der Seite, Daten zu speichern, oder geben Sie'
+          + ' Speicherplatz frei; das nächste Speichern versucht es wieder.'
+        : 'Names and settings could not be saved in this browser: they last only until this page is closed.'
+          + ' Allow the page to store data, or free some space; the next save tries again.';
+      notice.querySelector('button').textContent = german() ? 'Schließen' : 'Close';
+      notice.hidden = false;
+    }
+
+    function syncSettings() {
+      if (syncing) { again = true; return; }
+      let files;
+      try {
+        files = localFiles();
+      } catch (error) {
+        return;  // the folder is not there yet
+      }
+      const changed = [...files].filter(function (entry) { return !sameBytes(storedFiles.get(entry[0]), entry[1]); });
+      const gone = [...storedFiles.keys()].filter(function (name) { return !files.has(name); });
+      if (changed.length === 0 && gone.length === 0) {
+        finishSync();
+        return;
+      }
+      if (database === null) {
+        noteStored(new Error('IndexedDB is not available'));
+        return;
+      }
+      syncing = true;
+      let transaction = null;
+      try {
+        transaction = database.transaction('files', 'readwrite');
+        const store = transaction.objectStore('files');
+        for (const entry of changed) store.put({contents: entry[1], modified: Date.now()}, entry[0]);
+        for (const name of gone) store.delete(name);
+      } catch (error) {
+        if (transaction !== null) try { transaction.abort(); } catch (e) {}
+        syncing = false;
+        noteStored(error);
+        afterSync();
+        return;
+      }
+      transaction.oncomplete = function () {
+        syncing = false;
+        for (const entry of changed) storedFiles.set(entry[0], entry[1]);
+        for (const name of gone) storedFiles.delete(name);
+        finishSync();
+      };
+      transaction.onabort = function () {
+        syncing = false;
+        noteStored(transaction.error || new Error('the browser refused the write'));
+        afterSync();
+      };
+    }
+
+    function finishSync() {
+      noteStored(null);
+      Module.ruxelDisplay.stored = (Module.ruxelDisplay.stored || 0) + 1;
+      if (tabs) tabs.postMessage('saved');
+      afterSync();
+    }
+
+    function afterSync() {
+      if (again) { again = false; syncSettings(); return; }
+      if (pull) { pull = false; pullSettings(); }
+    }
+
     // A save of this tab still on its way to storage goes first: reading the
     // stored folder now would take this tab's newer file back.
     function pullSettings() {
       if (syncing) { pull = true; return; }
       syncing = true;
-      FS.syncfs(true, function (error) {
+      readSettings(false, function (error) {
         syncing = false;
-        if (error) console.warn('settings not read: ' + error);
+        if (error) console.warn('Ruxel-Ti-Bopp: settings not read: ' + error);
         Module.ruxelDisplay.pulled = (Module.ruxelDisplay.pulled || 0) + 1;
-        if (again) { again = false; syncSettings(); }
+        afterSync();
       });
     }
     if (tabs) tabs.onmessage = function () { if (runtimeInitialized) pullSettings(); };
@@ -94,14 +317,12 @@ if (typeof document !== 'undefined') {
       }, function (error) {
         document.title = 'Ruxel-Ti-Bopp: ' + error;
       });
-      try { FS.mkdir(kSettings); } catch (e) {}
-      FS.mount(IDBFS, {}, kSettings);
+      try { FS.mkdirTree(kSettings); } catch (e) {}
       addRunDependency('ruxel-settings');
-      // The page may have opened the database already (index.html).
-      Promise.resolve(Module.ruxelSettings).then(function (database) {
-        if (database) IDBFS.dbs[kSettings] = database;
-        FS.syncfs(true, function (error) {
-          if (error) console.warn('settings not read: ' + error);
+      openSettings().then(function (opened) {
+        database = opened;
+        readSettings(true, function (error) {
+          if (error) console.warn('Ruxel-Ti-Bopp: settings not read: ' + error);
           removeRunDependency('ruxel-settings');
         });
       });
