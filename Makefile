@@ -70,7 +70,7 @@ test-asan: deps
 	$(call configure,asan,-DCMAKE_BUILD_TYPE=Debug -DRUXEL_SANITIZE=address)
 	cmake --build $(BUILD_DIR)/asan -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  $(call ctest,asan) -L '^unit$$'
+	  $(call ctest,asan) -L '^(unit|sanitize)$$'
 
 test-tsan: deps
 	$(call configure,tsan,-DCMAKE_BUILD_TYPE=Debug -DRUXEL_SANITIZE=thread)

@@ -21,6 +21,9 @@ unset LANGUAGE
 
 # For a run under LeakSanitizer: what system libraries keep is not ours to fix.
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp:print_suppressions=0"
+# A suppression names a library, so a leak's whole stack must be there:
+# fontconfig and pango keep no frame pointers for the fast unwinder.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0:malloc_context_size=64"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/e2e.XXXXXX")
 # The game keeps what it found of the fonts here, never in the real home.

@@ -234,8 +234,10 @@ X11Display::~X11Display()
     if (ConnectionLost()) {
         // SDL's teardown has nothing left to talk to; the process ends anyway.
         // The framebuffers stay mapped until then, so a window still painting
-        // paints into memory that is there.
+        // paints into memory that is there. The icon is plain memory of SDL's.
         fNatives.clear();
+        if (fIcon != nullptr)
+            SDL_FreeSurface(fIcon);
         return;
     }
     // No surface keeps painting into a framebuffer that goes now.
