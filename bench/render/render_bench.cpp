@@ -24,6 +24,37 @@ void BM_DrawString20Cached(benchmark::State& state)
 }
 BENCHMARK(BM_DrawString20Cached);
 
+// A name in the hall of fame, every glyph already in the cache: Latin, and
+// the scripts that are reordered (Hebrew) and joined (Arabic).
+void DrawName(benchmark::State& state, const char* name)
+{
+    Surface surface(220, 20);
+    surface.Fill(rgb_color{216, 216, 216, 255});
+    Painter painter(surface);
+    painter.SetHighColor(rgb_color{0, 0, 0, 255});
+    painter.DrawString(name, BPoint(4, 15), *be_plain_font);
+    for (auto _ : state) {
+        float advance = painter.DrawString(name, BPoint(4, 15), *be_plain_font);
+        benchmark::DoNotOptimize(advance);
+    }
+}
+BENCHMARK_CAPTURE(DrawName, Latin, "Zoë Hoffmann");
+BENCHMARK_CAPTURE(DrawName, Hebrew, "שרה לוי");
+BENCHMARK_CAPTURE(DrawName, Arabic, "سلمى الحسيني");
+
+// What the layouts pay to measure the same names.
+void MeasureName(benchmark::State& state, const char* name)
+{
+    be_plain_font->StringWidth(name);
+    for (auto _ : state) {
+        float width = be_plain_font->StringWidth(name);
+        benchmark::DoNotOptimize(width);
+    }
+}
+BENCHMARK_CAPTURE(MeasureName, Latin, "Zoë Hoffmann");
+BENCHMARK_CAPTURE(MeasureName, Hebrew, "שרה לוי");
+BENCHMARK_CAPTURE(MeasureName, Arabic, "سلمى الحسيني");
+
 // A full board repaint's painter cost: 200 tiles of 23 x 23 pixels, each filled
 // and given its four edges the way the tile draws them.
 void BM_PaintBoard200Tiles(benchmark::State& state)

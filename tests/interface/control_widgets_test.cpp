@@ -355,6 +355,131 @@ TEST_F(Controls, TextControlStopsAtItsCharacterLimitWhetherTypedPastedOrSet)
     QuitWindow();
 }
 
+// A Hebrew name reads from the right in the field: its first letter is the
+// rightmost, so the caret before it stands at the text's right end, the caret
+// behind the last letter at its left end, a press is read the same way, and
+// selecting the first letter lights up the right end.
+TEST_F(Controls, ANameFieldKeepsCaretPressAndSelectionOnARightToLeftName)
+{
+    NewWindow();
+    const std::string kName = "שרה";  // shin, resh, he: two bytes each
+    BTextControl* name = new BTextControl(BRect(10, 10, 160, 29), "name", nullptr, "", nullptr);
+    BTextControl* other = new BTextControl(BRect(10, 60, 160, 79), "other", nullptr, "", nullptr);
+    panel->AddChild(name);
+    panel->AddChild(other);
+    name->MakeFocus(true);
+    ShowAndWait();
+    Display().InjectText(kName.c_str());
+    ASSERT_TRUE(Idle());
+    const int32 left = 10 + 3;  // where the text starts: the field and its inset
+    const int32 width = int32(be_plain_font->StringWidth(kName.c_str()));
+    const rgb_color kWhite{255, 255, 255, 255};
+    const rgb_color kSelection{178, 178, 247, 255};
+
+    // The well's columns that differ with and without the focus: the caret's.
+    auto caretColumns = [&] {
+        Surface focused = Pixels();
+        window->Lock();
+        other->MakeFocus(true);
+        window->Unlock();
+        EXPECT_TRUE(Idle());
+        Surface unfocused = Pixels();
+        window->Lock();
+        name->MakeFocus(true);
+        window->Unlock();
+        EXPECT_TRUE(Idle());
+        std::vector<int32> columns;
+        for (int32 x = 11; x <= 159; x++) {
+            for (int32 y = 11; y <= 28; y++) {
+                if (focused.PixelAt(x, y) != unfocused.PixelAt(x, y)) {
+                    columns.push_back(x);
+                    break;
+                }
+            }
+        }
+        return columns;
+    };
+    auto caret = [&] {
+        window->Lock();
+        int32 offset = name->CaretOffset();
+        window->Unlock();
+        return offset;
+    };
+    const char kLeft[] = "\x1c";
+    const char kRight[] = "\x1d";
+    const char kHome[] = "\x01";
+
+    EXPECT_EQ(caret(), 6);
+    EXPECT_EQ(caretColumns(), std::vector<int32>{left - 1}) << "behind the last letter: the left end";
+    Display().InjectKey(kHome);
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(caretColumns(), std::vector<int32>{left + width - 1}) << "before the first letter: the right end";
+    // The arrows step through the text's order, a whole letter at a time.
+    Display().InjectKey(kRight);
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(caret(), 2);
+    std::vector<int32> between = caretColumns();
+    ASSERT_EQ(between.size(), 1u);
+    EXPECT_GT(between[0], left - 1);
+    EXPECT_LT(between[0], left + width - 1);
+    Display().InjectKey(kLeft);
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(caret(), 0);
+
+    // Selecting the first letter lights up the right end, not the left.
+    Display().InjectKey(kRight, B_SHIFT_KEY);
+    ASSERT_TRUE(Idle());
+    Surface selected = Pixels();
+    EXPECT_EQ(selected.PixelAt(left + width - 2, 12), kSelection);
+    EXPECT_EQ(selected.PixelAt(left + 1, 12), kWhite);
+
+    // A press on the leftmost letter's left half is behind it, the end of the
+    // text; on the rightmost letter's right half, before it, the start.
+    struct Case { const char* name; int32 x; int32 offset; };
+    const Case kCases[] = {
+        {"the left half of he", left + 1, 6},
+        {"the right half of shin", left + width - 2, 0},
+        {"right of the text", left + width + 30, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Display().InjectPress(kOrigin + BPoint(float(c.x), 20));
+        ASSERT_TRUE(Idle());
+        EXPECT_EQ(caret(), c.offset);
+    }
+    QuitWindow();
+}
+
+// Mixed directions in a field too narrow for them: every press and every key
+// leaves the caret on a character boundary and the text whole.
+TEST_F(Controls, ANameFieldOfMixedDirectionsTakesEveryPressAndKey)
+{
+    NewWindow();
+    const std::string kText = "Zoë שרה علي 42 (Ali) سلمى لوي";
+    BTextControl* name = new BTextControl(BRect(10, 10, 90, 29), "name", nullptr, kText.c_str(), nullptr);
+    panel->AddChild(name);
+    name->MakeFocus(true);
+    ShowAndWait();
+    const char* kKeys[] = {"\x1c", "\x1d", "\x01", "\x04", "\x08", "\x7f"};
+    for (int32 round = 0; round < 40; round++) {
+        SCOPED_TRACE(round);
+        Display().InjectPress(kOrigin + BPoint(float(8 + (round * 7) % 90), 20),
+                              B_PRIMARY_MOUSE_BUTTON, round % 3 == 0 ? uint32(B_SHIFT_KEY) : 0u);
+        Display().InjectKey(kKeys[round % 6], round % 4 == 0 ? uint32(B_SHIFT_KEY) : 0u);
+        if (round % 5 == 0)
+            Display().InjectText("ע");
+        ASSERT_TRUE(Idle());
+        window->Lock();
+        const std::string text = name->Text();
+        const int32 offset = name->CaretOffset();
+        window->Unlock();
+        ASSERT_GE(offset, 0);
+        ASSERT_LE(offset, int32(text.size()));
+        EXPECT_TRUE(offset == int32(text.size()) || (static_cast<unsigned char>(text[size_t(offset)]) & 0xC0) != 0x80);
+    }
+    QuitWindow();
+}
+
 TEST_F(Controls, TextViewOffsetsAndHighlightThatTogglesBack)
 {
     NewWindow();

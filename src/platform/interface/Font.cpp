@@ -45,3 +45,8 @@ void BFont::GetHeight(font_height* height) const
     height->descent = metrics.descent;
     height->leading = metrics.leading;
 }
+
+void BFont::LayOut(std::string_view text, LaidOutText& out) const
+{
+    FontEngine::Default().Layout(FontDescription(*this).style, fSize, text, out);
+}

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <string_view>
+
 #include "render/FontDescription.h"
+#include "render/FontEngine.h"
 #include "support/SupportDefs.h"
 
 struct font_height {
@@ -42,6 +45,8 @@ public:
     float StringWidth(const char* utf8) const;
     float StringWidth(const char* utf8, int32 length) const;
     void GetHeight(font_height* height) const;
+    // text as one line shows it, in whatever directions; its width is StringWidth's.
+    void LayOut(std::string_view text, LaidOutText& out) const;
 
     bool operator==(const BFont& other) const = default;
 

@@ -8,6 +8,7 @@
 #include "app/Message.h"
 #include "display/Display.h"
 #include "interface/ControlLook.h"
+#include "interface/TextLayout.h"
 #include "interface/Window.h"
 #include "support/Utf8.h"
 
@@ -138,23 +139,36 @@ void BTextControl::MakeFocus(bool focus)
     Invalidate();
 }
 
-int32 BTextControl::OffsetAtX(float where) const
+size_t BTextControl::ShownEnd() const
 {
     const std::string& text = fEditor.Text();
     const BRect field = TextRect();
+    const float right = field.InsetByCopy(1, 1).right;
     float x = field.left + kTextInset;
-    size_t offset = fFirstVisible;
-    while (offset < text.size()) {
-        size_t next = utf8::Next(text, offset);
-        float advance = Measure(offset, next);
-        if (where < x + advance / 2)
-            break;
-        x += advance;
-        offset = next;
-        if (x > field.right)
-            break;
+    // Only what fits, so a huge text costs no more than a short one.
+    size_t end = fFirstVisible;
+    float width = 0;
+    while (end < text.size() && x + width <= right) {
+        size_t next = utf8::Next(text, end);
+        width += Measure(end, next);
+        end = next;
     }
-    return static_cast<int32>(offset);
+    return end;
+}
+
+void BTextControl::LayOutShown(size_t end, LaidOutText& out) const
+{
+    be_plain_font->LayOut(std::string_view(fEditor.Text()).substr(fFirstVisible, end - fFirstVisible), out);
+}
+
+int32 BTextControl::OffsetAtX(float where) const
+{
+    const size_t end = ShownEnd();
+    thread_local LaidOutText shown;
+    LayOutShown(end, shown);
+    const float x = TextRect().left + kTextInset;
+    return static_cast<int32>(fFirstVisible)
+        + line_places::OffsetAtX(shown, where - x, static_cast<int32>(end - fFirstVisible));
 }
 
 void BTextControl::PublishSelection()
@@ -334,32 +348,26 @@ void BTextControl::Draw(BRect)
     const float ascent = std::ceil(height.ascent);
     const float free = well.Height() + 1 - (ascent + std::ceil(height.descent));
     const float baseline = well.top + std::max(0.0f, std::floor(free / 2)) + ascent;
-    float x = field.left + kTextInset;
-    // Draw only what fits, so a huge text costs no more than a short one.
-    size_t end = fFirstVisible;
-    float width = 0;
-    while (end < text.size() && x + width <= well.right) {
-        size_t next = utf8::Next(text, end);
-        width += Measure(end, next);
-        end = next;
-    }
+    const float x = field.left + kTextInset;
+    // What is shown is laid out as one line: the characters of a right-to-left
+    // name turn round in it, and the caret and the selection follow them.
+    const size_t end = ShownEnd();
+    thread_local LaidOutText shown;
+    LayOutShown(end, shown);
     int32 from = 0, to = 0;
     fEditor.GetSelection(&from, &to);
-    const size_t shownFrom = std::max(static_cast<size_t>(from), fFirstVisible);
-    const size_t shownTo = std::min(static_cast<size_t>(to), end);
-    if (shownFrom < shownTo) {
-        const float left = x + Measure(fFirstVisible, shownFrom);
-        const float right = x + Measure(fFirstVisible, shownTo) - 1;
-        SetHighColor(look::kSelection);
-        FillRect(BRect(std::max(left, well.left), well.top, std::min(right, well.right), well.bottom));
-    }
+    const int32 shownFrom = std::max(from, static_cast<int32>(fFirstVisible)) - static_cast<int32>(fFirstVisible);
+    const int32 shownTo = std::min(static_cast<size_t>(to), end) - fFirstVisible;
+    SetHighColor(look::kSelection);
+    for (const auto& [left, right] : line_places::Spans(shown, shownFrom, shownTo))
+        FillRect(BRect(std::max(x + left, well.left), well.top, std::min(x + right - 1, well.right), well.bottom));
     SetHighColor(look::kText);
     if (end > fFirstVisible)
         DrawString(text.data() + fFirstVisible, static_cast<int32>(end - fFirstVisible), BPoint(x, baseline));
 
     if (IsFocus()) {
-        size_t caret = static_cast<size_t>(fEditor.Caret());
-        float caretX = x + Measure(fFirstVisible, std::max(caret, fFirstVisible)) - 1;
+        size_t caret = std::max(static_cast<size_t>(fEditor.Caret()), fFirstVisible);
+        float caretX = x + line_places::CaretX(shown, static_cast<int32>(caret - fFirstVisible)) - 1;
         caretX = std::clamp(caretX, well.left, well.right);
         SetHighColor(look::kText);
         StrokeLine(BPoint(caretX, std::max(well.top, baseline - ascent + 1)),

@@ -5,6 +5,7 @@
 #include "app/Invoker.h"
 #include "interface/TextEditor.h"
 #include "interface/View.h"
+#include "render/FontEngine.h"
 #include "support/String.h"
 
 class BMessage;
@@ -16,7 +17,11 @@ class BMessage;
 // display's primary selection), Ctrl+C and Ctrl+X copy and cut it to the
 // clipboard, and a middle click pastes the primary selection where it points.
 // The caret shows while it has the focus; the field scrolls so that the caret
-// stays visible. Enter (when no default button takes it) posts a copy of the
+// stays visible. What is shown is laid out as one line, so a right-to-left
+// name reads from the right: the caret moves through the text's order (Left
+// steps back in it, whichever way that shows) and stands at the leading edge
+// of the character after it, the selection covers its characters wherever
+// they show. Enter (when no default button takes it) posts a copy of the
 // message, if there is one.
 class BTextControl : public BView, public BInvoker {
 public:
@@ -70,6 +75,10 @@ private:
     void Changed();
     void ScrollToCaret();
     float Measure(size_t from, size_t to) const;
+    // Where the text shown from fFirstVisible ends: behind the first character
+    // that starts right of the well.
+    size_t ShownEnd() const;
+    void LayOutShown(size_t end, LaidOutText& out) const;
     // The character boundary nearest to x among what is shown.
     int32 OffsetAtX(float x) const;
     // Hands a new selection to the display as the primary selection.

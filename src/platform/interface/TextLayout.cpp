@@ -103,6 +103,75 @@ void StyleRuns::Merge()
     fRuns = std::move(merged);
 }
 
+namespace line_places {
+
+namespace {
+
+// The offset where the character after the one at index begins.
+int32 After(const LaidOutText& line, size_t index, int32 end)
+{
+    return index + 1 < line.characters.size() ? line.characters[index + 1].offset : end;
+}
+
+}  // namespace
+
+float CaretX(const LaidOutText& line, int32 offset)
+{
+    const std::vector<CharacterPlace>& places = line.characters;
+    if (places.empty())
+        return 0;
+    auto at = std::lower_bound(places.begin(), places.end(), offset,
+                               [](const CharacterPlace& place, int32 value) { return place.offset < value; });
+    if (at == places.end())
+        return float(places.back().rightToLeft ? places.back().left : places.back().right);
+    return float(at->rightToLeft ? at->right : at->left);
+}
+
+int32 OffsetAtX(const LaidOutText& line, float x, int32 end)
+{
+    const std::vector<CharacterPlace>& places = line.characters;
+    if (places.empty())
+        return 0;
+    // Left or right of everything: the boundary at that side of the
+    // character that shows there.
+    size_t leftmost = 0, rightmost = 0;
+    for (size_t i = 0; i < places.size(); i++) {
+        const CharacterPlace& place = places[i];
+        if (place.right > place.left && place.left <= x && x < place.right) {
+            const float middle = float(place.left) + float(place.right - place.left) / 2;
+            const bool before = place.rightToLeft ? x >= middle : x < middle;
+            return before ? place.offset : After(line, i, end);
+        }
+        if (place.left < places[leftmost].left)
+            leftmost = i;
+        if (place.right > places[rightmost].right)
+            rightmost = i;
+    }
+    if (x < float(places[leftmost].left))
+        return places[leftmost].rightToLeft ? After(line, leftmost, end) : places[leftmost].offset;
+    return places[rightmost].rightToLeft ? places[rightmost].offset : After(line, rightmost, end);
+}
+
+std::vector<std::pair<float, float>> Spans(const LaidOutText& line, int32 from, int32 to)
+{
+    std::vector<std::pair<float, float>> spans;
+    for (const CharacterPlace& place : line.characters) {
+        if (place.offset >= from && place.offset < to && place.right > place.left)
+            spans.emplace_back(float(place.left), float(place.right));
+    }
+    std::sort(spans.begin(), spans.end());
+    std::vector<std::pair<float, float>> joined;
+    for (const auto& span : spans) {
+        if (!joined.empty() && span.first <= joined.back().second)
+            joined.back().second = std::max(joined.back().second, span.second);
+        else
+            joined.push_back(span);
+    }
+    return joined;
+}
+
+}  // namespace line_places
+
 float TextMeasure::Width(const BFont& font, std::string_view text) const
 {
     return font.StringWidth(text.data(), static_cast<int32>(text.size()));

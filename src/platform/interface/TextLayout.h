@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "interface/Font.h"
@@ -41,6 +42,24 @@ private:
 
     std::vector<StyleRun> fRuns;
 };
+
+// Carets, presses and selections over one line of laid-out text, whatever its
+// directions. Offsets count from the line's start; end is its length.
+namespace line_places {
+
+// Where the caret before the character at offset stands: that character's
+// leading edge (its left, or its right when it reads right to left). At the
+// end of the line, the trailing edge of its last character.
+float CaretX(const LaidOutText& line, int32 offset);
+// The character boundary nearest to x: a press on a character's leading half
+// is before it, on its trailing half after it.
+int32 OffsetAtX(const LaidOutText& line, float x, int32 end);
+// The pixel spans [left, right) the characters of [from, to) cover, left to
+// right, touching ones joined: one for a single direction, more where the
+// range crosses one.
+std::vector<std::pair<float, float>> Spans(const LaidOutText& line, int32 from, int32 to);
+
+}  // namespace line_places
 
 // How text is measured; the view uses the font engine, tests a fixed pitch.
 class TextMeasure {

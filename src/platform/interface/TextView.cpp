@@ -289,18 +289,19 @@ void BTextView::Draw(BRect updateRect)
             continue;
         float baseline = top + line.ascent;
         int32 position = line.start;
-        size_t stop = 0;
+        // Each segment starts where the one before left the pen: a segment
+        // of a joined script is narrower shaped than its characters alone.
+        float x = origin.x + line.xs[0];
         while (position < line.end) {
             // The segment runs to the next style change or the line's end.
             auto next = std::upper_bound(runs.begin(), runs.end(), position,
                                          [](int32 value, const StyleRun& run) { return value < run.offset; });
             int32 segmentEnd = next == runs.end() ? line.end : std::min(line.end, next->offset);
             const StyleRun& style = fStyles.At(position);
-            while (stop + 1 < line.stops.size() && line.stops[stop] < position)
-                stop++;
             SetFont(&style.font);
             SetHighColor(style.color);
-            DrawString(fText.data() + position, segmentEnd - position, BPoint(origin.x + line.xs[stop], baseline));
+            DrawString(fText.data() + position, segmentEnd - position, BPoint(x, baseline));
+            x = PenLocation().x;
             position = segmentEnd;
         }
     }

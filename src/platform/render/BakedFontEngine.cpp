@@ -188,3 +188,24 @@ void FontEngine::Glyphs(FontStyle style, float size, std::string_view text,
         out.push_back(found != fGlyphs.end() ? found->second.get() : &kNone);
     }
 }
+
+// The page draws every text glyph by glyph, left to right, as it always did.
+bool FontEngine::NeedsLayout(std::string_view)
+{
+    return false;
+}
+
+void FontEngine::Layout(FontStyle style, float size, std::string_view text, LaidOutText& out, float bitmapSize)
+{
+    out.Clear();
+    std::vector<const GlyphBitmap*> steps, bitmaps;
+    Glyphs(style, size, text, steps);
+    if (bitmapSize > 0)
+        Glyphs(style, bitmapSize, text, bitmaps);
+    size_t index = 0;
+    for (size_t offset = 0; offset < text.size() && index < steps.size(); offset = utf8::Next(text, offset), index++) {
+        out.glyphs.push_back(PlacedGlyph{bitmapSize > 0 ? bitmaps[index] : steps[index], out.width, 0});
+        out.characters.push_back(CharacterPlace{int32(offset), out.width, out.width + steps[index]->advance, false});
+        out.width += steps[index]->advance;
+    }
+}

@@ -13,12 +13,16 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include <fontconfig/fontconfig.h>
+#include <fribidi.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include <hb-ft.h>
+#include <hb.h>
 
 #include "render/FontCache.h"
 #include "render/FontFileReader.h"
@@ -35,14 +39,32 @@ struct FontEngine::Face {
     FontFileReader reader;  // the stream's
     int32 size64 = 0;      // the size FT_Set_Char_Size last got, 26.6 pixels
     bool embolden = false;  // the system has no bold face: thicken the outlines
+    uint32 id = 0;          // names the face in the keys of shaped glyphs
+    hb_font_t* shaper = nullptr;  // HarfBuzz's view of face, made when first shaped with
+    int32 shaperSize64 = 0;       // the size shaper was last told of
 
-    // FreeType closes the stream with the face.
+    // HarfBuzz holds a reference to the face; FreeType closes the stream with
+    // the last one.
     void Close()
     {
+        if (shaper != nullptr)
+            hb_font_destroy(shaper);
+        shaper = nullptr;
         if (face != nullptr)
             FT_Done_Face(face);
         face = nullptr;
     }
+};
+
+// Code points [start, end) of one direction, set from one face: shaped when
+// shaped is set, else glyph by glyph.
+struct FontEngine::Run {
+    size_t start = 0;
+    size_t end = 0;
+    FriBidiLevel level = 0;
+    bool shaped = false;
+    Face* face = nullptr;
+    hb_script_t script = HB_SCRIPT_COMMON;
 };
 
 namespace {
@@ -185,6 +207,7 @@ FontEngine::Face* FontEngine::Fallback(char32_t character)
         auto opened = std::make_unique<Face>();
         opened->file = found.file;
         opened->index = found.index;
+        opened->id = uint32(fFallbackFaces.size() + 2);
         if (!Open(*opened))
             return nullptr;
         face = opened.get();
@@ -208,6 +231,7 @@ FontEngine::FontEngine() = default;
 FontEngine::~FontEngine()
 {
     fGlyphs.clear();
+    fShapedGlyphs.clear();
     fFallbacks.clear();
     for (std::unique_ptr<Face>& face : fFallbackFaces)
         face->Close();
@@ -217,6 +241,8 @@ FontEngine::~FontEngine()
             face->Close();
         face.reset();
     }
+    if (fShapeBuffer != nullptr)
+        hb_buffer_destroy(static_cast<hb_buffer_t*>(fShapeBuffer));
     if (fLibrary != nullptr)
         FT_Done_FreeType(static_cast<FT_Library>(fLibrary));
 }
@@ -333,6 +359,7 @@ bool FontEngine::Adopt(const FontFiles& files, std::unique_lock<std::mutex>& loc
     heavy->file = files.bold;
     heavy->index = files.boldIndex;
     heavy->embolden = files.embolden;
+    heavy->id = 1;
     fFaces[0] = std::move(regular);
     fFaces[1] = std::move(heavy);
     return true;
@@ -519,6 +546,34 @@ FontMetrics FontEngine::Metrics(FontStyle style, float size)
     return result;
 }
 
+std::unique_ptr<GlyphBitmap> FontEngine::Render(Face& face, Face& from, FontStyle style, int32 size64, uint32 index)
+{
+    auto glyph = std::make_unique<GlyphBitmap>();
+    SetSize(from, size64);
+    if (FT_Load_Glyph(from.face, index, FT_LOAD_DEFAULT) == 0) {
+        FT_GlyphSlot slot = from.face->glyph;
+        if ((face.embolden || (&from != &face && style == FontStyle::Bold)) && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+            FT_Outline_Embolden(&slot->outline, size64 / 24);
+            slot->advance.x += size64 / 24;
+        }
+        glyph->advance = int32((slot->advance.x + 32) >> 6);
+        if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0
+            && slot->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+            const FT_Bitmap& bitmap = slot->bitmap;
+            glyph->left = slot->bitmap_left;
+            glyph->top = slot->bitmap_top;
+            glyph->width = int32(bitmap.width);
+            glyph->height = int32(bitmap.rows);
+            glyph->coverage.resize(size_t(glyph->width) * size_t(glyph->height));
+            for (int32 y = 0; y < glyph->height; y++) {
+                const unsigned char* row = bitmap.buffer + ptrdiff_t(y) * bitmap.pitch;
+                std::copy_n(row, glyph->width, glyph->coverage.data() + size_t(y) * glyph->width);
+            }
+        }
+    }
+    return glyph;
+}
+
 const GlyphBitmap* FontEngine::Glyph(Face& face, FontStyle style, int32 size64, char32_t character)
 {
     uint64 key = GlyphKey(style, size64, character);
@@ -526,7 +581,7 @@ const GlyphBitmap* FontEngine::Glyph(Face& face, FontStyle style, int32 size64, 
     if (found != fGlyphs.end())
         return found->second.get();
 
-    auto glyph = std::make_unique<GlyphBitmap>();
+    std::unique_ptr<GlyphBitmap> glyph;
     if (character >= 0x20) {
         Face* from = &face;
         FT_UInt index = FT_Get_Char_Index(face.face, FT_ULong(character));
@@ -536,31 +591,25 @@ const GlyphBitmap* FontEngine::Glyph(Face& face, FontStyle style, int32 size64, 
                 index = FT_Get_Char_Index(other->face, FT_ULong(character));
             }
         }
-        SetSize(*from, size64);
-        if (FT_Load_Glyph(from->face, index, FT_LOAD_DEFAULT) == 0) {
-            FT_GlyphSlot slot = from->face->glyph;
-            if ((face.embolden || (from != &face && style == FontStyle::Bold)) && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
-                FT_Outline_Embolden(&slot->outline, size64 / 24);
-                slot->advance.x += size64 / 24;
-            }
-            glyph->advance = int32((slot->advance.x + 32) >> 6);
-            if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0
-                && slot->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
-                const FT_Bitmap& bitmap = slot->bitmap;
-                glyph->left = slot->bitmap_left;
-                glyph->top = slot->bitmap_top;
-                glyph->width = int32(bitmap.width);
-                glyph->height = int32(bitmap.rows);
-                glyph->coverage.resize(size_t(glyph->width) * size_t(glyph->height));
-                for (int32 y = 0; y < glyph->height; y++) {
-                    const unsigned char* row = bitmap.buffer + ptrdiff_t(y) * bitmap.pitch;
-                    std::copy_n(row, glyph->width, glyph->coverage.data() + size_t(y) * glyph->width);
-                }
-            }
-        }
+        glyph = Render(face, *from, style, size64, index);
+    } else {
+        glyph = std::make_unique<GlyphBitmap>();
     }
     const GlyphBitmap* result = glyph.get();
     fGlyphs.emplace(key, std::move(glyph));
+    return result;
+}
+
+const GlyphBitmap* FontEngine::GlyphAt(Face& face, Face& from, FontStyle style, int32 size64, uint32 index)
+{
+    // The face above the style's bit and the size, the index below them.
+    uint64 key = (uint64(from.id) << 48) | (uint64(style) << 40) | (uint64(uint32(size64)) << 21) | uint64(index & 0x1fffff);
+    auto found = fShapedGlyphs.find(key);
+    if (found != fShapedGlyphs.end())
+        return found->second.get();
+    std::unique_ptr<GlyphBitmap> glyph = Render(face, from, style, size64, index);
+    const GlyphBitmap* result = glyph.get();
+    fShapedGlyphs.emplace(key, std::move(glyph));
     return result;
 }
 
@@ -573,4 +622,266 @@ void FontEngine::Glyphs(FontStyle style, float size, std::string_view text,
     Face& face = Load(style, lock);
     for (size_t offset = 0; offset < text.size(); offset = utf8::Next(text, offset))
         out.push_back(Glyph(face, style, size64, utf8::Decode(text, offset)));
+}
+
+namespace {
+
+// The characters that take more than a glyph each set left to right: the
+// right-to-left scripts, those whose letters join or reorder, and the marks
+// and embeddings that steer direction.
+bool NeedsShaping(char32_t character)
+{
+    struct Range { char32_t first, last; };
+    static constexpr Range kRanges[] = {
+        {0x0590, 0x109F},    // Hebrew, Arabic, Syriac, ... Indic, Thai, Tibetan, Myanmar
+        {0x1100, 0x11FF},    // Hangul's conjoining letters
+        {0x1700, 0x1CFF},    // Philippine scripts, Khmer, Mongolian, Balinese, ...
+        {0x200C, 0x200F},    // joiners and direction marks
+        {0x202A, 0x202E},    // embeddings and overrides
+        {0x2066, 0x2069},    // isolates
+        {0xA800, 0xABFF},    // more Indic and South-East Asian scripts
+        {0xFB1D, 0xFDFF},    // Hebrew and Arabic presentation forms
+        {0xFE70, 0xFEFE},    // Arabic presentation forms
+        {0x10800, 0x11FFF},  // historic right-to-left and Brahmic scripts
+        {0x1E800, 0x1EFFF},  // Adlam, Mende Kikakui, Arabic mathematics
+    };
+    for (const Range& range : kRanges) {
+        if (character < range.first)
+            return false;
+        if (character <= range.last)
+            return true;
+    }
+    return false;
+}
+
+// Pixels from 26.6, to nearest, halves up.
+int32 Round64(int64_t value)
+{
+    return int32((value + 32) >> 6);
+}
+
+}  // namespace
+
+bool FontEngine::NeedsLayout(std::string_view text)
+{
+    for (size_t offset = 0; offset < text.size(); offset++) {
+        // Below 0xd6 lie ASCII, continuation bytes and the leads of U+0000
+        // to U+057F: Latin, Greek, Cyrillic, Armenian need no look further.
+        if (static_cast<unsigned char>(text[offset]) < 0xd6)
+            continue;
+        if (NeedsShaping(utf8::Decode(text, offset)))
+            return true;
+        offset = utf8::Next(text, offset) - 1;
+    }
+    return false;
+}
+
+void FontEngine::Layout(FontStyle style, float size, std::string_view text, LaidOutText& out, float bitmapSize)
+{
+    out.Clear();
+    const int32 size64 = ToSize64(size);
+    const int32 bitmap64 = bitmapSize > 0 ? ToSize64(bitmapSize) : size64;
+    thread_local std::vector<FriBidiChar> codes;
+    thread_local std::vector<int32> offsets;
+    codes.clear();
+    offsets.clear();
+    for (size_t offset = 0; offset < text.size(); offset = utf8::Next(text, offset)) {
+        codes.push_back(FriBidiChar(utf8::Decode(text, offset)));
+        offsets.push_back(int32(offset));
+    }
+    const size_t count = codes.size();
+    thread_local std::vector<FriBidiLevel> levels;
+    levels.assign(count, 0);
+    if (NeedsLayout(text)) {
+        thread_local std::vector<FriBidiCharType> types;
+        thread_local std::vector<FriBidiBracketType> brackets;
+        types.resize(count);
+        brackets.resize(count);
+        const FriBidiStrIndex length = FriBidiStrIndex(count);
+        fribidi_get_bidi_types(codes.data(), length, types.data());
+        fribidi_get_bracket_types(codes.data(), length, types.data(), brackets.data());
+        FriBidiParType direction = FRIBIDI_PAR_ON;
+        // Reordering the line only sets trailing blanks to the line's level
+        // (rule L1); the runs are turned round below. A failure (no memory)
+        // leaves the line left to right.
+        if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), length, &direction, levels.data()) == 0
+            || fribidi_reorder_line(0, types.data(), length, 0, direction, levels.data(), nullptr, nullptr) == 0)
+            levels.assign(count, 0);
+    }
+
+    std::unique_lock lock(fMutex);
+    Face& face = Load(style, lock);
+    // Runs in the text's order: one direction, and either set glyph by glyph
+    // or shaped from one face in one script.
+    thread_local std::vector<Run> runs;
+    runs.clear();
+    hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
+    for (size_t i = 0; i < count; i++) {
+        const char32_t character = codes[i];
+        const bool shaped = NeedsShaping(character);
+        hb_script_t script = shaped ? hb_unicode_script(unicode, character) : HB_SCRIPT_COMMON;
+        const bool neutral = script == HB_SCRIPT_COMMON || script == HB_SCRIPT_INHERITED || script == HB_SCRIPT_UNKNOWN;
+        Run* last = runs.empty() ? nullptr : &runs.back();
+        if (last != nullptr && last->level == levels[i] && last->shaped == shaped
+            && (!shaped || neutral || last->script == script || last->script == HB_SCRIPT_COMMON)) {
+            Face* from = last->face;
+            if (shaped && !neutral && FT_Get_Char_Index(from->face, FT_ULong(character)) == 0) {
+                Face* other = FT_Get_Char_Index(face.face, FT_ULong(character)) != 0 ? &face : Fallback(character);
+                from = other != nullptr ? other : from;
+            }
+            if (from == last->face) {
+                last->end = i + 1;
+                if (!neutral)
+                    last->script = script;
+                continue;
+            }
+        }
+        Run run;
+        run.start = i;
+        run.end = i + 1;
+        run.level = levels[i];
+        run.shaped = shaped;
+        run.script = neutral ? HB_SCRIPT_COMMON : script;
+        run.face = &face;
+        if (shaped && FT_Get_Char_Index(face.face, FT_ULong(character)) == 0) {
+            if (Face* other = Fallback(character))
+                run.face = other;
+        }
+        runs.push_back(run);
+    }
+
+    // Rule L2 of the bidirectional algorithm, on whole runs: from the highest
+    // level down to the lowest odd one, every sequence at that level or above
+    // turns round.
+    thread_local std::vector<size_t> order;
+    order.resize(runs.size());
+    FriBidiLevel highest = 0, lowestOdd = std::numeric_limits<FriBidiLevel>::max();
+    for (size_t i = 0; i < runs.size(); i++) {
+        order[i] = i;
+        highest = std::max(highest, runs[i].level);
+        if (runs[i].level % 2 == 1)
+            lowestOdd = std::min(lowestOdd, runs[i].level);
+    }
+    for (int level = highest; level >= int(lowestOdd) && level > 0; level--) {
+        for (size_t i = 0; i < order.size();) {
+            if (runs[order[i]].level < level) {
+                i++;
+                continue;
+            }
+            size_t end = i;
+            while (end < order.size() && runs[order[end]].level >= level)
+                end++;
+            std::reverse(order.begin() + ptrdiff_t(i), order.begin() + ptrdiff_t(end));
+            i = end;
+        }
+    }
+
+    for (size_t index : order) {
+        const Run& run = runs[index];
+        const bool rightToLeft = run.level % 2 == 1;
+        if (run.shaped) {
+            Shape(face, style, size64, bitmap64, codes, offsets, run, out);
+            continue;
+        }
+        for (size_t step = 0; step < run.end - run.start; step++) {
+            const size_t i = rightToLeft ? run.end - 1 - step : run.start + step;
+            char32_t character = codes[i];
+            FriBidiChar mirrored = 0;
+            if (rightToLeft && fribidi_get_mirror_char(FriBidiChar(character), &mirrored))
+                character = mirrored;
+            const GlyphBitmap* glyph = Glyph(face, style, size64, character);
+            const GlyphBitmap* bitmap = bitmap64 != size64 ? Glyph(face, style, bitmap64, character) : glyph;
+            out.glyphs.push_back(PlacedGlyph{bitmap, out.width, 0});
+            out.characters.push_back(CharacterPlace{offsets[i], out.width, out.width + glyph->advance, rightToLeft});
+            out.width += glyph->advance;
+        }
+    }
+    lock.unlock();
+    // Places were made run by run as they show; callers look them up by offset.
+    std::sort(out.characters.begin(), out.characters.end(),
+              [](const CharacterPlace& a, const CharacterPlace& b) { return a.offset < b.offset; });
+}
+
+void FontEngine::Shape(Face& face, FontStyle style, int32 size64, int32 bitmap64, const std::vector<uint32>& text,
+                       const std::vector<int32>& offsets, const Run& run, LaidOutText& out)
+{
+    Face& from = *run.face;
+    SetSize(from, size64);
+    if (from.shaper == nullptr) {
+        from.shaper = hb_ft_font_create_referenced(from.face);
+        // The outlines' hinted advances, as the glyphs are rendered.
+        hb_ft_font_set_load_flags(from.shaper, FT_LOAD_DEFAULT);
+        from.shaperSize64 = size64;
+    } else if (from.shaperSize64 != size64) {
+        hb_ft_font_changed(from.shaper);
+        from.shaperSize64 = size64;
+    }
+    if (fShapeBuffer == nullptr)
+        fShapeBuffer = hb_buffer_create();
+    hb_buffer_t* buffer = static_cast<hb_buffer_t*>(fShapeBuffer);
+    hb_buffer_reset(buffer);
+    // The whole text goes in as context, so a letter joins across the end of
+    // its run as it would inside it.
+    hb_buffer_add_utf32(buffer, text.data(), int(text.size()), unsigned(run.start), int(run.end - run.start));
+    hb_buffer_set_direction(buffer, run.level % 2 == 1 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    if (run.script != HB_SCRIPT_COMMON)
+        hb_buffer_set_script(buffer, run.script);
+    hb_buffer_guess_segment_properties(buffer);
+    hb_shape(from.shaper, buffer, nullptr, 0);
+    unsigned glyphCount = 0;
+    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &glyphCount);
+    const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &glyphCount);
+
+    // What the font itself gives each glyph, asked while the face still has
+    // the layout's size: shaping's changes to it are moved onto the glyph's
+    // own whole-pixel advance, so a glyph shaping leaves alone sits as it
+    // does when set glyph by glyph.
+    thread_local std::vector<hb_position_t> nominal;
+    nominal.resize(glyphCount);
+    for (unsigned i = 0; i < glyphCount; i++)
+        nominal[i] = hb_font_get_glyph_h_advance(from.shaper, infos[i].codepoint);
+
+    const bool rightToLeft = run.level % 2 == 1;
+    const int32 runLeft = out.width;
+    // Each cluster's span: the first character of the text it stands for, and
+    // the pixels its glyphs advance over.
+    struct Cluster { uint32 first; int32 left; int32 right; };
+    thread_local std::vector<Cluster> clusters;
+    clusters.clear();
+    int32 pen = runLeft;
+    for (unsigned i = 0; i < glyphCount; i++) {
+        const GlyphBitmap* glyph = GlyphAt(face, from, style, size64, infos[i].codepoint);
+        const GlyphBitmap* bitmap = bitmap64 != size64 ? GlyphAt(face, from, style, bitmap64, infos[i].codepoint) : glyph;
+        const int32 advance = positions[i].x_advance == 0
+            ? 0 : glyph->advance + Round64(int64_t(positions[i].x_advance) - nominal[i]);
+        out.glyphs.push_back(PlacedGlyph{bitmap, pen + Round64(positions[i].x_offset), Round64(positions[i].y_offset)});
+        if (!clusters.empty() && clusters.back().first == infos[i].cluster) {
+            clusters.back().left = std::min(clusters.back().left, pen);
+            clusters.back().right = std::max(clusters.back().right, pen + advance);
+        } else {
+            clusters.push_back(Cluster{infos[i].cluster, pen, pen + advance});
+        }
+        pen += advance;
+    }
+    out.width = pen;
+    // Clusters in the text's order; each character of one shares its width,
+    // in the run's direction.
+    std::sort(clusters.begin(), clusters.end(), [](const Cluster& a, const Cluster& b) { return a.first < b.first; });
+    for (size_t c = 0; c < clusters.size(); c++) {
+        const uint32 first = c == 0 ? uint32(run.start) : clusters[c].first;
+        const uint32 end = c + 1 < clusters.size() ? clusters[c + 1].first : uint32(run.end);
+        if (end <= first)
+            continue;
+        const int32 span = clusters[c].right - clusters[c].left;
+        const int32 characters = int32(end - first);
+        for (int32 k = 0; k < characters; k++) {
+            int32 from = clusters[c].left + span * k / characters;
+            int32 to = clusters[c].left + span * (k + 1) / characters;
+            if (rightToLeft) {
+                from = clusters[c].right - span * (k + 1) / characters;
+                to = clusters[c].right - span * k / characters;
+            }
+            out.characters.push_back(CharacterPlace{offsets[first + uint32(k)], from, to, rightToLeft});
+        }
+    }
 }

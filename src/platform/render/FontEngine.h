@@ -27,6 +27,36 @@ struct GlyphBitmap {
     std::vector<uint8> coverage;  // width * height, 0 = none, 255 = full
 };
 
+// A glyph of laid-out text and where its pen stands.
+struct PlacedGlyph {
+    const GlyphBitmap* glyph = nullptr;
+    int32 x = 0;  // the pen, from where the text starts, in pixels of the layout's size
+    int32 y = 0;  // up from the baseline, for marks set above or below a letter
+};
+
+// Where one character of laid-out text shows: the pixels [left, right) from
+// where the text starts. Characters drawn as one glyph share its width.
+struct CharacterPlace {
+    int32 offset = 0;  // of the character's first byte
+    int32 left = 0;
+    int32 right = 0;
+    bool rightToLeft = false;
+};
+
+// One line of text as it shows.
+struct LaidOutText {
+    std::vector<PlacedGlyph> glyphs;         // left to right
+    std::vector<CharacterPlace> characters;  // in the order of the text
+    int32 width = 0;                         // the pen's advance over it all
+
+    void Clear()
+    {
+        glyphs.clear();
+        characters.clear();
+        width = 0;
+    }
+};
+
 // The process-wide FreeType text engine: one face per style, found through
 // fontconfig as the system's sans-serif (bold weight for Bold) when first used.
 // A character that face lacks (Chinese in DejaVu Sans) is drawn from the first
@@ -68,6 +98,11 @@ public:
     // both engines: it is the glyphs' advances.
     int32 StringWidth(FontStyle style, float size, std::string_view text)
     {
+        if (NeedsLayout(text)) {
+            thread_local LaidOutText laidOut;
+            Layout(style, size, text, laidOut);
+            return laidOut.width;
+        }
         thread_local std::vector<const GlyphBitmap*> glyphs;
         Glyphs(style, size, text, glyphs);
         int32 width = 0;
@@ -79,6 +114,17 @@ public:
     // (below U+0020) have no ink and no advance; malformed bytes show as U+FFFD.
     void Glyphs(FontStyle style, float size, std::string_view text,
                 std::vector<const GlyphBitmap*>& out);
+
+    // Whether text needs more than one glyph per character set left to right:
+    // it holds a character of a right-to-left or joining script, or a mark of
+    // direction. Text that does not is drawn from Glyphs, as it always was.
+    static bool NeedsLayout(std::string_view text);
+    // Lays text out as one line. Directions follow the Unicode bidirectional
+    // algorithm, the first strong character setting the line's; runs of
+    // scripts that need it are shaped with HarfBuzz, the rest is set glyph by
+    // glyph as Glyphs gives it. The bitmaps are those of bitmapSize (0: size),
+    // the places those of size, so that text drawn at a scale keeps its width.
+    void Layout(FontStyle style, float size, std::string_view text, LaidOutText& out, float bitmapSize = 0);
 
     // The file that serves style (empty until found); for messages and tests.
     std::string FontFile(FontStyle style);
@@ -103,6 +149,14 @@ private:
     bool Open(Face& face);
     Face& Load(FontStyle style, std::unique_lock<std::mutex>& lock);
     const GlyphBitmap* Glyph(Face& face, FontStyle style, int32 size64, char32_t character);
+    // A glyph by its index in from, which is face or one of its fallbacks.
+    const GlyphBitmap* GlyphAt(Face& face, Face& from, FontStyle style, int32 size64, uint32 index);
+    std::unique_ptr<GlyphBitmap> Render(Face& face, Face& from, FontStyle style, int32 size64, uint32 index);
+    // Shapes the run's code points of text (whose bytes start at offsets)
+    // and sets them at the end of out.
+    struct Run;
+    void Shape(Face& face, FontStyle style, int32 size64, int32 bitmap64, const std::vector<uint32>& text,
+               const std::vector<int32>& offsets, const Run& run, LaidOutText& out);
     // A face other than the styles' that has the character, or nullptr.
     Face* Fallback(char32_t character);
     void SetSize(Face& face, int32 size64);
@@ -115,8 +169,11 @@ private:
     std::unique_ptr<FontFiles> fKept;  // for CheckChoice
     std::string fKeptFingerprint;
     void* fLibrary = nullptr;  // FT_Library, kept out of this header
+    void* fShapeBuffer = nullptr;  // hb_buffer_t, reused under fMutex
     std::unique_ptr<Face> fFaces[2];
     std::unordered_map<uint64, std::unique_ptr<GlyphBitmap>> fGlyphs;
+    // Glyphs by index, as shaping names them: (face, style, size, index).
+    std::unordered_map<uint64, std::unique_ptr<GlyphBitmap>> fShapedGlyphs;
     std::unordered_map<uint64, FontMetrics> fMetrics;
     // Per block of 256 characters, the fallback faces found for it so far.
     std::unordered_map<uint32, std::vector<Face*>> fFallbacks;

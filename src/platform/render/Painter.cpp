@@ -286,16 +286,69 @@ void Painter::DrawPixels(const uint32* pixels, int32 width, int32 height, BPoint
     }
 }
 
+namespace {
+
+// Blends one glyph's coverage in the high colour over bits, cut to clip.
+inline void BlendGlyph(const GlyphBitmap& glyph, int64_t glyphLeft, int64_t glyphTop, const PixelRect& clip,
+                       uint32 high, uint32 highAlpha, drawing_mode mode, uint32* bits, int32 stride)
+{
+    int64_t fromX = std::max<int64_t>(glyphLeft, clip.left);
+    int64_t toX = std::min<int64_t>(glyphLeft + glyph.width - 1, clip.right);
+    int64_t fromY = std::max<int64_t>(glyphTop, clip.top);
+    int64_t toY = std::min<int64_t>(glyphTop + glyph.height - 1, clip.bottom);
+    if (clip.IsEmpty() || fromX > toX || fromY > toY)
+        return;
+    for (int64_t y = fromY; y <= toY; y++) {
+        const uint8* coverage = glyph.coverage.data() + size_t(y - glyphTop) * glyph.width;
+        uint32* row = bits + size_t(y) * stride;
+        for (int64_t x = fromX; x <= toX; x++) {
+            uint32 cover = coverage[x - glyphLeft];
+            if (cover == 0)
+                continue;
+            uint32& pixel = row[x];
+            uint32 color = mode == B_OP_BLEND ? Mean(high, pixel) : high;
+            pixel = Over(color, pixel, (cover * highAlpha + 127) / 255);
+        }
+    }
+}
+
+}  // namespace
+
 float Painter::DrawString(const char* utf8, int32 length, BPoint baseline, const FontDescription& font)
 {
     if (utf8 == nullptr)
         return 0;
     size_t bytes = length < 0 ? std::strlen(utf8) : strnlen(utf8, size_t(length));
+    const std::string_view text(utf8, bytes);
+    FontEngine& engine = FontEngine::Default();
+
+    // The baseline is the top edge of its pixel row, so at a scale it is the top
+    // edge of the first device row of that pixel.
+    int64_t penX = int64_t(RoundCoordinate(baseline.x + fState.origin.x)) * fScale;
+    int64_t penY = int64_t(RoundCoordinate(baseline.y + fState.origin.y)) * fScale;
+    const PixelRect clip = ToDevice(fState.clip);
+    const uint32 high = PackColor(fState.high);
+    const uint32 highAlpha = fState.high.alpha;
+    uint32* bits = fSurface.Bits();
+    const int32 stride = fSurface.Width();
+
+    if (FontEngine::NeedsLayout(text)) {
+        // Reordered or shaped: the engine places every glyph, at scale 1 as
+        // StringWidth measures, the bitmaps rendered at the scale.
+        thread_local LaidOutText laidOut;
+        engine.Layout(font.style, font.size, text, laidOut, font.size * float(fScale));
+        for (const PlacedGlyph& placed : laidOut.glyphs) {
+            const GlyphBitmap& glyph = *placed.glyph;
+            BlendGlyph(glyph, penX + int64_t(placed.x) * fScale + glyph.left,
+                       penY - int64_t(placed.y) * fScale - glyph.top, clip, high, highAlpha, fState.mode, bits,
+                       stride);
+        }
+        return float(laidOut.width);
+    }
+
     // Reused per thread: window threads draw text all the time.
     thread_local std::vector<const GlyphBitmap*> glyphs;
     thread_local std::vector<const GlyphBitmap*> layout;
-    const std::string_view text(utf8, bytes);
-    FontEngine& engine = FontEngine::Default();
     engine.Glyphs(font.style, font.size * float(fScale), text, glyphs);
     // The pen moves by the advances at scale 1, which are what StringWidth told
     // the layouts; at scale 1 the two lists are the same.
@@ -303,39 +356,13 @@ float Painter::DrawString(const char* utf8, int32 length, BPoint baseline, const
         engine.Glyphs(font.style, font.size, text, layout);
     const std::vector<const GlyphBitmap*>& steps = fScale != 1 ? layout : glyphs;
 
-    // The baseline is the top edge of its pixel row, so at a scale it is the top
-    // edge of the first device row of that pixel.
-    int64_t penX = int64_t(RoundCoordinate(baseline.x + fState.origin.x)) * fScale;
-    int64_t penY = int64_t(RoundCoordinate(baseline.y + fState.origin.y)) * fScale;
     int64_t advance = 0;
-    const PixelRect clip = ToDevice(fState.clip);
-    const uint32 high = PackColor(fState.high);
-    const uint32 highAlpha = fState.high.alpha;
-    uint32* bits = fSurface.Bits();
-    const int32 stride = fSurface.Width();
     for (size_t index = 0; index < glyphs.size(); index++) {
         const GlyphBitmap* glyph = glyphs[index];
         int64_t glyphLeft = penX + advance * fScale + glyph->left;
         int64_t glyphTop = penY - glyph->top;
         advance += steps[index]->advance;
-        int64_t fromX = std::max<int64_t>(glyphLeft, clip.left);
-        int64_t toX = std::min<int64_t>(glyphLeft + glyph->width - 1, clip.right);
-        int64_t fromY = std::max<int64_t>(glyphTop, clip.top);
-        int64_t toY = std::min<int64_t>(glyphTop + glyph->height - 1, clip.bottom);
-        if (clip.IsEmpty() || fromX > toX || fromY > toY)
-            continue;
-        for (int64_t y = fromY; y <= toY; y++) {
-            const uint8* coverage = glyph->coverage.data() + size_t(y - glyphTop) * glyph->width;
-            uint32* row = bits + size_t(y) * stride;
-            for (int64_t x = fromX; x <= toX; x++) {
-                uint32 cover = coverage[x - glyphLeft];
-                if (cover == 0)
-                    continue;
-                uint32& pixel = row[x];
-                uint32 color = fState.mode == B_OP_BLEND ? Mean(high, pixel) : high;
-                pixel = Over(color, pixel, (cover * highAlpha + 127) / 255);
-            }
-        }
+        BlendGlyph(*glyph, glyphLeft, glyphTop, clip, high, highAlpha, fState.mode, bits, stride);
     }
     return float(advance);
 }

@@ -78,7 +78,8 @@ public:
     void InvertRect(BRect rect);
 
     // Draws length bytes of UTF-8 (or up to the terminating zero when length < 0)
-    // with the pen starting on baseline, in the high colour. Glyph coverage always
+    // with the pen starting on baseline, in the high colour; right-to-left and
+    // joined scripts as FontEngine::Layout sets them. Glyph coverage always
     // blends over what is there, whatever the drawing mode; B_OP_BLEND first takes
     // the mean of the high colour and the pixel. Returns the advance, which equals
     // the font engine's StringWidth of the same bytes.
