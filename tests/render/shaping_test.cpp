@@ -177,11 +177,11 @@ TEST(Shaping, MixedDirectionsKeepEachPartInItsOrder)
     const BFont& font = *be_plain_font;
     const std::string text = "Zoë שרה 42";
     LaidOutText laidOut = Lay(text);
-    const CharacterPlace& z = PlaceOf(laidOut, text, "Z");
-    const CharacterPlace& shin = PlaceOf(laidOut, text, "ש");
-    const CharacterPlace& he = PlaceOf(laidOut, text, "ה");
-    const CharacterPlace& four = PlaceOf(laidOut, text, "4");
-    const CharacterPlace& two = PlaceOf(laidOut, text, "2");
+    const CharacterPlace z = PlaceOf(laidOut, text, "Z");
+    const CharacterPlace shin = PlaceOf(laidOut, text, "ש");
+    const CharacterPlace he = PlaceOf(laidOut, text, "ה");
+    const CharacterPlace four = PlaceOf(laidOut, text, "4");
+    const CharacterPlace two = PlaceOf(laidOut, text, "2");
     EXPECT_EQ(z.left, 0);
     EXPECT_FALSE(z.rightToLeft);
     EXPECT_LT(four.left, two.left);
