@@ -565,6 +565,19 @@ void X11Display::MapNow(Native& native)
     // not have heard of yet.
     WindowPlacement& placement = native.placement;
     placement.placing = WindowManagerRuns(native.window);
+    // SDL 3 (behind sdl2-compat) waits in SDL_ShowWindow for the frame's
+    // extents and moves the window by them itself; SDL reports a move only when
+    // the place changed, so a window that landed where asked hears nothing more.
+    // Framed and there already, it is placed.
+    if (int top = 0, left = 0; placement.placing && !sdl::OnWayland()
+        && SDL_GetWindowBordersSize(native.window, &top, &left, nullptr, nullptr) == 0 && (top > 0 || left > 0)) {
+        NativePoint now = placement.at;
+        if (ClientAreaOrigin(native.window, &now.x, &now.y)
+            && now == NativePoint{ToNative(native.position.x), ToNative(native.position.y)}) {
+            placement.frame = NativePoint{left, top};
+            placement.placing = false;
+        }
+    }
     if (!sdl::OnWayland()
         && placement.Ask(NativePoint{ToNative(native.position.x), ToNative(native.position.y)}))
         SDL_SetWindowPosition(native.window, placement.Request().x, placement.Request().y);
@@ -826,8 +839,9 @@ void X11Display::HandleWindowEvent(const SDL_WindowEvent& event)
                 NoteMoved(*native, NativePoint{event.data1, event.data2});
             break;
         case SDL_WINDOWEVENT_EXPOSED:
-            if (native->mapped)
+            if (native->mapped) {
                 ShowFramebuffer(*native);
+            }
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             // Fullscreen, or maximised by a window manager that heeds no size
