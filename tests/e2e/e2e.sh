@@ -109,6 +109,18 @@ wait_board() {
   fail "$2: the screen shows $now, expected $1"
 }
 
+# The dealt board, once the first frame shows: SDL 3 (behind sdl2-compat)
+# returns from showing a window some 30 ms after the server mapped it, so the
+# window may be viewable, and still black, before the game's first present.
+dealt_board() {
+  local now
+  for _ in $(seq 40); do
+    now=$(board_now) || return 1
+    case "$now" in *'?'*|*0*) sleep 0.05 ;; *) break ;; esac
+  done
+  echo "$now"
+}
+
 # "X Y W H" of the window's client area on the screen.
 geometry() {
   xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
@@ -411,7 +423,7 @@ game-play)
   icons=$(xprop -id "$id" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
   [ "$icons" = "Icon (16 x 16) Icon (32 x 32) Icon (48 x 48) Icon (64 x 64) " ] ||
     fail "the window offers the icons $icons, not 16, 32, 48 and 64"
-  start=$(board_now) || fail "cannot read the board off the screen"
+  start=$(dealt_board) || fail "cannot read the board off the screen"
   case "$start" in *'?'*|*0*) fail "the dealt board does not show 200 blocks: $start" ;; esac
   read -r column row next < <("$board" move "$start")
   [ -n "$next" ] || fail "no move on the dealt board"
@@ -447,7 +459,7 @@ game-keys)
   start_probe
   id=$(window_id "Ruxel-Ti-Bopp")
   read -r x y w h < <(geometry "$id")
-  start=$(board_now) || fail "cannot read the board off the screen"
+  start=$(dealt_board) || fail "cannot read the board off the screen"
   case "$start" in *'?'*|*0*) fail "the dealt board does not show 200 blocks: $start" ;; esac
   read -r column row next < <("$board" move "$start")
   [ -n "$next" ] || fail "no move on the dealt board"
@@ -487,7 +499,7 @@ game-held)
   hold() {  # KEY: held for 0.7 s, some ten repeats
     xdotool keydown "$1" && sleep 0.7 && xdotool keyup "$1" || fail "xdotool could not hold $1"
   }
-  now=$(board_now) || fail "cannot read the board off the screen"
+  now=$(dealt_board) || fail "cannot read the board off the screen"
   read -r column row next < <("$board" move "$now")
   arrows_to "$column" "$row"
   hold space
@@ -538,7 +550,7 @@ game-focus)
     done
     fail "$2 did not close"
   }
-  start=$(board_now) || fail "cannot read the board off the screen"
+  start=$(dealt_board) || fail "cannot read the board off the screen"
   read -r column row next < <("$board" move "$start")
   [ -n "$next" ] || fail "no move on the dealt board"
   press $((x + 22 * column + 11)) $((y + 20 + 22 * row + 11))
@@ -697,7 +709,7 @@ game-hidpi)
   [ "$x $y $w $h" = "200 200 440 960" ] || fail "at $x,$y size ${w}x$h, expected 200,200 440x960"
   shot() { import -window root -depth 8 ppm:"$work/shot.ppm" || fail "import failed"; }
   board_now() { shot; "$board" read "$work/shot.ppm" "$x" "$y" 2; }
-  start=$(board_now) || fail "cannot read the board off the screen"
+  start=$(dealt_board) || fail "cannot read the board off the screen"
   case "$start" in *'?'*|*0*) fail "the dealt board does not show 200 blocks: $start" ;; esac
   mixed=$("$board" blocks "$work/shot.ppm" "$x" $((y + 40)) 440 880 2)
   [ "$mixed" = 0 ] || fail "$mixed squares of 2 x 2 on the board are not one doubled pixel"
