@@ -734,6 +734,14 @@ game-hidpi)
   id=$(window_id "Ruxel-Ti-Bopp")
   read -r x y w h < <(geometry "$id")
   [ "$x $y $w $h" = "480 260 440 960" ] || fail "the next start is at $x,$y size ${w}x$h, expected 480,260 440x960"
+  # An odd pixel is half a unit: the next start comes back to that pixel.
+  xdotool windowmove --sync "$id" 481 261 || fail "xdotool could not move the window"
+  sleep 0.3
+  finish
+  start_probe
+  id=$(window_id "Ruxel-Ti-Bopp")
+  read -r x y w h < <(geometry "$id")
+  [ "$x $y" = "481 261" ] || fail "after a move to 481,261 pixels the next start is at $x,$y"
   finish
   ;;
 
@@ -1329,7 +1337,8 @@ wm-row)
     wait_exit
     [ "$status" = 0 ] || fail "exit status $status after the close box"
     saved=$("$board" settings "$work/config/Ruxel-Ti-Bopp_prefs") || fail "no settings file"
-    [ "$saved" = "$((x / scale)) $((y / scale)) 1" ] ||
+    # In units, exactly: an odd pixel at scale 2 is half a unit.
+    [ "$saved" = "$(awk -v x="$x" -v y="$y" -v s="$scale" 'BEGIN { printf "%g %g 1", x / s, y / s }')" ] ||
       fail "saved '$saved' with the client area at $x,$y at scale $scale"
   }
   board_now() {
@@ -1466,7 +1475,8 @@ wm-row)
     sleep 0.02
   done
   focused "$id" || fail "the game window has no focus after the hall of fame: $(xdotool getwindowfocus)"
-  # Moved to an odd pixel: saved as the unit that holds it, back there at once.
+  # Moved to an odd pixel: saved as half a unit, and every next start comes
+  # back to that very pixel.
   xdotool windowmove "$id" 481 263 || fail "xdotool could not move the window"
   for _ in $(seq 100); do
     read -r nx ny w h < <(geometry "$id")
@@ -1476,7 +1486,6 @@ wm-row)
   sleep 0.2
   read -r x y w h < <(geometry "$id")
   close_game
-  x=$((x / 2 * 2)) y=$((y / 2 * 2))
   start_game "$x" "$y"
   close_game
   start_game "$x" "$y"

@@ -359,7 +359,10 @@ void X11Display::UpdateScreenFrames()
 
 int X11Display::ToNative(float units) const
 {
-    return sdl::Coordinate(sdl::Coordinate(units) * float(fNativeScale));
+    // Not rounded to whole units first: a place saved between two units (a
+    // window manager put the client area on an odd pixel at scale 2) comes
+    // back to its pixel.
+    return sdl::Coordinate(units * float(fNativeScale));
 }
 
 float X11Display::FromNative(int native) const

@@ -892,8 +892,9 @@ void X11Display::NoteMoved(Native& native, NativePoint reported)
             SDL_SetWindowPosition(native.window, native.placement.Request().x, native.placement.Request().y);
             break;
         case WindowPlacement::Verdict::kMoved:
-            // Saved in units: the one that holds the client area's first pixel.
-            native.position = BPoint(float(UnitOf(now.x, fNativeScale)), float(UnitOf(now.y, fNativeScale)));
+            // In units, exactly: at scale 2 an odd pixel is half a unit, and
+            // the unit that holds it would put the next start a pixel off.
+            native.position = BPoint(float(now.x) / float(fNativeScale), float(now.y) / float(fNativeScale));
             NoteNativeMove(native.id, native.position);
             break;
     }
