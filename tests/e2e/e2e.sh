@@ -745,6 +745,20 @@ game-hidpi)
   finish
   ;;
 
+game-absurd-dpi)
+  # A desktop that asks for an absurd density (Xft.dpi 1e9) on a monitor of
+  # 1024 x 768: the scale stays one at which the monitor holds 640 x 480
+  # units, here 1, not the 4 the density would give.
+  printf 'Xft.dpi:\t1e9\n' | xrdb -nocpp -merge || fail "xrdb could not set Xft.dpi"
+  export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
+  probe=$game
+  start_probe
+  id=$(window_id "Ruxel-Ti-Bopp")
+  read -r x y w h < <(geometry "$id")
+  [ "$w $h" = "220 480" ] || fail "at Xft.dpi 1e9 on 1024 x 768 the window is ${w}x$h, expected 220x480"
+  finish
+  ;;
+
 wayland)
   # The game under a Wayland compositor: weston draws its output into a window of
   # the case's Xvfb and forwards the presses it gets there. The game finds it

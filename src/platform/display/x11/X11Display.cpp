@@ -21,6 +21,7 @@
 
 #include "app/Application.h"
 #include "display/x11/ComposeCache.h"
+#include "display/WindowPlacement.h"
 #include "display/x11/DesktopScale.h"
 #include "display/x11/X11Native.h"
 #include "display/x11/LibdecorFrames.h"
@@ -262,7 +263,16 @@ std::unique_ptr<X11Display> X11Display::Open(BString* error, int32_t scale)
         display->fWakeTarget = SDL_CreateWindow("", 0, 0, 1, 1,
                                                 SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI);
     }
-    display->SetScale(scale > 0 ? scale : DesktopScale(display->fWakeTarget));
+    // The desktop's scale, no larger than lets the primary monitor hold the
+    // least screen (WindowPlacement.h); a scale given (benchmarks) stays.
+    int desktopScale = scale;
+    if (desktopScale <= 0) {
+        desktopScale = DesktopScale(display->fWakeTarget);
+        SDL_Rect primary;
+        if (!sdl::OnWayland() && SDL_GetDisplayBounds(0, &primary) == 0)
+            desktopScale = ScaleThatFits(desktopScale, primary.w, primary.h);
+    }
+    display->SetScale(desktopScale);
     // Wayland's SDL speaks in points and scales the buffer itself; on X11 SDL's
     // coordinates are pixels.
     display->fNativeScale = std::strcmp(display->DriverName(), "wayland") == 0 ? 1 : display->Scale();
