@@ -125,3 +125,25 @@ TEST(WindowPlacement, UnitHoldsThePixel)
         EXPECT_EQ(UnitOf(c.native, c.scale), c.unit);
     }
 }
+
+TEST(ScaleThatFits, KeepsTheDesktopsScaleWhileTheMonitorHoldsTheLeastScreen)
+{
+    struct Case {
+        int asked, width, height, scale;
+    };
+    const Case kCases[] = {
+        {2, 1920, 1080, 2},  // 960 x 540 units
+        {2, 1280, 1024, 2},  // 640 x 512 units, exactly wide enough
+        {2, 1278, 1024, 1},  // a pixel short of 640 units
+        {4, 1024, 768, 1},   // Xft.dpi 1e9, cut to 4, on a small monitor
+        {4, 3840, 2160, 4},  // 960 x 540 units
+        {4, 2560, 1440, 3},
+        {1, 640, 480, 1},
+        {3, 300, 200, 1},    // a monitor smaller than the least screen keeps 1
+        {0, 1920, 1080, 1},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.asked << " on " << c.width << "x" << c.height);
+        EXPECT_EQ(ScaleThatFits(c.asked, c.width, c.height), c.scale);
+    }
+}

@@ -133,6 +133,18 @@ wait_board() {
   fail "$2: the screen shows $now, expected $1"
 }
 
+# The dealt board, once the first frame shows: SDL 3 (behind sdl2-compat)
+# returns from showing a window some 30 ms after the server mapped it, so the
+# window may be viewable, and still black, before the game's first present.
+dealt_board() {
+  local now
+  for _ in $(seq 40); do
+    now=$(board_now) || return 1
+    case "$now" in *'?'*|*0*) sleep 0.05 ;; *) break ;; esac
+  done
+  echo "$now"
+}
+
 # "X Y W H" of the window's client area on the screen.
 geometry() {
   xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
@@ -435,7 +447,7 @@ game-play)
   icons=$(xprop -id "$id" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
   [ "$icons" = "Icon (16 x 16) Icon (32 x 32) Icon (48 x 48) Icon (64 x 64) " ] ||
     fail "the window offers the icons $icons, not 16, 32, 48 and 64"
-  start=$(board_now) || fail "cannot read the board off the screen"
+  start=$(dealt_board) || fail "cannot read the board off the screen"
   case "$start" in *'?'*|*0*) fail "the dealt board does not show 200 blocks: $start" ;; esac
   read -r column row next < <("$board" move "$start")
   [ -n "$next" ] || fail "no move on the dealt board"
@@ -471,7 +483,7 @@ game-keys)
   start_probe
   id=$(window_id "Ruxel-Ti-Bopp")
   read -r x y w h < <(geometry "$id")
-  start=$(board_now) || fail "cannot read the board off the screen"
+  start=$(dealt_board) || fail "cannot read the board off the screen"
   case "$start" in *'?'*|*0*) fail "the dealt board does not show 200 blocks: $start" ;; esac
   read -r column row next < <("$board" move "$start")
   [ -n "$next" ] || fail "no move on the dealt board"
@@ -511,7 +523,7 @@ game-held)
   hold() {  # KEY: held for 0.7 s, some ten repeats
     xdotool keydown "$1" && sleep 0.7 && xdotool keyup "$1" || fail "xdotool could not hold $1"
   }
-  now=$(board_now) || fail "cannot read the board off the screen"
+  now=$(dealt_board) || fail "cannot read the board off the screen"
   read -r column row next < <("$board" move "$now")
   arrows_to "$column" "$row"
   hold space
@@ -562,7 +574,7 @@ game-focus)
     done
     fail "$2 did not close"
   }
-  start=$(board_now) || fail "cannot read the board off the screen"
+  start=$(dealt_board) || fail "cannot read the board off the screen"
   read -r column row next < <("$board" move "$start")
   [ -n "$next" ] || fail "no move on the dealt board"
   press $((x + 22 * column + 11)) $((y + 20 + 22 * row + 11))
@@ -721,7 +733,7 @@ game-hidpi)
   [ "$x $y $w $h" = "200 200 440 960" ] || fail "at $x,$y size ${w}x$h, expected 200,200 440x960"
   shot() { import -window root -depth 8 ppm:"$work/shot.ppm" || fail "import failed"; }
   board_now() { shot; "$board" read "$work/shot.ppm" "$x" "$y" 2; }
-  start=$(board_now) || fail "cannot read the board off the screen"
+  start=$(dealt_board) || fail "cannot read the board off the screen"
   case "$start" in *'?'*|*0*) fail "the dealt board does not show 200 blocks: $start" ;; esac
   mixed=$("$board" blocks "$work/shot.ppm" "$x" $((y + 40)) 440 880 2)
   [ "$mixed" = 0 ] || fail "$mixed squares of 2 x 2 on the board are not one doubled pixel"
@@ -746,6 +758,28 @@ game-hidpi)
   id=$(window_id "Ruxel-Ti-Bopp")
   read -r x y w h < <(geometry "$id")
   [ "$x $y $w $h" = "480 260 440 960" ] || fail "the next start is at $x,$y size ${w}x$h, expected 480,260 440x960"
+  # An odd pixel is half a unit: the next start comes back to that pixel.
+  xdotool windowmove --sync "$id" 481 261 || fail "xdotool could not move the window"
+  sleep 0.3
+  finish
+  start_probe
+  id=$(window_id "Ruxel-Ti-Bopp")
+  read -r x y w h < <(geometry "$id")
+  [ "$x $y" = "481 261" ] || fail "after a move to 481,261 pixels the next start is at $x,$y"
+  finish
+  ;;
+
+game-absurd-dpi)
+  # A desktop that asks for an absurd density (Xft.dpi 1e9) on a monitor of
+  # 1024 x 768: the scale stays one at which the monitor holds 640 x 480
+  # units, here 1, not the 4 the density would give.
+  printf 'Xft.dpi:\t1e9\n' | xrdb -nocpp -merge || fail "xrdb could not set Xft.dpi"
+  export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
+  probe=$game
+  start_probe
+  id=$(window_id "Ruxel-Ti-Bopp")
+  read -r x y w h < <(geometry "$id")
+  [ "$w $h" = "220 480" ] || fail "at Xft.dpi 1e9 on 1024 x 768 the window is ${w}x$h, expected 220x480"
   finish
   ;;
 
@@ -1417,7 +1451,8 @@ wm-row)
     wait_exit
     [ "$status" = 0 ] || fail "exit status $status after the close box"
     saved=$("$board" settings "$work/config/Ruxel-Ti-Bopp_prefs") || fail "no settings file"
-    [ "$saved" = "$((x / scale)) $((y / scale)) 1" ] ||
+    # In units, exactly: an odd pixel at scale 2 is half a unit.
+    [ "$saved" = "$(awk -v x="$x" -v y="$y" -v s="$scale" 'BEGIN { printf "%g %g 1", x / s, y / s }')" ] ||
       fail "saved '$saved' with the client area at $x,$y at scale $scale"
   }
   board_now() {
@@ -1554,7 +1589,8 @@ wm-row)
     sleep 0.02
   done
   focused "$id" || fail "the game window has no focus after the hall of fame: $(xdotool getwindowfocus)"
-  # Moved to an odd pixel: saved as the unit that holds it, back there at once.
+  # Moved to an odd pixel: saved as half a unit, and every next start comes
+  # back to that very pixel.
   xdotool windowmove "$id" 481 263 || fail "xdotool could not move the window"
   for _ in $(seq 100); do
     read -r nx ny w h < <(geometry "$id")
@@ -1564,7 +1600,6 @@ wm-row)
   sleep 0.2
   read -r x y w h < <(geometry "$id")
   close_game
-  x=$((x / 2 * 2)) y=$((y / 2 * 2))
   start_game "$x" "$y"
   close_game
   start_game "$x" "$y"

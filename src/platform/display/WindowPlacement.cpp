@@ -57,3 +57,13 @@ int UnitOf(int native, int scale)
     int unit = native / scale;
     return native % scale < 0 ? unit - 1 : unit;
 }
+
+int ScaleThatFits(int asked, int monitorWidth, int monitorHeight)
+{
+    constexpr int kLeastWidth = 640;
+    constexpr int kLeastHeight = 480;
+    int scale = asked;
+    while (scale > 1 && (monitorWidth / scale < kLeastWidth || monitorHeight / scale < kLeastHeight))
+        scale--;
+    return scale < 1 ? 1 : scale;
+}

@@ -60,3 +60,9 @@ struct WindowPlacement {
 // The unit that holds the native coordinate at the given scale: -1 at scale 2 is
 // unit -1, not 0.
 int UnitOf(int native, int scale);
+
+// The largest scale, up to the one asked for, at which a monitor of the given
+// pixels still holds 640 x 480 units, the least screen the platform's windows
+// are drawn for: a desktop that asks for an absurd density (Xft.dpi 1e9) would
+// otherwise get windows larger than the monitor. 1 at least.
+int ScaleThatFits(int asked, int monitorWidth, int monitorHeight);

@@ -21,6 +21,7 @@
 
 #include "app/Application.h"
 #include "display/x11/ComposeCache.h"
+#include "display/WindowPlacement.h"
 #include "display/x11/DesktopScale.h"
 #include "display/x11/X11Native.h"
 #include "display/x11/X11Connection.h"
@@ -211,7 +212,16 @@ std::unique_ptr<X11Display> X11Display::Open(BString* error, int32_t scale)
     // A hidden window tells the desktop's scale before the first real window is
     // made at it; it then stays as the wake target.
     display->fWakeTarget = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
-    display->SetScale(scale > 0 ? scale : DesktopScale(display->fWakeTarget));
+    // The desktop's scale, no larger than lets the primary monitor hold the
+    // least screen (WindowPlacement.h); a scale given (benchmarks) stays.
+    int desktopScale = scale;
+    if (desktopScale <= 0) {
+        desktopScale = DesktopScale(display->fWakeTarget);
+        SDL_Rect primary;
+        if (SDL_GetDisplayBounds(0, &primary) == 0)
+            desktopScale = ScaleThatFits(desktopScale, primary.w, primary.h);
+    }
+    display->SetScale(desktopScale);
     // SDL's coordinates on X11 are pixels.
     display->fNativeScale = display->Scale();
     KeepConnectionOf(display->fWakeTarget);
@@ -292,7 +302,10 @@ void X11Display::UpdateScreenFrames()
 
 int X11Display::ToNative(float units) const
 {
-    return sdl::Coordinate(sdl::Coordinate(units) * float(fNativeScale));
+    // Not rounded to whole units first: a place saved between two units (a
+    // window manager put the client area on an odd pixel at scale 2) comes
+    // back to its pixel.
+    return sdl::Coordinate(units * float(fNativeScale));
 }
 
 float X11Display::FromNative(int native) const

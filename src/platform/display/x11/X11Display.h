@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "display/Display.h"
+#include "display/x11/PressEcho.h"
 #include "display/x11/WakeSignal.h"
 #include "support/String.h"
 
@@ -215,6 +216,7 @@ private:
     std::vector<unsigned long> fIconCardinals;
     std::function<void(const PresentNote&)> fObserver;
     uint32_t fButtons = 0;
+    PressEcho fPressEcho;
     WindowId fLastDownWindow = 0;
     // The text SDL may send after Ctrl + key, which was delivered from the key
     // event already, is dropped.

@@ -90,11 +90,17 @@ uint8 KeyByte(SDL_Keycode key)
 void X11Display::HandleMouseButton(const SDL_MouseButtonEvent& event)
 {
     bool down = event.type == SDL_MOUSEBUTTONDOWN;
+    Native* native = FindNativeBySdlId(event.windowID);
+    if (fPressEcho.IsEcho(down, PressEcho::Button{event.windowID, event.button, event.x, event.y, event.timestamp})) {
+        // Asked only then: the question is a round trip to the server.
+        if (native != nullptr && native->window != nullptr && WindowManagerRuns(native->window))
+            return;
+        fPressEcho.Taken();
+    }
     if (down)
         fButtons |= ButtonBit(event.button);
     else
         fButtons &= ~ButtonBit(event.button);
-    Native* native = FindNativeBySdlId(event.windowID);
     if (native == nullptr)
         return;
     if (down && event.button == SDL_BUTTON_MIDDLE)

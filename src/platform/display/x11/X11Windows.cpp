@@ -513,6 +513,19 @@ void X11Display::MapNow(Native& native)
     // not have heard of yet.
     WindowPlacement& placement = native.placement;
     placement.placing = WindowManagerRuns(native.window);
+    // SDL 3 (behind sdl2-compat) waits in SDL_ShowWindow for the frame's
+    // extents and moves the window by them itself; SDL reports a move only when
+    // the place changed, so a window that landed where asked hears nothing more.
+    // Framed and there already, it is placed.
+    if (int top = 0, left = 0; placement.placing
+        && SDL_GetWindowBordersSize(native.window, &top, &left, nullptr, nullptr) == 0 && (top > 0 || left > 0)) {
+        NativePoint now = placement.at;
+        if (ClientAreaOrigin(native.window, &now.x, &now.y)
+            && now == NativePoint{ToNative(native.position.x), ToNative(native.position.y)}) {
+            placement.frame = NativePoint{left, top};
+            placement.placing = false;
+        }
+    }
     if (placement.Ask(NativePoint{ToNative(native.position.x), ToNative(native.position.y)}))
         SDL_SetWindowPosition(native.window, placement.Request().x, placement.Request().y);
 }
@@ -778,8 +791,9 @@ void X11Display::NoteMoved(Native& native, NativePoint reported)
             SDL_SetWindowPosition(native.window, native.placement.Request().x, native.placement.Request().y);
             break;
         case WindowPlacement::Verdict::kMoved:
-            // Saved in units: the one that holds the client area's first pixel.
-            native.position = BPoint(float(UnitOf(now.x, fNativeScale)), float(UnitOf(now.y, fNativeScale)));
+            // In units, exactly: at scale 2 an odd pixel is half a unit, and
+            // the unit that holds it would put the next start a pixel off.
+            native.position = BPoint(float(now.x) / float(fNativeScale), float(now.y) / float(fNativeScale));
             NoteNativeMove(native.id, native.position);
             break;
     }
