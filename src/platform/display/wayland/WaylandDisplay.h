@@ -26,10 +26,11 @@
 // an idle game wakes for nothing.
 //
 // Input is posted in the form Display.h gives: the pointer in window units,
-// keys through xkbcommon and its compose tables, Ctrl as the command key, the
-// close request as B_QUIT_REQUESTED to its window; SIGTERM, SIGINT and SIGHUP
-// become B_QUIT_REQUESTED to be_app, and so does a lost connection, after which
-// nothing talks to the compositor again.
+// keys through xkbcommon and its compose tables, an input method's committed
+// text (zwp_text_input_v3, where offered) as typed characters, Ctrl as the
+// command key, the close request as B_QUIT_REQUESTED to its window; SIGTERM,
+// SIGINT and SIGHUP become B_QUIT_REQUESTED to be_app, and so does a lost
+// connection, after which nothing talks to the compositor again.
 //
 // The windows are made at the largest scale an output reports when the display
 // opens; their buffers keep it, and the compositor scales them where a window
@@ -141,6 +142,10 @@ private:
     uint32 ModifierBits() const;
     WindowId KeyTarget() const;
     void DeliverKeys(uint32_t serial, int32_t repeat);
+    void StartTextInput();
+    void TextInputEnter(const void* surface);
+    void TextInputLeave();
+    void TextInputDone();
 
     // WaylandSelection.cpp: the clipboard and the primary selection.
     void StartSelections();
