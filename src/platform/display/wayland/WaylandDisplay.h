@@ -34,8 +34,15 @@
 //
 // The windows are made at the largest scale an output reports when the display
 // opens; their buffers keep it, and the compositor scales them where a window
-// shows on an output of another scale. The compositor places the windows: their
-// frames stay where the toolkit asked.
+// shows on an output of another scale. An output added later, or one whose
+// scale changes, changes the screens and nothing else: the surfaces hold
+// pixels of Display::Scale(), fixed before the first window, so that is the
+// buffer scale every frame is attached at. The window keeps its size in units
+// and the compositor resamples it (sharp where it scales down, soft where an
+// output's scale came to exceed the painted one); the output's scale attached
+// instead would make it too small or too large. For that reason the surfaces'
+// preferred_buffer_scale (wl_compositor version 6) is not asked for. The
+// compositor places the windows: their frames stay where the toolkit asked.
 class WaylandDisplay : public Display {
 public:
     // Opens the display: nullptr, with the reason in error, when no compositor
