@@ -89,6 +89,42 @@ TEST(WaylandKeys, KeysBecomeTheMessagesOfTheDisplayContract)
     }
 }
 
+TEST(WaylandKeys, AnInputMethodsTextTypesEachCharacterOnce)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        uint32 modifiers;
+        // One "bytes|modifiers|raw_char" per message.
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"nothing", "", 0, {}},
+        {"one letter", "a", 0, {"a|0|97"}},
+        {"a capital keeps raw_char lowered", "A", B_SHIFT_KEY, {"A|1|97"}},
+        {"a word is one message per character", "\xe6\x97\xa5\xe6\x9c\xac" "a", 0,
+         {"\xe6\x97\xa5|0|0", "\xe6\x9c\xac|0|0", "a|0|97"}},
+        {"a character beyond the basic plane", "\xf0\x9f\x99\x82", 0, {"\xf0\x9f\x99\x82|0|0"}},
+        {"Ctrl and Alt held make no shortcut of it", "v", B_COMMAND_KEY | B_OPTION_KEY | B_SHIFT_KEY, {"v|1|118"}},
+        {"control characters are dropped", "a\r\n\t\x1b\x7f" "b", 0, {"a|0|97", "b|0|98"}},
+        {"so are C1 controls, not the letters past them", "\xc2\x85\xc2\xa0\xc3\xa9", 0,
+         {"\xc2\xa0|0|0", "\xc3\xa9|0|0"}},
+        {"a stray continuation byte", "\x80" "x", 0, {"x|0|120"}},
+        {"a sequence cut short", "x\xe2\x82", 0, {"x|0|120"}},
+        {"an overlong slash", "\xc0\xaf/", 0, {"/|0|47"}},
+        {"an encoded surrogate", "\xed\xa0\x80" "z", 0, {"z|0|122"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> got;
+        for (const KeyFields& fields : wayland::CommittedText(c.text, c.modifiers)) {
+            EXPECT_EQ(fields.functionKey, 0);
+            got.push_back(fields.bytes + "|" + std::to_string(fields.modifiers) + "|" + std::to_string(fields.rawChar));
+        }
+        EXPECT_EQ(got, c.messages);
+    }
+}
+
 TEST(WaylandKeys, TheMessageCarriesTheRepeatCountAndTheFunctionKey)
 {
     KeyPress press;

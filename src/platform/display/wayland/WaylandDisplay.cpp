@@ -223,6 +223,10 @@ bool WaylandDisplay::Connect(BString* error)
                 wl.primaryManager = static_cast<zwp_primary_selection_device_manager_v1*>(
                     bind(&zwp_primary_selection_device_manager_v1_interface, 1));
 #endif
+#ifdef RUXEL_HAVE_TEXT_INPUT
+            } else if (std::strcmp(interface, zwp_text_input_manager_v3_interface.name) == 0) {
+                wl.textInputs = static_cast<zwp_text_input_manager_v3*>(bind(&zwp_text_input_manager_v3_interface, 1));
+#endif
             } else if (std::strcmp(interface, wl_data_device_manager_interface.name) == 0) {
                 wl.dataManager = static_cast<wl_data_device_manager*>(bind(&wl_data_device_manager_interface, 3));
             } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && wl.seat == nullptr) {
@@ -281,6 +285,7 @@ bool WaylandDisplay::Connect(BString* error)
     }
     wl.decoration = wayland::ChooseDecoration(serverDecorations, wl.decor != nullptr);
     StartSelections();
+    StartTextInput();
     return true;
 }
 
@@ -317,6 +322,10 @@ WaylandDisplay::~WaylandDisplay()
 #endif
     Destroy(wl.cursorSurface, wl_surface_destroy);
     Destroy(wl.cursorTheme, wl_cursor_theme_destroy);
+#ifdef RUXEL_HAVE_TEXT_INPUT
+    Destroy(wl.textInput, zwp_text_input_v3_destroy);
+    Destroy(wl.textInputs, zwp_text_input_manager_v3_destroy);
+#endif
     Destroy(wl.pointer, wl_pointer_destroy);
     Destroy(wl.keyboard, wl_keyboard_destroy);
     Destroy(wl.compose, xkb_compose_state_unref);

@@ -26,10 +26,11 @@
 // an idle game wakes for nothing.
 //
 // Input is posted in the form Display.h gives: the pointer in window units,
-// keys through xkbcommon and its compose tables, Ctrl as the command key, the
-// close request as B_QUIT_REQUESTED to its window; SIGTERM, SIGINT and SIGHUP
-// become B_QUIT_REQUESTED to be_app, and so does a lost connection, after which
-// nothing talks to the compositor again.
+// keys through xkbcommon and its compose tables, an input method's committed
+// text (zwp_text_input_v3, where offered) as typed characters, Ctrl as the
+// command key, the close request as B_QUIT_REQUESTED to its window; SIGTERM,
+// SIGINT and SIGHUP become B_QUIT_REQUESTED to be_app, and so does a lost
+// connection, after which nothing talks to the compositor again.
 //
 // The windows are made at the largest scale an output reports when the display
 // opens; their buffers keep it, and the compositor scales them where a window
@@ -40,8 +41,8 @@
 // and the compositor resamples it (sharp where it scales down, soft where an
 // output's scale came to exceed the painted one); the output's scale attached
 // instead would make it too small or too large. For that reason the surfaces'
-// preferred_buffer_scale (wl_compositor version 6) is not asked for. The compositor places the windows: their
-// frames stay where the toolkit asked.
+// preferred_buffer_scale (wl_compositor version 6) is not asked for. The
+// compositor places the windows: their frames stay where the toolkit asked.
 class WaylandDisplay : public Display {
 public:
     // Opens the display: nullptr, with the reason in error, when no compositor
@@ -148,6 +149,10 @@ private:
     uint32 ModifierBits() const;
     WindowId KeyTarget() const;
     void DeliverKeys(uint32_t serial, int32_t repeat);
+    void StartTextInput();
+    void TextInputEnter(const void* surface);
+    void TextInputLeave();
+    void TextInputDone();
 
     // WaylandSelection.cpp: the clipboard and the primary selection.
     void StartSelections();

@@ -440,3 +440,99 @@ void WaylandDisplay::StopRepeat()
     if (wl.repeatFd >= 0)
         timerfd_settime(wl.repeatFd, 0, &off, nullptr);
 }
+
+// The input method's text (zwp_text_input_v3). Keys the input method takes
+// never come as wl_keyboard keys, and those it leaves come only that way, so
+// nothing is typed twice and the keyboard path stays as it is. The composing
+// text (preedit) is shown nowhere: the input method's own window shows it,
+// and the window gets the text once it is committed. The display knows no
+// caret, so it sets no cursor rectangle, and no surrounding text either: an
+// input method then has none to delete.
+
+void WaylandDisplay::StartTextInput()
+{
+#ifdef RUXEL_HAVE_TEXT_INPUT
+    Connection& wl = *fWl;
+    if (wl.textInputs == nullptr || wl.seat == nullptr)
+        return;
+    wl.textInput = zwp_text_input_manager_v3_get_text_input(wl.textInputs, wl.seat);
+    static const zwp_text_input_v3_listener listener = {
+        .enter = [](void* data, zwp_text_input_v3*, wl_surface* surface) {
+            static_cast<WaylandDisplay*>(data)->TextInputEnter(surface);
+        },
+        .leave = [](void* data, zwp_text_input_v3*, wl_surface*) {
+            static_cast<WaylandDisplay*>(data)->TextInputLeave();
+        },
+        .preedit_string = [](void*, zwp_text_input_v3*, const char*, int32_t, int32_t) {},
+        .commit_string = [](void* data, zwp_text_input_v3*, const char* text) {
+            // Applied by the done event that follows; a second one before it
+            // replaces the first.
+            static_cast<WaylandDisplay*>(data)->fWl->textCommitted = text != nullptr ? text : "";
+        },
+        .delete_surrounding_text = [](void*, zwp_text_input_v3*, uint32_t, uint32_t) {},
+        .done = [](void* data, zwp_text_input_v3*, uint32_t) {
+            // The text is applied whatever the serial: only state requests of
+            // ours wait for a matching one, and we send none after enable.
+            static_cast<WaylandDisplay*>(data)->TextInputDone();
+        },
+    };
+    zwp_text_input_v3_add_listener(wl.textInput, &listener, this);
+#endif
+}
+
+void WaylandDisplay::TextInputEnter(const void* surface)
+{
+#ifdef RUXEL_HAVE_TEXT_INPUT
+    Connection& wl = *fWl;
+    const Native* native = FindNativeBySurface(surface);
+    if (native == nullptr || wl.textInput == nullptr)
+        return;
+    // Every window of ours takes text: the toolkit does not tell the display
+    // which view has the focus, and a window without a text field ignores
+    // what it does not use, as it does typed keys. An enter invalidates the
+    // state, so it is sent anew each time.
+    wl.textInputWindow = native->id;
+    wl.textCommitted.clear();
+    zwp_text_input_v3_enable(wl.textInput);
+    zwp_text_input_v3_set_content_type(wl.textInput, ZWP_TEXT_INPUT_V3_CONTENT_HINT_NONE,
+                                       ZWP_TEXT_INPUT_V3_CONTENT_PURPOSE_NORMAL);
+    zwp_text_input_v3_commit(wl.textInput);
+#else
+    (void)surface;
+#endif
+}
+
+void WaylandDisplay::TextInputLeave()
+{
+#ifdef RUXEL_HAVE_TEXT_INPUT
+    // The compositor ignores our requests until the next enter, which enables
+    // the text input again.
+    fWl->textInputWindow = 0;
+    fWl->textCommitted.clear();
+#endif
+}
+
+void WaylandDisplay::TextInputDone()
+{
+#ifdef RUXEL_HAVE_TEXT_INPUT
+    Connection& wl = *fWl;
+    std::string text;
+    text.swap(wl.textCommitted);
+    if (text.empty() || wl.textInputWindow == 0)
+        return;
+    const std::vector<wayland::KeyFields> typed = wayland::CommittedText(text, ModifierBits());
+    if (typed.empty())
+        return;
+    const WindowId target = KeyTarget();
+    bool delivered = false;
+    for (const wayland::KeyFields& fields : typed) {
+        BMessage message = wayland::KeyMessage(fields, 0);
+        delivered = DeliverInput(target, &message) || delivered;
+    }
+    // As for a key: text for a window under a modal one brings that one back.
+    if (delivered)
+        AwaitFrame(target);
+    else
+        RaiseModal(wl.inputSerial, FindNative(wl.keyboardWindow));
+#endif
+}

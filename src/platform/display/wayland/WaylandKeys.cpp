@@ -102,6 +102,29 @@ bool IsAsciiGraphic(uint32_t keysym)
     return keysym > ' ' && keysym < 0x7f;
 }
 
+// One entry per character of text; control characters (C0, DEL and C1) and
+// malformed bytes type nothing. raw_char is base where the key is known, else
+// the character's own byte where it is ASCII.
+std::vector<KeyFields> Typed(std::string_view text, uint32 modifiers, int32 base)
+{
+    std::vector<KeyFields> typed;
+    for (size_t offset = 0; offset < text.size();) {
+        size_t length = utf8::SequenceLength(text, offset);
+        std::string character(text.substr(offset, length));
+        offset += length;
+        if (!utf8::IsValid(character) || uint8(character[0]) < ' ' || uint8(character[0]) == 0x7f)
+            continue;
+        if (uint8(character[0]) == 0xc2 && uint8(character[1]) < 0xa0)
+            continue;
+        KeyFields each;
+        each.modifiers = modifiers;
+        each.bytes = character;
+        each.rawChar = base != 0 ? base : uint8(character[0]) < 0x80 ? Lower(uint8(character[0])) : 0;
+        typed.push_back(std::move(each));
+    }
+    return typed;
+}
+
 }  // namespace
 
 uint32 KeyModifiers(const KeyPress& press)
@@ -141,21 +164,13 @@ std::vector<KeyFields> KeyMessages(const KeyPress& press)
         fields.rawChar = Lower(int32(press.baseKeysym));
         return {fields};
     }
-    std::vector<KeyFields> typed;
     const int32 base = IsAsciiGraphic(press.baseKeysym) || press.baseKeysym == ' ' ? Lower(int32(press.baseKeysym)) : 0;
-    for (size_t offset = 0; offset < press.text.size();) {
-        size_t length = utf8::SequenceLength(press.text, offset);
-        std::string character(press.text.substr(offset, length));
-        offset += length;
-        if (!utf8::IsValid(character) || uint8(character[0]) < ' ' || uint8(character[0]) == 0x7f)
-            continue;
-        KeyFields each;
-        each.modifiers = fields.modifiers;
-        each.bytes = character;
-        each.rawChar = base != 0 ? base : uint8(character[0]) < 0x80 ? Lower(uint8(character[0])) : 0;
-        typed.push_back(std::move(each));
-    }
-    return typed;
+    return Typed(press.text, fields.modifiers, base);
+}
+
+std::vector<KeyFields> CommittedText(std::string_view text, uint32 modifiers)
+{
+    return Typed(text, modifiers & ~(B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY), 0);
 }
 
 BMessage KeyMessage(const KeyFields& fields, int32 repeat)

@@ -1,7 +1,8 @@
 #pragma once
 
-// What a key press on the Wayland keyboard becomes: the fields of the
-// B_KEY_DOWN messages of Display.h, from xkbcommon's reading of the key. Pure,
+// What a key press on the Wayland keyboard, or an input method's text, becomes:
+// the fields of the B_KEY_DOWN messages of Display.h, from xkbcommon's reading
+// of the key. Pure,
 // without xkbcommon itself (keysyms are plain numbers here), so a table of
 // cases can test it.
 
@@ -44,6 +45,12 @@ uint32 KeyModifiers(const KeyPress& press);
 // B_COMMAND_KEY), or each character the key types. Empty when it types
 // nothing (a lone modifier, a control character).
 std::vector<KeyFields> KeyMessages(const KeyPress& press);
+
+// What an input method's commit string (zwp_text_input_v3) types: one entry
+// per character, as KeyMessages makes them from a key's text, control
+// characters and malformed bytes dropped. The text is typed, never a
+// shortcut, so Ctrl and Alt held meanwhile stay out of its modifiers.
+std::vector<KeyFields> CommittedText(std::string_view text, uint32 modifiers);
 
 // The B_KEY_DOWN of one entry, the n-th repeat of its key (0 for the press),
 // built as every display builds it (InputMessages.h).

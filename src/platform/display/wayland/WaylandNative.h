@@ -31,6 +31,9 @@
 #ifdef RUXEL_HAVE_PRIMARY_SELECTION
 #include "primary-selection-unstable-v1-client-protocol.h"
 #endif
+#ifdef RUXEL_HAVE_TEXT_INPUT
+#include "text-input-unstable-v3-client-protocol.h"
+#endif
 
 #include "display/wayland/ShmBuffers.h"
 #include "display/wayland/WaylandDisplay.h"
@@ -124,6 +127,15 @@ struct WaylandDisplay::Connection {
     WindowId keyboardWindow = 0;
     // The last input's serial, for the selections and the activations.
     uint32_t inputSerial = 0;
+#ifdef RUXEL_HAVE_TEXT_INPUT
+    // The input method's text: enabled while a window of ours has the
+    // keyboard focus; the commit string waits for the done event that applies
+    // it.
+    zwp_text_input_manager_v3* textInputs = nullptr;
+    zwp_text_input_v3* textInput = nullptr;
+    WindowId textInputWindow = 0;
+    std::string textCommitted;
+#endif
     // The key repeat: the compositor's rate (per second, 0 for none) and delay.
     int32_t repeatRate = 25;
     int32_t repeatDelay = 600;

@@ -255,6 +255,13 @@ void WaylandDisplay::DestroyNow(Native& native)
         fWl->keyboardWindow = 0;
         StopRepeat();
     }
+#ifdef RUXEL_HAVE_TEXT_INPUT
+    // Text on its way for the window goes nowhere; the leave follows.
+    if (fWl->textInputWindow == native.id) {
+        fWl->textInputWindow = 0;
+        fWl->textCommitted.clear();
+    }
+#endif
     Native* gone = &native;
     fNatives.erase(std::find_if(fNatives.begin(), fNatives.end(),
                                 [gone](const auto& each) { return each.get() == gone; }));
@@ -453,6 +460,13 @@ void WaylandDisplay::UnmapNow(Native& native)
         fWl->keyboardWindow = 0;
         StopRepeat();
     }
+#ifdef RUXEL_HAVE_TEXT_INPUT
+    // Text on its way for the window goes nowhere; the leave follows.
+    if (fWl->textInputWindow == native.id) {
+        fWl->textInputWindow = 0;
+        fWl->textCommitted.clear();
+    }
+#endif
 }
 
 // The compositor configured the window's role: its first frame goes out whole;
