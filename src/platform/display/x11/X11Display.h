@@ -60,6 +60,8 @@ public:
     // Every display SDL knows, in SDL's order (the primary output first on X11),
     // read at the start and again on each of SDL's display events.
     std::vector<BRect> ScreenFrames() const override;
+    // SDL's usable bounds of each of them.
+    std::vector<BRect> ScreenWorkAreas() const override;
 
     // The desktop's clipboard. SDL may be asked only in the main thread, so the
     // text goes out from there, and comes in just before a Ctrl+V reaches a window.
@@ -240,6 +242,7 @@ private:
 
     mutable std::mutex fScreenMutex;
     std::vector<BRect> fScreenFrames;
+    std::vector<BRect> fWorkAreas;
 };
 
 // The program's way in: the X11 display, or, without a display to open, nullptr
