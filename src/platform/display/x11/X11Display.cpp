@@ -557,9 +557,12 @@ void X11Display::HandleEvent(const void* raw)
             if (be_app != nullptr)
                 be_app->PostMessage(B_QUIT_REQUESTED);
             break;
-        case SDL_DISPLAYEVENT:
+        case SDL_DISPLAYEVENT: {
+            const std::vector<BRect> before = ScreenFrames();
             UpdateScreenFrames();
+            KeepWindowsInView(before);
             break;
+        }
         case SDL_WINDOWEVENT:
             HandleWindowEvent(event.window);
             break;

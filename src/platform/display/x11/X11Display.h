@@ -162,6 +162,9 @@ private:
     void ReplaceIcon(const std::vector<IconPicture>& pictures);
     void HandleWindowEvent(const SDL_WindowEvent& event);
     void NoteMoved(Native& native, NativePoint reported);
+    // The monitors changed from before: a shown window that no longer fits any
+    // of them moves onto one, frame and all, as mutter and KWin do themselves.
+    void KeepWindowsInView(const std::vector<BRect>& before);
 
     // X11Input.cpp: input translation.
     void HandleMouseButton(const SDL_MouseButtonEvent& event);
