@@ -71,12 +71,19 @@ GameWnd::GameWnd(BRect frame)
 
     // Any monitor will do: the player may have left the window on a second one.
     BScreen screen;
+    bool saved = false;
     do {
         if (PositionFits(Frame(), wndleft, wndtop, screen.Frame())) {
             MoveTo(wndleft, wndtop);
+            saved = true;
             break;
         }
     } while (screen.SetToNext() == B_OK);
+    // The usual place suits a screen of 640 x 480 units at least: on a smaller
+    // one (a large scale, a small monitor) it would cut off the board's bottom
+    // rows and the status line, and a panel may cover it.
+    if (const BRect usual = BScreen(this).MoveOntoWorkArea(Frame()); !saved && usual != Frame())
+        MoveTo(usual.LeftTop());
 
     menuBar = new BMenuBar(Bounds(), "menu_bar", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
                            B_ITEMS_IN_ROW, true);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "WindowPlacement.h"
@@ -145,5 +146,82 @@ TEST(ScaleThatFits, KeepsTheDesktopsScaleWhileTheMonitorHoldsTheLeastScreen)
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::Message() << c.asked << " on " << c.width << "x" << c.height);
         EXPECT_EQ(ScaleThatFits(c.asked, c.width, c.height), c.scale);
+    }
+}
+
+namespace {
+
+// The game window's size, 220 x 480 units, with its top-left corner at (x, y).
+BRect GameAt(float x, float y)
+{
+    return BRect(x, y, x + 219, y + 479);
+}
+
+}  // namespace
+
+TEST(MovedOnto, MovesByTheLeastDistanceAndKeepsTheTopLeftOfWhatIsTooLarge)
+{
+    const BRect room(0, 24, 639, 479);
+    struct Case {
+        const char* name;
+        BRect frame, moved;
+    };
+    const float nan = std::nanf("");
+    const Case kCases[] = {
+        {"inside", BRect(10, 30, 100, 100), BRect(10, 30, 100, 100)},
+        {"touching every edge", BRect(0, 24, 639, 479), BRect(0, 24, 639, 479)},
+        {"below", GameAt(100, 80), GameAt(100, 24)},  // too tall: its top on the room's
+        {"off to the right and the top", BRect(600, 0, 699, 99), BRect(540, 24, 639, 123)},
+        {"off to the left", BRect(-50, 100, 49, 199), BRect(0, 100, 99, 199)},
+        {"wider than the room", BRect(-100, 100, 899, 199), BRect(0, 100, 999, 199)},
+        {"not a number", BRect(nan, 0, 10, 10), BRect(nan, 0, 10, 10)},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const BRect moved = MovedOnto(c.frame, room);
+        if (std::isnan(c.moved.left)) {
+            EXPECT_TRUE(std::isnan(moved.left));
+            continue;
+        }
+        EXPECT_EQ(moved, c.moved) << moved.left << ", " << moved.top;
+    }
+}
+
+// The monitors change while a window is shown: one goes, one moves, the
+// screen shrinks. A window that lost part of what could be seen of it, and
+// that no monitor holds whole, moves onto the work area of the monitor that
+// holds the most of it; the others stay.
+TEST(KeptInView, MovesAWindowThatNoLongerFitsAnyMonitorOntoOne)
+{
+    const BRect left(0, 0, 1279, 1023), right(1280, 0, 2559, 1023);
+    const std::vector<BRect> both = {left, right};
+    struct Case {
+        const char* name;
+        std::vector<BRect> before, now, rooms;
+        BRect frame, kept;
+    };
+    const Case kCases[] = {
+        {"on the monitor that went", both, {left}, {}, GameAt(1501, 220), GameAt(1060, 220)},
+        {"across both, the right one went", both, {left}, {}, GameAt(1200, 100), GameAt(1060, 100)},
+        {"across both, both stay", both, both, {}, GameAt(1200, 100), GameAt(1200, 100)},
+        {"across both, a third one came", both, {left, right, BRect(2560, 0, 3839, 1023)}, {}, GameAt(1200, 100),
+         GameAt(1200, 100)},
+        {"on the monitor that stays", both, {left}, {}, GameAt(300, 200), GameAt(300, 200)},
+        {"the screen shrank", {BRect(0, 0, 1919, 1079)}, {BRect(0, 0, 1023, 767)}, {}, GameAt(1500, 600),
+         GameAt(804, 288)},
+        {"still whole on the smaller screen", {BRect(0, 0, 1919, 1079)}, {BRect(0, 0, 1023, 767)}, {},
+         GameAt(100, 100), GameAt(100, 100)},
+        {"partly off before, nothing lost", {left}, both, {}, GameAt(-100, 100), GameAt(-100, 100)},
+        {"onto the work area", both, {left}, {BRect(0, 0, 1279, 999)}, GameAt(1501, 600), GameAt(1060, 520)},
+        {"the right one moved down", both, {left, BRect(1280, 500, 2559, 1523)}, {}, GameAt(1501, 220),
+         GameAt(1501, 500)},
+        {"the screen became lower than the window", {left}, {BRect(0, 0, 639, 399)}, {}, GameAt(100, 100),
+         GameAt(100, 0)},
+        {"no monitor left to hold it", both, {}, {}, GameAt(1501, 220), GameAt(1501, 220)},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const BRect kept = KeptInView(c.frame, c.before, c.now, c.rooms);
+        EXPECT_EQ(kept, c.kept) << kept.left << ", " << kept.top;
     }
 }

@@ -769,6 +769,30 @@ game-hidpi)
   finish
   ;;
 
+game-fits)
+  # A screen on which the usual place would cut the window (XVFB_SCREEN, and
+  # FIT_DPI for the desktop's density): on a first start the window moves onto
+  # the screen by the least distance, its client area at FIT_AT, and with a
+  # panel of 24 pixels on top (_NET_WORKAREA, as a desktop sets it) at
+  # FIT_PANEL_AT: below the panel, even where the window is taller than the rest.
+  [ -n "${FIT_DPI:-}" ] && { printf 'Xft.dpi:\t%s\n' "$FIT_DPI" | xrdb -nocpp -merge || fail "xrdb could not set Xft.dpi"; }
+  export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
+  probe=$game
+  read -r sw sh < <(xdpyinfo | awk '/dimensions:/ {split($2, d, "x"); print d[1], d[2]}')
+  for at in "$FIT_AT" "$FIT_PANEL_AT"; do
+    rm -rf "$work/config"
+    start_probe
+    id=$(window_id "Ruxel-Ti-Bopp") || exit 1
+    read -r x y w h < <(geometry "$id")
+    [ "$x $y" = "$at" ] || fail "on ${sw}x$sh the first start put the window at $x,$y size ${w}x$h, expected $at"
+    [ "$at" = "$FIT_PANEL_AT" ] || [ $((y + h)) -le "$sh" ] ||
+      fail "the window at $x,$y size ${w}x$h reaches below the screen"
+    finish
+    xprop -root -format _NET_WORKAREA 32c -set _NET_WORKAREA "0, 24, $sw, $((sh - 24))" ||
+      fail "xprop could not set _NET_WORKAREA"
+  done
+  ;;
+
 game-absurd-dpi)
   # A desktop that asks for an absurd density (Xft.dpi 1e9) on a monitor of
   # 1024 x 768: the scale stays one at which the monitor holds 640 x 480

@@ -3,6 +3,7 @@
 // game window's monitor, moved onto it where its usual place would cross an edge.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,54 @@ TEST(MonitorPlaces, ASavedPlaceComesBackOnTheMonitorItFits)
         // What the next start reads is where the window was.
         TPreferences prefs(kSettingsFileName);
         EXPECT_EQ(BPoint(prefs.GetFloat("wndleft", -1), prefs.GetFloat("wndtop", -1)), c.shown);
+    }
+}
+
+struct FirstPlaceCase {
+    const char* name;
+    BRect monitor;   // in units: 1920 x 1080 pixels at scale 2 is 960 x 540
+    BRect workArea;  // without the desktop's panels
+    const char* saved;  // "left top", or nullptr for a first start
+    BPoint shown;
+};
+
+// The usual place, (100, 100) on a first start and else (100, 80), suits a
+// screen of 640 x 480 units and more; where it would cut the window, the
+// window moves onto the work area by the least distance. A saved place that
+// fits the monitor stays exactly where it was, panel or not.
+TEST(MonitorPlaces, TheUsualPlaceMovesOntoTheWorkAreaWhereItWouldCutTheWindow)
+{
+    const FirstPlaceCase kCases[] = {
+        {"1920 x 1080 at scale 2", BRect(0, 0, 959, 539), BRect(0, 0, 959, 539), nullptr, BPoint(100, 60)},
+        {"1280 x 1024 at scale 2", BRect(0, 0, 639, 511), BRect(0, 0, 639, 511), nullptr, BPoint(100, 32)},
+        {"640 x 480", BRect(0, 0, 639, 479), BRect(0, 0, 639, 479), nullptr, BPoint(100, 0)},
+        {"640 x 480 with a panel on top", BRect(0, 0, 639, 479), BRect(0, 24, 639, 479), nullptr, BPoint(100, 24)},
+        {"1920 x 1080 at scale 2, a panel below", BRect(0, 0, 959, 539), BRect(0, 0, 959, 507), nullptr,
+         BPoint(100, 28)},
+        {"1024 x 768 with a panel below, room for the first place", BRect(0, 0, 1023, 767), BRect(0, 0, 1023, 715), nullptr,
+         BPoint(100, 100)},
+        {"a saved place under a panel is kept", BRect(0, 0, 959, 539), BRect(0, 0, 959, 507), "300 50",
+         BPoint(300, 50)},
+        {"a saved place that does not fit", BRect(0, 0, 959, 539), BRect(0, 0, 959, 539), "300 57", BPoint(100, 60)},
+        {"a monitor left of the origin", BRect(-640, 0, -1, 479), BRect(-640, 0, -1, 479), nullptr,
+         BPoint(-220, 0)},
+    };
+    for (const FirstPlaceCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        SettingsFolder settings;
+        if (c.saved != nullptr) {
+            float left = 0, top = 0;
+            ASSERT_EQ(std::sscanf(c.saved, "%f %f", &left, &top), 2);
+            TPreferences prefs(kSettingsFileName);
+            prefs.SetFloat("wndleft", left);
+            prefs.SetFloat("wndtop", top);
+        }
+        GameSession game;
+        game.Display().SetScreens({c.monitor});
+        game.Display().SetWorkAreas({c.workArea});
+        ASSERT_TRUE(game.Start());
+        EXPECT_EQ(game.Window()->Frame().LeftTop(), c.shown) << Text(game.Window()->Frame().LeftTop());
+        ASSERT_TRUE(game.Session().Quit());
     }
 }
 

@@ -112,6 +112,10 @@ public:
     virtual std::vector<BRect> ScreenFrames() const = 0;
     // The main monitor's bounds.
     BRect ScreenFrame() const;
+    // For each of ScreenFrames, in the same order, the part that windows may
+    // take: without the panels and docks the desktop keeps clear. The base
+    // gives the frames themselves.
+    virtual std::vector<BRect> ScreenWorkAreas() const { return ScreenFrames(); }
 
     // Device pixels per unit of the windows' coordinates along each axis, 1 to
     // kMaxScale; fixed before the first window is created. Frames, points and

@@ -1,5 +1,57 @@
 #include "WindowPlacement.h"
 
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Pixels in common, edges included.
+double SharedArea(const BRect& a, const BRect& b)
+{
+    const double width = double(std::min(a.right, b.right)) - std::max(a.left, b.left) + 1;
+    const double height = double(std::min(a.bottom, b.bottom)) - std::max(a.top, b.top) + 1;
+    return width > 0 && height > 0 ? width * height : 0;
+}
+
+// How far apart two rectangles are; 0 when they meet.
+double Gap(const BRect& a, const BRect& b)
+{
+    const double dx = std::max({0.0, double(b.left) - a.right, double(a.left) - b.right});
+    const double dy = std::max({0.0, double(b.top) - a.bottom, double(a.top) - b.bottom});
+    return std::hypot(dx, dy);
+}
+
+// One axis: the least shift that puts [low, high] inside [from, to]; a span
+// longer than the room starts where the room starts.
+float Shift(float low, float high, float from, float to)
+{
+    if (high - low > to - from)
+        return from - low;
+    if (low < from)
+        return from - low;
+    if (high > to)
+        return to - high;
+    return 0;
+}
+
+bool Finite(const BRect& frame)
+{
+    return std::isfinite(frame.left) && std::isfinite(frame.top) && std::isfinite(frame.right)
+        && std::isfinite(frame.bottom);
+}
+
+// What the monitors show of frame, counted once where mirrored monitors overlap
+// as far as the sum allows: never more than the frame itself.
+double ShownArea(const BRect& frame, const std::vector<BRect>& monitors)
+{
+    double shown = 0;
+    for (const BRect& monitor : monitors)
+        shown += SharedArea(frame, monitor);
+    return std::min(shown, SharedArea(frame, frame));
+}
+
+}  // namespace
+
 WindowPlacement::Verdict WindowPlacement::Report(NativePoint now)
 {
     at = now;
@@ -66,4 +118,55 @@ int ScaleThatFits(int asked, int monitorWidth, int monitorHeight)
     while (scale > 1 && (monitorWidth / scale < kLeastWidth || monitorHeight / scale < kLeastHeight))
         scale--;
     return scale < 1 ? 1 : scale;
+}
+
+BRect MovedOnto(BRect frame, BRect room)
+{
+    if (!frame.IsValid() || !room.IsValid() || !Finite(frame) || !Finite(room))
+        return frame;
+    frame.OffsetBy(Shift(frame.left, frame.right, room.left, room.right),
+                   Shift(frame.top, frame.bottom, room.top, room.bottom));
+    return frame;
+}
+
+size_t HolderOf(BRect frame, const std::vector<BRect>& monitors)
+{
+    if (monitors.empty() || !frame.IsValid() || !Finite(frame))
+        return 0;
+    size_t holder = 0;
+    double bestArea = 0;
+    for (size_t i = 0; i < monitors.size(); i++) {
+        const double area = SharedArea(frame, monitors[i]);
+        if (area > bestArea) {
+            bestArea = area;
+            holder = i;
+        }
+    }
+    if (bestArea > 0)
+        return holder;
+    double bestGap = Gap(frame, monitors[0]);
+    for (size_t i = 1; i < monitors.size(); i++) {
+        const double gap = Gap(frame, monitors[i]);
+        if (gap < bestGap) {
+            bestGap = gap;
+            holder = i;
+        }
+    }
+    return holder;
+}
+
+BRect KeptInView(BRect frame, const std::vector<BRect>& before, const std::vector<BRect>& now,
+                 const std::vector<BRect>& rooms)
+{
+    if (now.empty() || !frame.IsValid() || !Finite(frame))
+        return frame;
+    for (const BRect& monitor : now) {
+        if (monitor.Contains(frame))
+            return frame;
+    }
+    if (ShownArea(frame, now) >= ShownArea(frame, before))
+        return frame;
+    const size_t holder = HolderOf(frame, now);
+    const BRect room = holder < rooms.size() && rooms[holder].IsValid() ? rooms[holder] : now[holder];
+    return MovedOnto(frame, room);
 }

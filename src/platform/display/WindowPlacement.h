@@ -3,7 +3,13 @@
 // Where a native window's client area is, against where it was asked to be, in
 // the display's native coordinates (device pixels on X11). Compared in pixels,
 // never in units: at scale 2 a frame of odd width puts the client area between
-// two units. Plain data, shared by the displays that place their windows.
+// two units. Plain data, shared by the displays that place their windows; and
+// the arithmetic of frames against monitors, in units, shared with BScreen.
+
+#include <cstddef>
+#include <vector>
+
+#include "support/Rect.h"
 
 struct NativePoint {
     int x = 0;
@@ -66,3 +72,23 @@ int UnitOf(int native, int scale);
 // are drawn for: a desktop that asks for an absurd density (Xft.dpi 1e9) would
 // otherwise get windows larger than the monitor. 1 at least.
 int ScaleThatFits(int asked, int monitorWidth, int monitorHeight);
+
+// frame moved by the least distance so that it lies inside room (both with
+// edges included); a frame inside it already stays where it is. One wider or
+// taller than room keeps its left or top edge on room's, so that its title
+// and its first lines stay in view. Frames with NaN or infinite edges stay.
+BRect MovedOnto(BRect frame, BRect room);
+
+// The monitor that holds the most of frame; when frame meets none, the one
+// nearest to it; ties go to the earlier one. 0 for an empty list or an
+// invalid frame.
+size_t HolderOf(BRect frame, const std::vector<BRect>& monitors);
+
+// After the monitors changed from before to now: a window that lost part of
+// what the monitors showed of it, and that no monitor now holds whole, is
+// moved onto the work area of the monitor that holds the most of it (rooms,
+// one for each of now; a missing one is the monitor itself). Any other frame
+// stays: a window the player left across two monitors that both remain is
+// the player's choice.
+BRect KeptInView(BRect frame, const std::vector<BRect>& before, const std::vector<BRect>& now,
+                 const std::vector<BRect>& rooms);

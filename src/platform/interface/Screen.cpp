@@ -1,9 +1,7 @@
 #include "interface/Screen.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "display/Display.h"
+#include "display/WindowPlacement.h"
 #include "interface/Window.h"
 
 namespace {
@@ -18,72 +16,39 @@ std::vector<BRect> Monitors()
     return frames;
 }
 
-// Pixels in common, edges included.
-double SharedArea(const BRect& a, const BRect& b)
+// One for each monitor; a monitor the display gives none for is its own.
+std::vector<BRect> WorkAreas(const std::vector<BRect>& monitors)
 {
-    const double width = std::min(a.right, b.right) - std::max(a.left, b.left) + 1;
-    const double height = std::min(a.bottom, b.bottom) - std::max(a.top, b.top) + 1;
-    return width > 0 && height > 0 ? width * height : 0;
-}
-
-// How far apart two rectangles are; 0 when they meet.
-double Gap(const BRect& a, const BRect& b)
-{
-    const double dx = std::max({0.0, double(b.left) - a.right, double(a.left) - b.right});
-    const double dy = std::max({0.0, double(b.top) - a.bottom, double(a.top) - b.bottom});
-    return std::hypot(dx, dy);
-}
-
-// One axis: the least shift that puts [low, high] inside [from, to]; a span
-// longer than the room starts where the room starts.
-float Shift(float low, float high, float from, float to)
-{
-    if (high - low > to - from)
-        return from - low;
-    if (low < from)
-        return from - low;
-    if (high > to)
-        return to - high;
-    return 0;
+    std::vector<BRect> areas;
+    if (Display* display = Display::Current())
+        areas = display->ScreenWorkAreas();
+    areas.resize(monitors.size(), BRect());
+    for (size_t i = 0; i < monitors.size(); i++) {
+        if (!areas[i].IsValid() || !monitors[i].Contains(areas[i]))
+            areas[i] = monitors[i];
+    }
+    return areas;
 }
 
 }  // namespace
 
-BScreen::BScreen() : fFrames(Monitors()) {}
+BScreen::BScreen() : fFrames(Monitors()), fWorkAreas(WorkAreas(fFrames)) {}
 
-BScreen::BScreen(BWindow* window) : fFrames(Monitors())
+BScreen::BScreen(BWindow* window) : fFrames(Monitors()), fWorkAreas(WorkAreas(fFrames))
 {
     if (window != nullptr)
         SetToHolder(window->Frame());
 }
 
-BScreen::BScreen(BRect frame) : fFrames(Monitors())
+BScreen::BScreen(BRect frame) : fFrames(Monitors()), fWorkAreas(WorkAreas(fFrames))
 {
     SetToHolder(frame);
 }
 
 void BScreen::SetToHolder(BRect frame)
 {
-    if (!frame.IsValid())
-        return;
-    double bestArea = 0;
-    for (size_t i = 0; i < fFrames.size(); i++) {
-        const double area = SharedArea(frame, fFrames[i]);
-        if (area > bestArea) {
-            bestArea = area;
-            fIndex = int32(i);
-        }
-    }
-    if (bestArea > 0)
-        return;
-    double bestGap = Gap(frame, fFrames[0]);
-    for (size_t i = 1; i < fFrames.size(); i++) {
-        const double gap = Gap(frame, fFrames[i]);
-        if (gap < bestGap) {
-            bestGap = gap;
-            fIndex = int32(i);
-        }
-    }
+    if (frame.IsValid())
+        fIndex = int32(HolderOf(frame, fFrames));
 }
 
 BRect BScreen::Frame() const
@@ -99,13 +64,17 @@ status_t BScreen::SetToNext()
     return B_OK;
 }
 
+BRect BScreen::WorkArea() const
+{
+    return IsValid() ? fWorkAreas[size_t(fIndex)] : Frame();
+}
+
 BRect BScreen::MoveOnto(BRect frame) const
 {
-    const BRect screen = Frame();
-    if (!frame.IsValid() || !std::isfinite(frame.left) || !std::isfinite(frame.top) || !std::isfinite(frame.right)
-        || !std::isfinite(frame.bottom))
-        return frame;
-    frame.OffsetBy(Shift(frame.left, frame.right, screen.left, screen.right),
-                   Shift(frame.top, frame.bottom, screen.top, screen.bottom));
-    return frame;
+    return MovedOnto(frame, Frame());
+}
+
+BRect BScreen::MoveOntoWorkArea(BRect frame) const
+{
+    return MovedOnto(frame, WorkArea());
 }

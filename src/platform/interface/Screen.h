@@ -31,9 +31,17 @@ public:
     // its left or top edge on the monitor's, so its title and text stay in view.
     BRect MoveOnto(BRect frame) const;
 
+    // The part of the monitor that windows may take: the frame without the
+    // panels and docks the desktop keeps clear (on X11 _NET_WORKAREA); the
+    // whole frame where the desktop says nothing.
+    BRect WorkArea() const;
+    // MoveOnto for the work area.
+    BRect MoveOntoWorkArea(BRect frame) const;
+
 private:
     void SetToHolder(BRect frame);
 
     std::vector<BRect> fFrames;
+    std::vector<BRect> fWorkAreas;  // one for each frame
     int32 fIndex = 0;
 };

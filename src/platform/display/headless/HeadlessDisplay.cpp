@@ -50,6 +50,25 @@ void HeadlessDisplay::SetScreens(const std::vector<BRect>& frames)
         return;
     std::lock_guard<std::mutex> guard(fMutex);
     fScreens = std::move(valid);
+    fWorkAreas.clear();
+}
+
+std::vector<BRect> HeadlessDisplay::ScreenWorkAreas() const
+{
+    std::lock_guard<std::mutex> guard(fMutex);
+    std::vector<BRect> areas = fWorkAreas;
+    areas.resize(fScreens.size(), BRect());
+    for (size_t i = 0; i < fScreens.size(); i++) {
+        if (!areas[i].IsValid())
+            areas[i] = fScreens[i];
+    }
+    return areas;
+}
+
+void HeadlessDisplay::SetWorkAreas(const std::vector<BRect>& areas)
+{
+    std::lock_guard<std::mutex> guard(fMutex);
+    fWorkAreas = areas;
 }
 
 void HeadlessDisplay::WaitAndDispatch()

@@ -31,6 +31,10 @@ public:
     // Several monitors, the main one first, in units with edges included; invalid
     // frames are left out, and with none left the screen stays as it was.
     void SetScreens(const std::vector<BRect>& frames);
+    std::vector<BRect> ScreenWorkAreas() const override;
+    // The work area of each monitor, in the order of SetScreens (a desktop's
+    // panel); a monitor without one, or after the next SetScreens, is whole.
+    void SetWorkAreas(const std::vector<BRect>& areas);
     // The scale of a high-density screen (1 by default, cut to 1..kMaxScale); set
     // it before the first window. Screen, frames and injected points stay in
     // units; surfaces and snapshots have Scale() times the pixels.
@@ -96,6 +100,7 @@ private:
     mutable std::mutex fMutex;
     std::condition_variable fChanged;
     std::vector<BRect> fScreens{BRect(0, 0, 1023, 767)};
+    std::vector<BRect> fWorkAreas;
     // Application loop: sleeping in WaitAndDispatch, and whether a wake is pending.
     bool fAppWaiting = false;
     bool fAppInHandler = false;

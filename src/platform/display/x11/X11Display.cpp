@@ -286,18 +286,38 @@ std::vector<BRect> X11Display::ScreenFrames() const
 void X11Display::UpdateScreenFrames()
 {
     std::vector<BRect> frames;
+    std::vector<BRect> areas;
     const int count = SDL_GetNumVideoDisplays();
     for (int index = 0; index < count; index++) {
         SDL_Rect bounds;
         if (SDL_GetDisplayBounds(index, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0)
             continue;
-        frames.push_back(BRect(FromNative(bounds.x), FromNative(bounds.y), FromNative(bounds.x + bounds.w) - 1,
-                               FromNative(bounds.y + bounds.h) - 1));
+        const BRect frame(FromNative(bounds.x), FromNative(bounds.y), FromNative(bounds.x + bounds.w) - 1,
+                          FromNative(bounds.y + bounds.h) - 1);
+        frames.push_back(frame);
+        // SDL documents the usable bounds as the display's without what the
+        // desktop keeps for itself (_NET_WORKAREA on X11), and as the whole
+        // display where the desktop says nothing.
+        SDL_Rect usable;
+        BRect area = frame;
+        if (SDL_GetDisplayUsableBounds(index, &usable) == 0 && usable.w > 0 && usable.h > 0)
+            area = BRect(FromNative(usable.x), FromNative(usable.y), FromNative(usable.x + usable.w) - 1,
+                         FromNative(usable.y + usable.h) - 1);
+        areas.push_back(frame.Contains(area) ? area : frame);
     }
     if (frames.empty())
         return;
     std::lock_guard<std::mutex> guard(fScreenMutex);
     fScreenFrames = std::move(frames);
+    fWorkAreas = std::move(areas);
+}
+
+std::vector<BRect> X11Display::ScreenWorkAreas() const
+{
+    std::lock_guard<std::mutex> guard(fScreenMutex);
+    if (fScreenFrames.empty())
+        return {BRect(0, 0, 1023, 767)};
+    return fWorkAreas;
 }
 
 int X11Display::ToNative(float units) const
@@ -537,9 +557,12 @@ void X11Display::HandleEvent(const void* raw)
             if (be_app != nullptr)
                 be_app->PostMessage(B_QUIT_REQUESTED);
             break;
-        case SDL_DISPLAYEVENT:
+        case SDL_DISPLAYEVENT: {
+            const std::vector<BRect> before = ScreenFrames();
             UpdateScreenFrames();
+            KeepWindowsInView(before);
             break;
+        }
         case SDL_WINDOWEVENT:
             HandleWindowEvent(event.window);
             break;

@@ -60,6 +60,8 @@ public:
     // Every display SDL knows, in SDL's order (the primary output first on X11),
     // read at the start and again on each of SDL's display events.
     std::vector<BRect> ScreenFrames() const override;
+    // SDL's usable bounds of each of them.
+    std::vector<BRect> ScreenWorkAreas() const override;
 
     // The desktop's clipboard. SDL may be asked only in the main thread, so the
     // text goes out from there, and comes in just before a Ctrl+V reaches a window.
@@ -160,6 +162,9 @@ private:
     void ReplaceIcon(const std::vector<IconPicture>& pictures);
     void HandleWindowEvent(const SDL_WindowEvent& event);
     void NoteMoved(Native& native, NativePoint reported);
+    // The monitors changed from before: a shown window that no longer fits any
+    // of them moves onto one, frame and all, as mutter and KWin do themselves.
+    void KeepWindowsInView(const std::vector<BRect>& before);
 
     // X11Input.cpp: input translation.
     void HandleMouseButton(const SDL_MouseButtonEvent& event);
@@ -240,6 +245,7 @@ private:
 
     mutable std::mutex fScreenMutex;
     std::vector<BRect> fScreenFrames;
+    std::vector<BRect> fWorkAreas;
 };
 
 // The program's way in: the X11 display, or, without a display to open, nullptr

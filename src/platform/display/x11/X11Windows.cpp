@@ -798,3 +798,31 @@ void X11Display::NoteMoved(Native& native, NativePoint reported)
             break;
     }
 }
+
+void X11Display::KeepWindowsInView(const std::vector<BRect>& before)
+{
+    const std::vector<BRect> monitors = ScreenFrames();
+    const std::vector<BRect> areas = ScreenWorkAreas();
+    for (auto& owned : fNatives) {
+        Native& native = *owned;
+        if (!native.mapped || native.window == nullptr)
+            continue;
+        const BRect frame = WindowFrame(native.id);
+        // The window manager's frame is to be seen too: its title bar is
+        // what the player drags the window by.
+        int top = 0, left = 0, bottom = 0, right = 0;
+        SDL_GetWindowBordersSize(native.window, &top, &left, &bottom, &right);
+        const float scale = float(fNativeScale);
+        std::vector<BRect> rooms;
+        for (const BRect& area : areas) {
+            BRect room(area.left + float(left) / scale, area.top + float(top) / scale,
+                       area.right - float(right) / scale, area.bottom - float(bottom) / scale);
+            rooms.push_back(room.IsValid() ? room : area);
+        }
+        const BRect kept = KeptInView(frame, before, monitors, rooms);
+        if (kept == frame)
+            continue;
+        MoveNow(native, kept.LeftTop());
+        NoteNativeMove(native.id, kept.LeftTop());
+    }
+}
