@@ -585,7 +585,7 @@ void WaylandDisplay::WaitWithoutConnection()
     {
         std::lock_guard<std::mutex> guard(fRequestMutex);
         fRequests.clear();
-        fPresents.clear();
+        fPresents.Clear();
     }
     pollfd waiting = {fWakeFd, POLLIN, 0};
     if (poll(&waiting, 1, -1) > 0) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "display/Display.h"
+#include "display/PresentQueue.h"
 #include "support/String.h"
 
 // The display on a Wayland compositor, our own client of it: one xdg_toplevel
@@ -120,7 +121,6 @@ private:
     void RunPresents();
     void PresentNow(Native& native, const std::vector<BRect>& rects);
     void NotePresented(Native& native);
-    void AddPresentLocked(WindowId id, BRect changed);
     void CloseRequested(Native& native);
     Native* FindNative(WindowId id);
     Native* FindNativeBySurface(const void* surface);
@@ -173,11 +173,7 @@ private:
     // Filled by any thread, emptied by the main thread.
     std::mutex fRequestMutex;
     std::vector<Request> fRequests;
-    struct PendingPresent {
-        WindowId id;
-        std::vector<BRect> rects;
-    };
-    std::vector<PendingPresent> fPresents;
+    PresentQueue fPresents;
 
     // Main thread only.
     std::vector<std::unique_ptr<Native>> fNatives;

@@ -97,7 +97,7 @@ void WaylandDisplay::NativePresent(WindowId id, BRect changed)
 {
     {
         std::lock_guard<std::mutex> guard(fRequestMutex);
-        AddPresentLocked(id, changed);
+        fPresents.Add(id, changed);
     }
     Wake();
 }
@@ -107,27 +107,9 @@ void WaylandDisplay::NativePresentAll(WindowId id, const std::vector<BRect>& cha
 {
     {
         std::lock_guard<std::mutex> guard(fRequestMutex);
-        for (const BRect& rect : changed)
-            AddPresentLocked(id, rect);
+        fPresents.Add(id, changed);
     }
     Wake();
-}
-
-void WaylandDisplay::AddPresentLocked(WindowId id, BRect changed)
-{
-    auto found = std::find_if(fPresents.begin(), fPresents.end(),
-                              [id](const PendingPresent& pending) { return pending.id == id; });
-    if (found == fPresents.end()) {
-        fPresents.push_back(PendingPresent{id, {changed}});
-    } else if (found->rects.size() < 8) {
-        found->rects.push_back(changed);
-    } else {
-        // A window far ahead of the screen: one covering rectangle will do.
-        BRect all = changed;
-        for (const BRect& rect : found->rects)
-            all = all | rect;
-        found->rects.assign(1, all);
-    }
 }
 
 // Main thread.
@@ -506,12 +488,12 @@ void WaylandDisplay::RunPresents()
 {
     if (fLost)
         return;
-    std::vector<PendingPresent> presents;
+    std::vector<PresentQueue::Pending> presents;
     {
         std::lock_guard<std::mutex> guard(fRequestMutex);
-        presents.swap(fPresents);
+        presents = fPresents.Take();
     }
-    for (const PendingPresent& pending : presents) {
+    for (const PresentQueue::Pending& pending : presents) {
         if (Native* native = FindNative(pending.id); native != nullptr)
             PresentNow(*native, pending.rects);
     }
@@ -526,16 +508,8 @@ void WaylandDisplay::PresentNow(Native& native, const std::vector<BRect>& rects)
     // The compositor has not yet shown the last frame, or holds every buffer:
     // the rectangles wait and go out together.
     if (native.frameCallback != nullptr || native.waitsForBuffer) {
-        for (const BRect& rect : rects) {
-            if (native.waiting.size() < 8) {
-                native.waiting.push_back(rect);
-            } else {
-                BRect all = rect;
-                for (const BRect& each : native.waiting)
-                    all = all | each;
-                native.waiting.assign(1, all);
-            }
-        }
+        for (const BRect& rect : rects)
+            PresentQueue::Merge(native.waiting, rect);
         return;
     }
     std::shared_ptr<Surface> source = SurfaceOf(native.id);

@@ -533,7 +533,7 @@ void X11Display::WaitWithoutConnection()
     {
         std::lock_guard<std::mutex> guard(fRequestMutex);
         fRequests.clear();
-        fPresents.clear();
+        fPresents.Clear();
     }
     // A wake-up sent before the loss went where nothing reads any more; it
     // counts as received.

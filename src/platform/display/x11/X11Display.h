@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "display/Display.h"
+#include "display/PresentQueue.h"
 #include "display/x11/PressEcho.h"
 #include "display/x11/WakeSignal.h"
 #include "support/String.h"
@@ -144,7 +145,6 @@ private:
     void AttachFramebuffer(Native& native);
     void DetachFramebuffer(Native& native);
     void ShowFramebuffer(Native& native);
-    void AddPresentLocked(WindowId id, BRect changed);
     // Runs work that calls SDL outside WaitAndDispatch, unless the
     // connection is lost.
     template <typename Work>
@@ -202,11 +202,7 @@ private:
     // Filled by any thread, emptied by the main thread.
     std::mutex fRequestMutex;
     std::vector<Request> fRequests;
-    struct PendingPresent {
-        WindowId id;
-        std::vector<BRect> rects;
-    };
-    std::vector<PendingPresent> fPresents;
+    PresentQueue fPresents;
     std::vector<IconPicture> fIconPictures;
     bool fIconChanged = false;
 

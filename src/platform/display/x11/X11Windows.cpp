@@ -113,7 +113,7 @@ void X11Display::NativePresent(WindowId id, BRect changed)
 {
     {
         std::lock_guard<std::mutex> guard(fRequestMutex);
-        AddPresentLocked(id, changed);
+        fPresents.Add(id, changed);
     }
     Wake();
 }
@@ -124,27 +124,9 @@ void X11Display::NativePresentAll(WindowId id, const std::vector<BRect>& changed
 {
     {
         std::lock_guard<std::mutex> guard(fRequestMutex);
-        for (const BRect& rect : changed)
-            AddPresentLocked(id, rect);
+        fPresents.Add(id, changed);
     }
     Wake();
-}
-
-void X11Display::AddPresentLocked(WindowId id, BRect changed)
-{
-    auto found = std::find_if(fPresents.begin(), fPresents.end(),
-                              [id](const PendingPresent& pending) { return pending.id == id; });
-    if (found == fPresents.end()) {
-        fPresents.push_back(PendingPresent{id, {changed}});
-    } else if (found->rects.size() < 8) {
-        found->rects.push_back(changed);
-    } else {
-        // A window far ahead of the screen: one covering rectangle will do.
-        BRect all = changed;
-        for (const BRect& rect : found->rects)
-            all = all | rect;
-        found->rects.assign(1, all);
-    }
 }
 
 void X11Display::SetWindowIcon(const uint32_t* pixels, int32_t width, int32_t height)
@@ -440,13 +422,13 @@ void X11Display::MoveNow(Native& native, BPoint leftTop)
 
 void X11Display::RunPresents()
 {
-    std::vector<PendingPresent> presents;
+    std::vector<PresentQueue::Pending> presents;
     {
         std::lock_guard<std::mutex> guard(fRequestMutex);
-        presents.swap(fPresents);
+        presents = fPresents.Take();
     }
-    std::vector<PendingPresent> waiting;
-    for (const PendingPresent& pending : presents) {
+    std::vector<PresentQueue::Pending> waiting;
+    for (const PresentQueue::Pending& pending : presents) {
         Native* native = FindNative(pending.id);
         if (native == nullptr || !native->wantShown) {
             // A frame may overtake the window's create or show request, which
@@ -467,10 +449,8 @@ void X11Display::RunPresents()
     }
     if (!waiting.empty()) {
         std::lock_guard<std::mutex> guard(fRequestMutex);
-        for (const PendingPresent& pending : waiting) {
-            for (const BRect& rect : pending.rects)
-                AddPresentLocked(pending.id, rect);
-        }
+        for (const PresentQueue::Pending& pending : waiting)
+            fPresents.Add(pending.id, pending.rects);
     }
 }
 
