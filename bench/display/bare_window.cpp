@@ -2,6 +2,8 @@
 // size (220 x 480) opened the fastest way, through the window surface, presenting
 // one frame and then, on every press, a changed 20 x 20 square: dark where it was
 // light, light where it was dark, so a press at the same point shows again.
+// --capture=off turns SDL's mouse auto-capture off, as the game does, which
+// spares every click the pointer grab's round trips to the server.
 // It reports the lines of report.h.
 #include <SDL.h>
 
@@ -19,6 +21,10 @@ int main(int argc, char** argv)
     // Without it SDL opens an OpenGL context to probe the GPU: ~90 ms, ~90 MB.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "--capture=off") == 0)
+            SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "bare-window: %s\n", SDL_GetError());
         return 1;

@@ -7,11 +7,16 @@
 //   - peak memory (VmHWM) of a run that presents one frame and is then terminated;
 //   - a press: an XTest button press on the window until the screen shows a
 //     change around the press point (read back from the server), and as the
-//     program itself measures it, from taking the press to its present;
+//     program itself measures it, from taking the press to its present; and
+//     the CPU time all of the program's threads spent per press;
 //   - CPU clock ticks (utime + stime) used while the window sits idle.
+// The presses run in rounds, each program started anew in each round, one after
+// the other (A B C A B C ...), so that whatever else the machine does meets them
+// alike; each round's median and 90th percentile are held against the first
+// program's of the same round, and the table gives the median of those ratios.
 //
-// display-bench [--runs=N] [--presses=N] [--idle-seconds=N] [--starts-only]
-//               NAME=PROGRAM[,ARG...]...
+// display-bench [--runs=N] [--rounds=N] [--presses=N] [--idle-seconds=N]
+//               [--starts-only] NAME=PROGRAM[,ARG...]...
 // Each program must accept --report-fd=N and write the lines of report.h there;
 // --starts-only measures the starts and peaks alone (under a window manager).
 #include <fcntl.h>
@@ -46,7 +51,14 @@ struct Figures {
     std::vector<double> firstPixelMs;
     std::vector<double> peakKb;
     std::vector<double> latencyUs;       // the program's own count
-    std::vector<double> pressToPixelUs;  // read back from the screen
+    std::vector<double> pressToPixelUs;  // read back from the screen, all rounds
+    // Each round's median and 90th percentile of pressToPixelUs.
+    std::vector<double> roundMedianUs;
+    std::vector<double> roundP90Us;
+    long pressTicks = 0;  // utime + stime over the timed presses of all rounds
+    int timedPresses = 0;
+    std::vector<int> points;             // indices of the press points that show
+    bool pointsFound = false;
     int silentPoints = 0;                // press points whose press showed nothing
     long idleTicks = -1;
     int failures = 0;
@@ -291,53 +303,99 @@ double PressOnce(Point point, int scale, int timeoutMs)
     return elapsedUs;
 }
 
-void MeasurePressesAndIdle(const Program& program, int presses, int idleSeconds, Figures& figures)
+// Every point is pressed once; one whose press shows nothing where it is
+// watched (a refused press changes only the status line) is left out. The
+// deal is held, so what the first round finds holds for the others.
+bool FindPressPoints(Child& child, const Program& program, Figures& figures)
 {
+    for (int i = 0; i < kPressPoints; i++) {
+        bool shown = PressOnce(PressPoint(i, program.scale), program.scale, 300) >= 0;
+        if (child.Expect("latency", 3000) < 0)
+            return false;
+        if (shown)
+            figures.points.push_back(i);
+        else
+            figures.silentPoints++;
+    }
+    figures.pointsFound = true;
+    return !figures.points.empty();
+}
+
+// One round: a fresh start, a few presses untimed, then the timed ones; the
+// last round also watches the idle window.
+void MeasureRound(const Program& program, int presses, int idleSeconds, bool last, Figures& figures)
+{
+    constexpr int kWarmPresses = 5;
     Child child;
     if (!child.Start(program) || child.Expect("first-frame") < 0) {
         figures.failures++;
         return;
     }
     usleep(300000);
-    // Every point is pressed once first; one whose press shows nothing where it
-    // is watched (a refused press changes only the status line) is left out.
-    std::vector<Point> points;
-    for (int i = 0; i < kPressPoints; i++) {
-        Point point = PressPoint(i, program.scale);
-        bool shown = PressOnce(point, program.scale, 300) >= 0;
-        if (child.Expect("latency", 3000) < 0) {
-            figures.failures++;
-            return;
-        }
-        if (shown)
-            points.push_back(point);
-        else
-            figures.silentPoints++;
-    }
-    if (points.empty()) {
+    if (!figures.pointsFound && !FindPressPoints(child, program, figures)) {
         figures.failures++;
         return;
     }
+    if (figures.points.empty())
+        return;
+    auto point = [&](int i) { return PressPoint(figures.points[size_t(i) % figures.points.size()], program.scale); };
+    for (int i = 0; i < kWarmPresses; i++) {
+        if (PressOnce(point(i), program.scale, 3000) < 0 || child.Expect("latency", 3000) < 0) {
+            figures.failures++;
+            return;
+        }
+    }
+    std::vector<double> round;
+    const long ticksBefore = child.CpuTicks();
     for (int i = 0; i < presses; i++) {
-        double elapsedUs = PressOnce(points[size_t(i) % points.size()], program.scale, 3000);
+        double elapsedUs = PressOnce(point(i), program.scale, 3000);
         long long latency = child.Expect("latency", 3000);
         if (latency < 0 || elapsedUs < 0) {
             figures.failures++;
-            break;
+            return;
         }
-        figures.pressToPixelUs.push_back(elapsedUs);
+        round.push_back(elapsedUs);
         figures.latencyUs.push_back(double(latency) / 1e3);
     }
-    // Move the pointer off the window, let everything settle, then watch.
-    gScreen.MoveTo(1000, 900);
-    usleep(300000);
-    long before = child.CpuTicks();
-    sleep(unsigned(idleSeconds));
-    long after = child.CpuTicks();
-    if (before >= 0 && after >= 0)
-        figures.idleTicks = after - before;
+    const long ticksAfter = child.CpuTicks();
+    if (ticksBefore >= 0 && ticksAfter >= 0) {
+        figures.pressTicks += ticksAfter - ticksBefore;
+        figures.timedPresses += presses;
+    }
+    figures.pressToPixelUs.insert(figures.pressToPixelUs.end(), round.begin(), round.end());
+    figures.roundMedianUs.push_back(Median(round));
+    figures.roundP90Us.push_back(Percentile(round, 90));
+    if (last) {
+        // Move the pointer off the window, let everything settle, then watch.
+        gScreen.MoveTo(1000, 900);
+        usleep(300000);
+        long before = child.CpuTicks();
+        sleep(unsigned(idleSeconds));
+        long after = child.CpuTicks();
+        if (before >= 0 && after >= 0)
+            figures.idleTicks = after - before;
+    }
     if (!child.Terminate())
         figures.failures++;
+}
+
+// The median over the rounds both programs completed of value's round figure
+// against base's, with the lowest and the highest.
+struct RoundRatio {
+    double median = 0, low = 0, high = 0;
+};
+
+RoundRatio RatioPerRound(const std::vector<double>& value, const std::vector<double>& base)
+{
+    std::vector<double> ratios;
+    for (size_t r = 0; r < value.size() && r < base.size(); r++) {
+        if (value[r] > 0 && base[r] > 0)
+            ratios.push_back(value[r] / base[r]);
+    }
+    if (ratios.empty())
+        return {};
+    return RoundRatio{Median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+                      *std::max_element(ratios.begin(), ratios.end())};
 }
 
 // "x.xx" of value against base, or blanks when either is missing.
@@ -372,12 +430,40 @@ void PrintRatios(const char* label, const Row& row, const Row& base, bool starts
     std::printf("\n");
 }
 
+// The presses round by round against the first program's, and the CPU they cost.
+void PrintPressRounds(const std::vector<Program>& programs, const std::vector<Figures>& figures)
+{
+    const long ticksPerSecond = sysconf(_SC_CLK_TCK);
+    std::printf("\npresses against %s, round by round (median of the rounds' ratios, lowest-highest)\n",
+                programs[0].name.c_str());
+    std::printf("%-12s %8s %22s %22s %14s %8s\n", "", "rounds", "median ratio", "90th pct ratio", "CPU per press",
+                "ratio");
+    const Figures& base = figures[0];
+    auto cpuPerPressUs = [&](const Figures& f) {
+        return f.timedPresses > 0 && ticksPerSecond > 0 ? double(f.pressTicks) * 1e6 / double(ticksPerSecond)
+                                                              / double(f.timedPresses)
+                                                        : 0.0;
+    };
+    for (size_t p = 0; p < programs.size(); p++) {
+        const Figures& f = figures[p];
+        RoundRatio median = RatioPerRound(f.roundMedianUs, base.roundMedianUs);
+        RoundRatio p90 = RatioPerRound(f.roundP90Us, base.roundP90Us);
+        char medianText[48], p90Text[48];
+        std::snprintf(medianText, sizeof medianText, "%.2fx (%.2f-%.2f)", median.median, median.low, median.high);
+        std::snprintf(p90Text, sizeof p90Text, "%.2fx (%.2f-%.2f)", p90.median, p90.low, p90.high);
+        std::printf("%-12s %8zu %22s %22s %11.0f us %8s\n", programs[p].name.c_str(), f.roundMedianUs.size(),
+                    p == 0 ? "" : medianText, p == 0 ? "" : p90Text, cpuPerPressUs(f),
+                    p == 0 ? "" : Ratio(cpuPerPressUs(f), cpuPerPressUs(base)).c_str());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     int runs = 10;
-    int presses = 60;
+    int rounds = 21;
+    int presses = 20;
     int idleSeconds = 10;
     bool startsOnly = false;
     std::vector<Program> programs;
@@ -385,6 +471,8 @@ int main(int argc, char** argv)
         std::string arg = argv[i];
         if (arg.rfind("--runs=", 0) == 0) {
             runs = std::max(1, std::atoi(arg.c_str() + 7));
+        } else if (arg.rfind("--rounds=", 0) == 0) {
+            rounds = std::max(1, std::atoi(arg.c_str() + 9));
         } else if (arg.rfind("--presses=", 0) == 0) {
             presses = std::max(1, std::atoi(arg.c_str() + 10));
         } else if (arg.rfind("--idle-seconds=", 0) == 0) {
@@ -408,7 +496,7 @@ int main(int argc, char** argv)
             programs.push_back(program);
         } else {
             std::fprintf(stderr,
-                         "usage: display-bench [--runs=N] [--presses=N] [--idle-seconds=N] [--starts-only] "
+                         "usage: display-bench [--runs=N] [--rounds=N] [--presses=N] [--idle-seconds=N] [--starts-only] "
                          "NAME=PROGRAM[,ARG...]...\n");
             return 2;
         }
@@ -431,8 +519,9 @@ int main(int argc, char** argv)
         for (size_t p = 0; p < programs.size(); p++)
             MeasureStart(programs[p], blanks[p], figures[p]);
     if (!startsOnly) {
-        for (size_t p = 0; p < programs.size(); p++)
-            MeasurePressesAndIdle(programs[p], presses, idleSeconds, figures[p]);
+        for (int round = 0; round < rounds; round++)
+            for (size_t p = 0; p < programs.size(); p++)
+                MeasureRound(programs[p], presses, idleSeconds, round == rounds - 1, figures[p]);
     }
 
     std::printf("%-12s %10s %12s %12s %10s", "", "to main", "first frame", "first pixel", "peak");
@@ -464,11 +553,13 @@ int main(int argc, char** argv)
                         f.silentPoints, kPressPoints);
         failures += f.failures;
     }
-    if (startsOnly)
+    if (startsOnly) {
         std::printf("(medians of %d starts)\n", runs);
-    else
-        std::printf("(medians of %d starts; %d presses after one on each of %d points; idle over %d s)\n", runs,
-                    presses, kPressPoints, idleSeconds);
+    } else {
+        std::printf("(medians of %d starts; %d rounds of %d presses each; idle over %d s)\n", runs, rounds,
+                    presses, idleSeconds);
+        PrintPressRounds(programs, figures);
+    }
     if (failures > 0) {
         std::fprintf(stderr, "display-bench: %d runs failed (no report, no change on the screen, or exit status not 0)\n",
                      failures);
