@@ -19,7 +19,7 @@ configure = cmake -S . -B $(BUILD_DIR)/$(1) -G $(GENERATOR) -DRUXEL_WERROR=ON $(
 ctest     = ctest --test-dir $(BUILD_DIR)/$(1) --output-on-failure -j $(JOBS) --timeout 300
 
 .PHONY: all deps run-deps build run test test-plain test-asan test-tsan test-fuzz bench fuzz package clean web serve-web bench-web \
-        test-trixie test-testing tidy
+        test-trixie test-testing tidy check-commits
 
 all: build
 
@@ -47,7 +47,13 @@ run: build
 # sanitizer runs take the tests labelled unit (tests/CMakeLists.txt). The
 # fuzz run and clang-tidy go first so that CTest's summary of the last run
 # ends the output.
-test: deps test-fuzz tidy test-plain test-asan test-tsan
+test: deps check-commits test-fuzz tidy test-plain test-asan test-tsan
+
+# Every commit since the history recorded in scripts/commit-subject-bases
+# has a subject of at most 72 characters; .githooks/commit-msg refuses a
+# longer one as it is made.
+check-commits:
+	@scripts/check-commit-subjects
 
 # clang-tidy over src/ through the compile database of a build of its own
 # (scripts/tidy). It runs only where Debian 12's clang-tidy 14 is installed,
