@@ -19,7 +19,7 @@ configure = cmake -S . -B $(BUILD_DIR)/$(1) -G $(GENERATOR) -DRUXEL_WERROR=ON $(
 ctest     = ctest --test-dir $(BUILD_DIR)/$(1) --output-on-failure -j $(JOBS) --timeout 300
 
 .PHONY: all deps run-deps build run test test-plain test-asan test-tsan test-fuzz bench fuzz package clean web serve-web bench-web \
-        test-trixie test-testing
+        test-trixie test-testing tidy check-commits
 
 all: build
 
@@ -45,8 +45,24 @@ run: build
 
 # The unit and window tests run three times: plain, ASan + UBSan, TSan; the
 # sanitizer runs take the tests labelled unit (tests/CMakeLists.txt). The
-# fuzz run goes first so that CTest's summary of the last run ends the output.
-test: deps test-fuzz test-plain test-asan test-tsan
+# fuzz run and clang-tidy go first so that CTest's summary of the last run
+# ends the output.
+test: deps check-commits test-fuzz tidy test-plain test-asan test-tsan
+
+# Every commit since the history recorded in scripts/commit-subject-bases
+# has a subject of at most 72 characters; .githooks/commit-msg refuses a
+# longer one as it is made.
+check-commits:
+	@scripts/check-commit-subjects
+
+# clang-tidy over src/ through the compile database of a build of its own
+# (scripts/tidy). It runs only where Debian 12's clang-tidy 14 is installed,
+# and says so where it is not: another version finds other things. A file
+# found clean is not checked again, in any clone, until it or what it
+# includes changes.
+tidy: deps
+	$(call configure,tidy,-DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUXEL_TESTS=OFF)
+	scripts/tidy $(BUILD_DIR)/tidy $(JOBS)
 
 # The plain pass also runs the web page's test in headless Chromium.
 # TEST_LABELS, a CTest label expression, narrows it (-L).

@@ -24,7 +24,7 @@
 #include "ui/gamewnd.h"
 #include "ui/ruxel.h"
 
-#include "report.h"
+#include "kit_run.h"
 #include "ui/messages.h"
 
 namespace {
@@ -98,21 +98,13 @@ int main(int argc, char** argv)
     setenv("XDG_CACHE_HOME", cache.c_str(), 1);
     GameWnd::SetClock(GameWnd::HeldClock);
 
-    bool first = true;
-    auto observe = [&](Display::WindowId, int64_t sincePressNs) {
-        if (first) {
-            first = false;
-            report.Line("first-frame", MonotonicNanoseconds());
-        }
-        if (sincePressNs >= 0)
-            report.Line("latency", sincePressNs);
-    };
+    PresentReport presents(report);
     // Opened as main opens it: Wayland where the session is one.
     std::unique_ptr<Display> display;
     if (ChooseWayland() != WaylandChoice::kNever) {
         if (std::unique_ptr<WaylandDisplay> wayland = CreateWaylandDisplay("game-window", scale, false)) {
             wayland->SetPresentObserver(
-                [&](const WaylandDisplay::PresentNote& note) { observe(note.window, note.sincePressNs); });
+                [&](const WaylandDisplay::PresentNote& note) { presents.Presented(note.sincePressNs); });
             display = std::move(wayland);
         }
     }
@@ -120,15 +112,14 @@ int main(int argc, char** argv)
         std::unique_ptr<X11Display> sdl = CreateX11Display("game-window", scale);
         if (sdl == nullptr)
             return 1;
-        sdl->SetPresentObserver([&](const X11Display::PresentNote& note) { observe(note.window, note.sincePressNs); });
+        sdl->SetPresentObserver([&](const X11Display::PresentNote& note) { presents.Presented(note.sincePressNs); });
         display = std::move(sdl);
     }
-    Display::Install(std::move(display));
-    new BenchApp;
-    be_app->Run();
-    delete be_app;
-    Display::Install(nullptr);
-    report.Line("peak-kb", PeakKilobytes());
+    RunOnDisplay(report, std::move(display), [] {
+        new BenchApp;
+        be_app->Run();
+        delete be_app;
+    });
     if (settings == nullptr)
         RemoveTree(folder);
     return 0;

@@ -20,7 +20,7 @@
 #include "interface/View.h"
 #include "interface/Window.h"
 
-#include "report.h"
+#include "kit_run.h"
 
 namespace {
 
@@ -86,21 +86,11 @@ int main(int argc, char** argv)
     std::unique_ptr<X11Display> display = CreateX11Display();
     if (display == nullptr)
         return 1;
-    bool first = true;
-    display->SetPresentObserver([&](const X11Display::PresentNote& note) {
-        if (first) {
-            first = false;
-            report.Line("first-frame", MonotonicNanoseconds());
-        }
-        if (note.sincePressNs >= 0)
-            report.Line("latency", note.sincePressNs);
-    });
-    Display::Install(std::move(display));
-    {
+    PresentReport presents(report);
+    display->SetPresentObserver([&](const X11Display::PresentNote& note) { presents.Presented(note.sincePressNs); });
+    RunOnDisplay(report, std::move(display), [] {
         KitApp app;
         app.Run();
-    }
-    Display::Install(nullptr);
-    report.Line("peak-kb", PeakKilobytes());
+    });
     return 0;
 }

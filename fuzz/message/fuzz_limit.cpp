@@ -6,7 +6,6 @@
 // leaving the old file as it was; one that stays within it leaves exactly its
 // record.
 
-#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "app/Message.h"
+#include "fuzz_driver.h"
 #include "storage/File.h"
 #include "store/preferences.h"
 
@@ -26,14 +26,7 @@ constexpr int64_t kLimit = 1 << 20;
 // count, string length.
 constexpr int64_t kPadField = 4 + 2 + 3 + 4 + 4;
 
-std::string gFolder;
 std::string gFile;
-
-void RemoveFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(gFolder, ignored);
-}
 
 std::vector<char> Bytes(const std::string& path)
 {
@@ -52,24 +45,6 @@ void WriteFile(const std::vector<char>& bytes)
     BFile file(gFile.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
     if (file.Write(bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
         abort();
-}
-
-uint32_t Crc32(const char* data, size_t size)
-{
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> entries{};
-        for (uint32_t byte = 0; byte < 256; byte++) {
-            uint32_t crc = byte;
-            for (int bit = 0; bit < 8; bit++)
-                crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
-            entries[byte] = crc;
-        }
-        return entries;
-    }();
-    uint32_t crc = 0xffffffffu;
-    for (size_t index = 0; index < size; index++)
-        crc = (crc >> 8) ^ table[(crc ^ static_cast<uint8_t>(data[index])) & 0xff];
-    return ~crc;
 }
 
 void Put32(std::vector<char>* bytes, size_t at, uint32_t value)
@@ -97,7 +72,7 @@ std::vector<char> PaddedRecord(int64_t total, char fill)
     bytes[28] = 'd';
     Put32(&bytes, 29, 1);
     Put32(&bytes, 33, static_cast<uint32_t>(total - 24 - kPadField));
-    Put32(&bytes, static_cast<size_t>(total - 4), Crc32(bytes.data(), static_cast<size_t>(total - 4)));
+    Put32(&bytes, static_cast<size_t>(total - 4), fuzz::Crc32(bytes.data(), static_cast<size_t>(total - 4)));
     return bytes;
 }
 
@@ -105,14 +80,7 @@ std::vector<char> PaddedRecord(int64_t total, char fill)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    std::string pattern = base + "/fuzz-limit-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr)
-        abort();
-    gFolder = pattern;
-    gFile = gFolder + "/" + kSettingsFileName;
-    setenv("XDG_CONFIG_HOME", gFolder.c_str(), 1);
-    atexit(RemoveFolder);
+    gFile = fuzz::MakeSettingsFolder("fuzz-limit");
     return 0;
 }
 

@@ -7,29 +7,21 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <fuzzer/FuzzedDataProvider.h>
 #include <iterator>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "app/Message.h"
+#include "fuzz_driver.h"
 #include "storage/File.h"
 #include "store/preferences.h"
 #include "store/score_table.h"
 
 namespace {
 
-std::string gFolder;
 std::string gFile;
-
-void RemoveFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(gFolder, ignored);
-}
 
 void CheckRoundTrip(const BMessage& message)
 {
@@ -44,17 +36,6 @@ void CheckRoundTrip(const BMessage& message)
         abort();
 }
 
-uint32 Crc32(const uint8_t* data, size_t size)
-{
-    uint32 crc = 0xffffffffu;
-    for (size_t index = 0; index < size; index++) {
-        crc ^= data[index];
-        for (int bit = 0; bit < 8; bit++)
-            crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
-    }
-    return ~crc;
-}
-
 // Mutated records almost never keep a matching checksum; a copy with the
 // checksum made right lets the fuzzer reach the field parser as well.
 std::vector<uint8_t> Sealed(const uint8_t* data, size_t size)
@@ -65,7 +46,7 @@ std::vector<uint8_t> Sealed(const uint8_t* data, size_t size)
     uint32 length = uint32(data[8]) | uint32(data[9]) << 8 | uint32(data[10]) << 16 | uint32(data[11]) << 24;
     if (length < 24 || length > size)
         return bytes;
-    uint32 crc = Crc32(bytes.data(), length - 4);
+    uint32 crc = fuzz::Crc32(bytes.data(), length - 4);
     for (int index = 0; index < 4; index++)
         bytes[length - 4 + index] = uint8_t(crc >> (8 * index));
     return bytes;
@@ -168,15 +149,7 @@ void RankAndConfirm(FuzzedDataProvider& input)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // A memory file system keeps the flush of every save cheap.
-    std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    std::string pattern = base + "/fuzz-message-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr)
-        abort();
-    gFolder = pattern;
-    gFile = gFolder + "/" + kSettingsFileName;
-    setenv("XDG_CONFIG_HOME", gFolder.c_str(), 1);
-    atexit(RemoveFolder);
+    gFile = fuzz::MakeSettingsFolder("fuzz-message");
     return 0;
 }
 

@@ -11,7 +11,7 @@ inline constexpr const char kSettingsFileName[] = "Ruxel-Ti-Bopp_prefs";
 // The keys the game itself keeps (the catalogue of settings) at their types,
 // out of settings; anything else in the file came from another version or a
 // person's edit. What a save keeps when the whole record would pass the limit.
-BMessage GameSettingsOf(const BMessage& settings);
+BMessage GameSettingsOf(const BMessage& from);
 
 // A settings record backed by a file in the common settings directory: read
 // whole when built, written whole when destroyed, also when it only read.

@@ -82,7 +82,7 @@ protected:
     void InvalidateTile(int x, int y) override;
     void SetStatusText(const char* utf8) override;
     void SetUndoEnabled(bool enabled) override;
-    void OpenHallOfFame(int32_t blocksLeft, int32_t clicks) override;
+    void OpenHallOfFame(int32_t blocksLeft, int32_t clickCount) override;
     std::tm LocalTime() const override;
 
 private:

@@ -157,8 +157,7 @@ int main(int argc, char** argv)
 
     new TApp;
     be_app->Run();
-    if (be_app != nullptr)
-        delete be_app;
+    delete be_app;
 
     Display::Install(nullptr);
     return 0;

@@ -8,11 +8,11 @@
 // the sides where its same-coloured group ends. A press posts the cell.
 class Stein : public BView {
 public:
-    Stein(BRect frame, int x, int y);
+    Stein(BRect frame, int column, int row);
     ~Stein() override;
 
     // Recolours and redraws only when the pair differs from the one held.
-    void SetFarbe(int farbe, int nachbarn);
+    void SetFarbe(int code, int mask);
 
     void Draw(BRect updateRect) override;
     void MouseDown(BPoint where) override;

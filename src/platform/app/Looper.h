@@ -90,7 +90,7 @@ private:
     thread_id BeginLoopHere(uint32 firstCommand);  // B_ERROR when already running
     void EndLoopHere();
     void Loop();
-    static void* ThreadEntry(void* looper);
+    static void* ThreadEntry(void* argument);
 
     // Waits until condition(context) holds, re-testing it whenever a looper lock
     // is released, a looper thread ends or a window leaves the application. In

@@ -125,13 +125,17 @@ status_t BMessage::AddScalar(const char* name, uint32 type, const Scalar& value)
     return B_OK;
 }
 
-status_t BMessage::FindScalar(const char* name, uint32 type, int32 index, Scalar* value) const
+// A null pointer is refused before the field is looked up, as FindString does.
+template <typename Value>
+status_t BMessage::FindScalar(const char* name, uint32 type, int32 index, Value* value) const
 {
+    if (value == nullptr)
+        return B_BAD_VALUE;
     const Field* field = nullptr;
     status_t status = FieldAt(name, type, index, &field);
     if (status != B_OK)
         return status;
-    *value = field->scalars[index];
+    field->scalars[index].Read(value);
     return B_OK;
 }
 
@@ -189,13 +193,7 @@ status_t BMessage::FindInt32(const char* name, int32* value) const
 
 status_t BMessage::FindInt32(const char* name, int32 index, int32* value) const
 {
-    if (value == nullptr)
-        return B_BAD_VALUE;
-    Scalar scalar;
-    status_t status = FindScalar(name, B_INT32_TYPE, index, &scalar);
-    if (status == B_OK)
-        *value = scalar.i;
-    return status;
+    return FindScalar(name, B_INT32_TYPE, index, value);
 }
 
 status_t BMessage::FindFloat(const char* name, float* value) const
@@ -205,13 +203,7 @@ status_t BMessage::FindFloat(const char* name, float* value) const
 
 status_t BMessage::FindFloat(const char* name, int32 index, float* value) const
 {
-    if (value == nullptr)
-        return B_BAD_VALUE;
-    Scalar scalar;
-    status_t status = FindScalar(name, B_FLOAT_TYPE, index, &scalar);
-    if (status == B_OK)
-        *value = scalar.x;
-    return status;
+    return FindScalar(name, B_FLOAT_TYPE, index, value);
 }
 
 status_t BMessage::FindBool(const char* name, bool* value) const
@@ -221,13 +213,7 @@ status_t BMessage::FindBool(const char* name, bool* value) const
 
 status_t BMessage::FindBool(const char* name, int32 index, bool* value) const
 {
-    if (value == nullptr)
-        return B_BAD_VALUE;
-    Scalar scalar;
-    status_t status = FindScalar(name, B_BOOL_TYPE, index, &scalar);
-    if (status == B_OK)
-        *value = scalar.i != 0;
-    return status;
+    return FindScalar(name, B_BOOL_TYPE, index, value);
 }
 
 status_t BMessage::FindPoint(const char* name, BPoint* value) const
@@ -237,13 +223,7 @@ status_t BMessage::FindPoint(const char* name, BPoint* value) const
 
 status_t BMessage::FindPoint(const char* name, int32 index, BPoint* value) const
 {
-    if (value == nullptr)
-        return B_BAD_VALUE;
-    Scalar scalar;
-    status_t status = FindScalar(name, B_POINT_TYPE, index, &scalar);
-    if (status == B_OK)
-        *value = BPoint(scalar.x, scalar.y);
-    return status;
+    return FindScalar(name, B_POINT_TYPE, index, value);
 }
 
 status_t BMessage::FindString(const char* name, const char** value) const

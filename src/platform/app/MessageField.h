@@ -19,6 +19,11 @@ struct BMessage::Scalar {
     static Scalar Int32(int32 value) { Scalar s; s.i = value; return s; }
     static Scalar Float(float value) { Scalar s; s.x = value; return s; }
     static Scalar Point(BPoint value) { Scalar s; s.x = value.x; s.y = value.y; return s; }
+
+    void Read(int32* value) const { *value = i; }
+    void Read(float* value) const { *value = x; }
+    void Read(bool* value) const { *value = i != 0; }
+    void Read(BPoint* value) const { *value = BPoint(x, y); }
 };
 
 // Values of one field. Nearly every field holds one value, which lives in

@@ -15,6 +15,7 @@
 #include <sys/eventfd.h>
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -23,8 +24,6 @@
 #include <map>
 #include <chrono>
 #include <mutex>
-
-extern char** environ;
 
 namespace {
 
@@ -102,16 +101,14 @@ bool IsWebAddressType(const char* type)
         "application/x-vnd.Be.URL.https",
         "text/html",
     };
-    for (const char* known : kTypes) {
-        if (strcasecmp(type, known) == 0)
-            return true;
-    }
-    return false;
+    return std::any_of(std::begin(kTypes), std::end(kTypes),
+                       [type](const char* known) { return strcasecmp(type, known) == 0; });
 }
 
 status_t Spawn(const std::vector<std::string>& arguments, team_id* team)
 {
     std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
@@ -204,7 +201,7 @@ status_t BRoster::Launch(const char* mimeType, int argc, char** args, team_id* t
             else
                 ++entry;
         }
-        if (gLastLaunches.count(key) != 0)
+        if (gLastLaunches.contains(key))
             return B_OK;
         gLastLaunches[key] = now;
         argv.push_back(gProgram);

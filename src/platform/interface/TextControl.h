@@ -80,7 +80,7 @@ private:
     size_t ShownEnd() const;
     void LayOutShown(size_t end, LaidOutText& out) const;
     // The character boundary nearest to x among what is shown.
-    int32 OffsetAtX(float x) const;
+    int32 OffsetAtX(float where) const;
     // Hands a new selection to the display as the primary selection.
     void PublishSelection();
 

@@ -42,8 +42,10 @@ int32 SurfaceSide(float extent, int32 scale)
     // Edges included: a frame of width 219 is 220 units, 440 pixels at scale 2.
     if (!(extent >= 0))
         return 0;
-    if (extent >= float(Surface::kMaxSide / scale))
-        return Surface::kMaxSide / scale * scale;
+    // Whole units only, so the widest surface is a whole number of them.
+    const int32 widest = Surface::kMaxSide / scale;
+    if (extent >= float(widest))
+        return widest * scale;
     return (int32(extent) + 1) * scale;
 }
 

@@ -16,8 +16,6 @@
 #include "storage/FindDirectory.h"
 #include "storage/Path.h"
 
-extern char** environ;
-
 namespace {
 
 constexpr std::string_view kHeader = "Ruxel-Ti-Bopp font cache 1";
@@ -74,7 +72,7 @@ void AddFolder(std::string& out, const std::string& path)
     closedir(folder);
     std::sort(names.begin(), names.end());
     for (const std::string& name : names)
-        AddEntry(out, path + "/" + name);
+        AddEntry(out, std::string(path).append("/").append(name));
 }
 
 std::string FileFingerprint(const FontChoice& choice)

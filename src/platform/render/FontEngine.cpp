@@ -762,7 +762,8 @@ void FontEngine::Layout(FontStyle style, float size, std::string_view text, Laid
         if (runs[i].level % 2 == 1)
             lowestOdd = std::min(lowestOdd, runs[i].level);
     }
-    for (int level = highest; level >= int(lowestOdd) && level > 0; level--) {
+    // Levels run from 0 to 125, so they widen unchanged through unsigned char.
+    for (int level = static_cast<unsigned char>(highest); level >= int(lowestOdd) && level > 0; level--) {
         for (size_t i = 0; i < order.size();) {
             if (runs[order[i]].level < level) {
                 i++;

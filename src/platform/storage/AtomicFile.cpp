@@ -41,7 +41,7 @@ status_t WriteAll(int descriptor, const char* bytes, size_t size)
 
 status_t CopyAll(int from, int to)
 {
-    std::vector<char> buffer(64 * 1024);
+    std::vector<char> buffer(size_t(64) * 1024);
     for (;;) {
         ssize_t got = read(from, buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR)
@@ -219,7 +219,7 @@ status_t ResolveFileLink(const char* path, BPath* target)
             status_t status = here.GetParent(&parent);
             if (status != B_OK)
                 return status;
-            next = std::string(parent.Path()) + "/" + next;
+            next = std::string(parent.Path()).append("/").append(next);
         }
         current = next;
     }

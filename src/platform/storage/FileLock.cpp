@@ -123,7 +123,7 @@ bool FileLock::Lock(const char* path, bigtime_t timeout)
         fPath = key;
         return true;
     }
-    if (!gReleased.wait_until(guard, deadline, [&] { return gHolds.count(key) == 0; }))
+    if (!gReleased.wait_until(guard, deadline, [&] { return !gHolds.contains(key); }))
         return false;
     // Claimed for this thread before the file is locked, so no other thread
     // of ours opens the lock file meanwhile.

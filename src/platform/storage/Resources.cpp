@@ -8,8 +8,9 @@
 // cmake/resource_section.cpp.in); weak, so a program without it still links
 // and simply has no resources.
 extern "C" {
-extern const uint8 __start_ruxel_rsrc[] __attribute__((weak, visibility("hidden")));
-extern const uint8 __stop_ruxel_rsrc[] __attribute__((weak, visibility("hidden")));
+// The linker makes these names from the section's; they cannot be others.
+extern const uint8 __start_ruxel_rsrc[] __attribute__((weak, visibility("hidden")));  // NOLINT(bugprone-reserved-identifier)
+extern const uint8 __stop_ruxel_rsrc[] __attribute__((weak, visibility("hidden")));   // NOLINT(bugprone-reserved-identifier)
 }
 
 namespace {
@@ -68,7 +69,7 @@ void BResources::SetTo(const uint8* data, size_t length)
     if (tableEnd > total)
         return;
     for (uint32 i = 0; i < count; i++) {
-        const uint8* entry = data + kHeaderSize + kEntrySize * i;
+        const uint8* entry = data + kHeaderSize + size_t(kEntrySize) * i;
         uint32 nameOffset = Read32(entry + 8);
         uint32 nameLength = Read32(entry + 12);
         uint32 dataOffset = Read32(entry + 16);
@@ -80,7 +81,7 @@ void BResources::SetTo(const uint8* data, size_t length)
         if (dataOffset < tableEnd || dataOffset % kDataAlignment != 0 || !Inside(dataOffset, dataLength, total))
             return;
         for (uint32 j = 0; j < i; j++) {
-            const uint8* other = data + kHeaderSize + kEntrySize * j;
+            const uint8* other = data + kHeaderSize + size_t(kEntrySize) * j;
             if (std::memcmp(entry, other, 8) == 0)
                 return;
         }
@@ -95,7 +96,7 @@ bool BResources::EntryAt(int32 index, Entry* entry) const
 {
     if (index < 0 || index >= fCount)
         return false;
-    const uint8* at = fData + resource_format::kHeaderSize + resource_format::kEntrySize * uint32(index);
+    const uint8* at = fData + resource_format::kHeaderSize + size_t(resource_format::kEntrySize) * size_t(index);
     entry->type = Read32(at);
     entry->id = int32(Read32(at + 4));
     entry->name = reinterpret_cast<const char*>(fData + Read32(at + 8));

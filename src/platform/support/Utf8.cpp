@@ -14,9 +14,8 @@ size_t SequenceLength(std::string_view text, size_t offset)
     unsigned char lead = static_cast<unsigned char>(text[offset]);
     size_t length;
     char32_t minimum;
-    if (lead < 0x80)
-        return 1;
-    else if ((lead & 0xE0) == 0xC0) { length = 2; minimum = 0x80; }
+    // ASCII, and a byte that cannot lead a sequence, are one character each.
+    if ((lead & 0xE0) == 0xC0) { length = 2; minimum = 0x80; }
     else if ((lead & 0xF0) == 0xE0) { length = 3; minimum = 0x800; }
     else if ((lead & 0xF8) == 0xF0) { length = 4; minimum = 0x10000; }
     else
