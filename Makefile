@@ -62,6 +62,7 @@ check-commits:
 # includes changes.
 tidy: deps
 	$(call configure,tidy,-DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUXEL_TESTS=OFF)
+	cmake --build $(BUILD_DIR)/tidy -j $(JOBS) --target platform_display_wayland
 	scripts/tidy $(BUILD_DIR)/tidy $(JOBS)
 
 # The plain pass also runs the web page's test in headless Chromium.

@@ -42,7 +42,7 @@ bool DriverRequested(const char* driver)
     size_t from = 0;
     while (from <= list.size()) {
         size_t comma = list.find(',', from);
-        std::string_view name = list.substr(from, comma == std::string_view::npos ? list.npos : comma - from);
+        std::string_view name = list.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from);
         if (name.size() == std::strlen(driver) && SDL_strncasecmp(name.data(), driver, name.size()) == 0)
             return true;
         if (comma == std::string_view::npos)
@@ -337,7 +337,10 @@ float X11Display::FromNative(int native) const
 
 BRect X11Display::UnitBounds(const Surface& surface) const
 {
-    return BRect(0, 0, float(surface.Width() / Scale() - 1), float(surface.Height() / Scale() - 1));
+    // Whole units: a surface is Scale() pixels a unit.
+    const int32 width = surface.Width() / Scale();
+    const int32 height = surface.Height() / Scale();
+    return BRect(0, 0, float(width - 1), float(height - 1));
 }
 
 // Any thread.

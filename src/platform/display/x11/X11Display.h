@@ -123,7 +123,7 @@ private:
     void AwaitFrameAwake();
     void WaitWithoutConnection();
     bool PushWake();
-    void HandleEvent(const void* event);
+    void HandleEvent(const void* raw);
     void UpdateScreenFrames();
     // Between units and SDL's coordinates (pixels).
     int ToNative(float units) const;

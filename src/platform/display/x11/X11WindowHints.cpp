@@ -55,11 +55,7 @@ std::vector<Atom> AtomList(const X11Window& x11, Atom property)
 
 bool Holds(const std::vector<Atom>& atoms, Atom atom)
 {
-    for (Atom each : atoms) {
-        if (each == atom)
-            return true;
-    }
-    return false;
+    return std::ranges::find(atoms, atom) != atoms.end();
 }
 
 }  // namespace

@@ -604,6 +604,7 @@ bool X11Display::UpdateRects(Native& native, const SDL_Rect* rects, int count, b
     uint64_t serial = native.sync.EndFrame();
     if (shown && native.sync.Active()) {
         std::vector<RepairRect> shownRects;
+        shownRects.reserve(size_t(count));
         for (int index = 0; index < count; index++)
             shownRects.push_back(RepairRect{rects[index].x, rects[index].y, rects[index].w, rects[index].h});
         native.repair.Shown(serial, shownRects, repair);
@@ -624,9 +625,14 @@ void X11Display::HandleFrameDrawn(const void* xevent)
         // The rectangles are whole units of the surface, as PixelRect made them.
         const int scale = Scale();
         std::vector<BRect> units;
-        for (const RepairRect& rect : again)
-            units.push_back(BRect(float(rect.x / scale), float(rect.y / scale),
-                                  float((rect.x + rect.w) / scale - 1), float((rect.y + rect.h) / scale - 1)));
+        units.reserve(again.size());
+        for (const RepairRect& rect : again) {
+            const int left = rect.x / scale;
+            const int top = rect.y / scale;
+            const int right = (rect.x + rect.w) / scale - 1;
+            const int bottom = (rect.y + rect.h) / scale - 1;
+            units.push_back(BRect(float(left), float(top), float(right), float(bottom)));
+        }
         PresentNow(*native, units, true);
         return;
     }
