@@ -331,7 +331,8 @@ TEST_F(AboutTest, WithoutABrowserTheAddressIsShownAndOnTheClipboard)
         } else {
             EXPECT_EQ(alertText, std::string(c.alert) + about_text::kAddress);
             EXPECT_EQ(std::string(Display().ClipboardText().String()), about_text::kAddress);
-            Display().InjectKey("\n", 0, Display().FindWindow("Info"));
+            ASSERT_NE(Display().FindWindow("Info"), 0u);
+            ASSERT_TRUE(Display().InjectKey("\n", 0, Display().FindWindow("Info")));
             ASSERT_TRUE(Idle());
         }
         EXPECT_EQ(Display().FindWindow("Info"), 0u);

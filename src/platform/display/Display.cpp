@@ -268,8 +268,12 @@ bool Display::DeliverInput(WindowId id, BMessage* message)
     const Entry* modal = TopModal();
     if (modal != nullptr && modal->id != id && !releaseOfPress)
         return false;
-    if (message->what == B_MOUSE_DOWN)
+    // A pressed window goes on top before its thread sees the press: a modal
+    // window that its handler opens is then shown above it, never below.
+    if (message->what == B_MOUSE_DOWN) {
         fMouseDownWindow = id;
+        entry->raised = ++fRaiseCounter;
+    }
     else if (message->what == B_MOUSE_UP && releaseOfPress)
         fMouseDownWindow = 0;
     // Posted under the registry mutex: DestroyWindow takes it before the looper dies.

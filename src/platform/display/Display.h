@@ -157,7 +157,8 @@ protected:
 
     // Posts a copy of message to the window unless a shown modal window other than
     // this one holds the input (then it is dropped and false is returned). A mouse
-    // up always reaches the window that got the last mouse down. The close box's
+    // up always reaches the window that got the last mouse down, and a window
+    // that takes a mouse down is raised before it is posted. The close box's
     // B_QUIT_REQUESTED is dropped for a window that has none. Any thread.
     bool DeliverInput(WindowId id, BMessage* message);
     // Posts to the window regardless of modality: B_OK, B_ERROR when its looper

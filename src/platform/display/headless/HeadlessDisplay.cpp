@@ -257,7 +257,6 @@ bool HeadlessDisplay::PostMouse(uint32 what, BPoint screenPoint, uint32 buttons,
     BMessage message = MouseMessage(what, screenPoint - frame.LeftTop(), buttons, modifiers);
     bool delivered = DeliverInput(id, &message);
     if (delivered && down) {
-        RaiseWindow(id);
         std::lock_guard<std::mutex> guard(fMutex);
         fPressedWindow = id;
     }

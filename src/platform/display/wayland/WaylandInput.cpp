@@ -173,7 +173,6 @@ void WaylandDisplay::PointerButton(uint32_t serial, uint32_t button, bool down)
     const int64_t now = wayland::NowNs();
     if (DeliverInput(native->id, &message)) {
         if (down) {
-            RaiseWindow(native->id);
             native->pressNs = now;
             AwaitFrame(native->id);
         }

@@ -117,7 +117,6 @@ void X11Display::HandleMouseButton(const SDL_MouseButtonEvent& event)
     int64_t now = sdl::NowNs();
     if (DeliverInput(native->id, &message)) {
         if (down) {
-            RaiseWindow(native->id);
             native->pressNs = now;
             // A window manager focuses a window that is pressed; without one,
             // the window takes the focus itself, so its keys work again.
