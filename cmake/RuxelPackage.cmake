@@ -40,8 +40,10 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${RUXEL_HOMEPAGE})
 # at run time, and every text of the game was laid out for it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
-# The about window's web address opens through xdg-open.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+# The about window's web address opens through xdg-open. HarfBuzz and FriBidi
+# are opened only when a text needs shaping, so dpkg-shlibdeps does not see
+# them; without them such text is drawn unshaped.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, libharfbuzz0b, libfribidi0")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "puzzle of coloured blocks to clear off a board
 Ruxel-Ti-Bopp deals a board of ten columns by twenty rows of blocks in five
 colours. A click on a block that touches a block of its own colour removes

@@ -174,6 +174,11 @@ package-build)  # BUILD_DIR OUT_DIR VERSION
   for library in libc6 libsdl2-2.0-0 libfreetype6 libfontconfig1; do
     echo "$depends" | grep -qE "(^|, )$library( |,|$)" || fail "Depends lacks $library: $depends"
   done
+  # The shaping libraries are opened when needed, not linked, so only this names them.
+  recommends=$(field Recommends)
+  for library in libharfbuzz0b libfribidi0; do
+    echo "$recommends" | grep -qE "(^|, )$library( |,|$)" || fail "Recommends lacks $library: $recommends"
+  done
   # Only the tools write PNGs.
   ! echo "$depends" | grep -qE "(^|, )libpng" || fail "the game depends on libpng: $depends"
   [ "$(field Description | wc -l)" -ge 3 ] || fail "the description has no long part"

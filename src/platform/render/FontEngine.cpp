@@ -17,15 +17,13 @@
 #include <string>
 
 #include <fontconfig/fontconfig.h>
-#include <fribidi.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
-#include <hb-ft.h>
-#include <hb.h>
 
 #include "render/FontCache.h"
 #include "render/FontFileReader.h"
+#include "render/ShapingLibraries.h"
 #include "support/Utf8.h"
 
 // Where the two faces come from; sent from a search process as Encode writes it.
@@ -44,11 +42,11 @@ struct FontEngine::Face {
     int32 shaperSize64 = 0;       // the size shaper was last told of
 
     // HarfBuzz holds a reference to the face; FreeType closes the stream with
-    // the last one.
+    // the last one. A shaper was made only when the libraries had loaded.
     void Close()
     {
         if (shaper != nullptr)
-            hb_font_destroy(shaper);
+            ShapingLibraries::Get()->hb_font_destroy(shaper);
         shaper = nullptr;
         if (face != nullptr)
             FT_Done_Face(face);
@@ -242,7 +240,7 @@ FontEngine::~FontEngine()
         face.reset();
     }
     if (fShapeBuffer != nullptr)
-        hb_buffer_destroy(static_cast<hb_buffer_t*>(fShapeBuffer));
+        ShapingLibraries::Get()->hb_buffer_destroy(static_cast<hb_buffer_t*>(fShapeBuffer));
     if (fLibrary != nullptr)
         FT_Done_FreeType(static_cast<FT_Library>(fLibrary));
 }
@@ -692,20 +690,23 @@ void FontEngine::Layout(FontStyle style, float size, std::string_view text, Laid
     const size_t count = codes.size();
     thread_local std::vector<FriBidiLevel> levels;
     levels.assign(count, 0);
-    if (NeedsLayout(text)) {
+    // Latin and its kin never load the libraries. Without them a text is set
+    // as such text is: left to right, glyph by glyph.
+    const ShapingLibraries* shaping = NeedsLayout(text) ? ShapingLibraries::Get() : nullptr;
+    if (shaping != nullptr) {
         thread_local std::vector<FriBidiCharType> types;
         thread_local std::vector<FriBidiBracketType> brackets;
         types.resize(count);
         brackets.resize(count);
         const FriBidiStrIndex length = FriBidiStrIndex(count);
-        fribidi_get_bidi_types(codes.data(), length, types.data());
-        fribidi_get_bracket_types(codes.data(), length, types.data(), brackets.data());
+        shaping->fribidi_get_bidi_types(codes.data(), length, types.data());
+        shaping->fribidi_get_bracket_types(codes.data(), length, types.data(), brackets.data());
         FriBidiParType direction = FRIBIDI_PAR_ON;
         // Reordering the line only sets trailing blanks to the line's level
         // (rule L1); the runs are turned round below. A failure (no memory)
         // leaves the line left to right.
-        if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), length, &direction, levels.data()) == 0
-            || fribidi_reorder_line(0, types.data(), length, 0, direction, levels.data(), nullptr, nullptr) == 0)
+        if (shaping->fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), length, &direction, levels.data()) == 0
+            || shaping->fribidi_reorder_line(0, types.data(), length, 0, direction, levels.data(), nullptr, nullptr) == 0)
             levels.assign(count, 0);
     }
 
@@ -715,11 +716,11 @@ void FontEngine::Layout(FontStyle style, float size, std::string_view text, Laid
     // or shaped from one face in one script.
     thread_local std::vector<Run> runs;
     runs.clear();
-    hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
+    hb_unicode_funcs_t* unicode = shaping != nullptr ? shaping->hb_unicode_funcs_get_default() : nullptr;
     for (size_t i = 0; i < count; i++) {
         const char32_t character = codes[i];
-        const bool shaped = NeedsShaping(character);
-        hb_script_t script = shaped ? hb_unicode_script(unicode, character) : HB_SCRIPT_COMMON;
+        const bool shaped = shaping != nullptr && NeedsShaping(character);
+        hb_script_t script = shaped ? shaping->hb_unicode_script(unicode, character) : HB_SCRIPT_COMMON;
         const bool neutral = script == HB_SCRIPT_COMMON || script == HB_SCRIPT_INHERITED || script == HB_SCRIPT_UNKNOWN;
         Run* last = runs.empty() ? nullptr : &runs.back();
         if (last != nullptr && last->level == levels[i] && last->shaped == shaped
@@ -788,7 +789,7 @@ void FontEngine::Layout(FontStyle style, float size, std::string_view text, Laid
             const size_t i = rightToLeft ? run.end - 1 - step : run.start + step;
             char32_t character = codes[i];
             FriBidiChar mirrored = 0;
-            if (rightToLeft && fribidi_get_mirror_char(FriBidiChar(character), &mirrored))
+            if (rightToLeft && shaping != nullptr && shaping->fribidi_get_mirror_char(FriBidiChar(character), &mirrored))
                 character = mirrored;
             const GlyphBitmap* glyph = Glyph(face, style, size64, character);
             const GlyphBitmap* bitmap = bitmap64 != size64 ? Glyph(face, style, bitmap64, character) : glyph;
@@ -806,32 +807,34 @@ void FontEngine::Layout(FontStyle style, float size, std::string_view text, Laid
 void FontEngine::Shape(Face& face, FontStyle style, int32 size64, int32 bitmap64, const std::vector<uint32>& text,
                        const std::vector<int32>& offsets, const Run& run, LaidOutText& out)
 {
+    // Runs are shaped only once the libraries have loaded.
+    const ShapingLibraries& shaping = *ShapingLibraries::Get();
     Face& from = *run.face;
     SetSize(from, size64);
     if (from.shaper == nullptr) {
-        from.shaper = hb_ft_font_create_referenced(from.face);
+        from.shaper = shaping.hb_ft_font_create_referenced(from.face);
         // The outlines' hinted advances, as the glyphs are rendered.
-        hb_ft_font_set_load_flags(from.shaper, FT_LOAD_DEFAULT);
+        shaping.hb_ft_font_set_load_flags(from.shaper, FT_LOAD_DEFAULT);
         from.shaperSize64 = size64;
     } else if (from.shaperSize64 != size64) {
-        hb_ft_font_changed(from.shaper);
+        shaping.hb_ft_font_changed(from.shaper);
         from.shaperSize64 = size64;
     }
     if (fShapeBuffer == nullptr)
-        fShapeBuffer = hb_buffer_create();
+        fShapeBuffer = shaping.hb_buffer_create();
     hb_buffer_t* buffer = static_cast<hb_buffer_t*>(fShapeBuffer);
-    hb_buffer_reset(buffer);
+    shaping.hb_buffer_reset(buffer);
     // The whole text goes in as context, so a letter joins across the end of
     // its run as it would inside it.
-    hb_buffer_add_utf32(buffer, text.data(), int(text.size()), unsigned(run.start), int(run.end - run.start));
-    hb_buffer_set_direction(buffer, run.level % 2 == 1 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    shaping.hb_buffer_add_utf32(buffer, text.data(), int(text.size()), unsigned(run.start), int(run.end - run.start));
+    shaping.hb_buffer_set_direction(buffer, run.level % 2 == 1 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
     if (run.script != HB_SCRIPT_COMMON)
-        hb_buffer_set_script(buffer, run.script);
-    hb_buffer_guess_segment_properties(buffer);
-    hb_shape(from.shaper, buffer, nullptr, 0);
+        shaping.hb_buffer_set_script(buffer, run.script);
+    shaping.hb_buffer_guess_segment_properties(buffer);
+    shaping.hb_shape(from.shaper, buffer, nullptr, 0);
     unsigned glyphCount = 0;
-    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &glyphCount);
-    const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &glyphCount);
+    const hb_glyph_info_t* infos = shaping.hb_buffer_get_glyph_infos(buffer, &glyphCount);
+    const hb_glyph_position_t* positions = shaping.hb_buffer_get_glyph_positions(buffer, &glyphCount);
 
     // What the font itself gives each glyph, asked while the face still has
     // the layout's size: shaping's changes to it are moved onto the glyph's
@@ -840,7 +843,7 @@ void FontEngine::Shape(Face& face, FontStyle style, int32 size64, int32 bitmap64
     thread_local std::vector<hb_position_t> nominal;
     nominal.resize(glyphCount);
     for (unsigned i = 0; i < glyphCount; i++)
-        nominal[i] = hb_font_get_glyph_h_advance(from.shaper, infos[i].codepoint);
+        nominal[i] = shaping.hb_font_get_glyph_h_advance(from.shaper, infos[i].codepoint);
 
     const bool rightToLeft = run.level % 2 == 1;
     const int32 runLeft = out.width;
