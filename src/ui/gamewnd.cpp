@@ -6,6 +6,7 @@
 
 #include "app/Application.h"
 #include "app/Message.h"
+#include "display/Display.h"
 #include "interface/Alert.h"
 #include "interface/Box.h"
 #include "interface/InterfaceDefs.h"
@@ -89,7 +90,7 @@ GameWnd::GameWnd(BRect frame)
                            B_ITEMS_IN_ROW, true);
 
     fileMenu = new BMenu("", B_ITEMS_IN_COLUMN);
-    newGameItem = new BMenuItem("", new BMessage(kNewGame), 'N');
+    newGameItem = new BMenuItem("", new BMessage(kNewGame), Shortcut('N', 'G'));
     fileMenu->AddItem(newGameItem);
     undoItem = new BMenuItem("", new BMessage(kUndoMove), 'Z');
     fileMenu->AddItem(undoItem);
@@ -104,7 +105,10 @@ GameWnd::GameWnd(BRect frame)
     deutschItem = new BMenuItem("Deutsch", new BMessage(kGerman), 'D');
     fileMenu->AddItem(deutschItem);
     fileMenu->AddSeparatorItem();
-    quitItem = new BMenuItem("", new BMessage(kQuitGame), 'Q');
+    // Where the platform keeps Ctrl+Q (a browser, which quits itself), Quit
+    // has no shortcut: on a page the tab is closed by the browser's own keys,
+    // and any other letter would end a game by a slip of the finger.
+    quitItem = new BMenuItem("", new BMessage(kQuitGame), Shortcut('Q', 0));
     fileMenu->AddItem(quitItem);
     menuBar->AddItem(fileMenu);
 
@@ -165,6 +169,12 @@ GameWnd::~GameWnd()
             fprintf(stderr, "Ruxel-Ti-Bopp: the hall of fame is saved to %s now\n", save.path.String());
     }
     flow.game.clearHistory();
+}
+
+char GameWnd::Shortcut(char usual, char instead)
+{
+    const Display* display = Display::Current();
+    return display != nullptr && display->KeepsShortcut(usual) ? instead : usual;
 }
 
 bool GameWnd::PositionFits(BRect frame, float left, float top, BRect screen)

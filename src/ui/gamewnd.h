@@ -48,6 +48,11 @@ public:
     // share, so what they show can be compared.
     static std::tm HeldClock();
 
+    // The menu's shortcut: usual, or instead where the platform keeps Ctrl +
+    // usual for itself (a browser's new window), so that the menu shows only
+    // keys that reach the game.
+    static char Shortcut(char usual, char instead);
+
     // Whether a stored position, enlarged by the margin, lies on the screen (one
     // monitor).
     static bool PositionFits(BRect frame, float left, float top, BRect screen);

@@ -65,6 +65,38 @@ SETTINGS_DATABASE = ("new Promise(r => { const q = indexedDB.open('ruxel-ti-bopp
                      " q.onsuccess = () => r(q.result); })")
 
 
+# Keys as the test sends them (DOM key, code, Ctrl, Shift, key code), and
+# whether the page keeps each from the browser: the menus' own letters yes;
+# the browser's zoom, find, print, hard reload and new window or tab, and Tab
+# while the game window has nothing to move the focus through, no.
+KEYS = [
+    ('Ctrl+plus', ('=', 'Equal', True, False, 187), False),
+    ('Ctrl+minus', ('-', 'Minus', True, False, 189), False),
+    ('Ctrl+0', ('0', 'Digit0', True, False, 48), False),
+    ('Ctrl+F', ('f', 'KeyF', True, False, 70), False),
+    ('Ctrl+P', ('p', 'KeyP', True, False, 80), False),
+    ('Ctrl+Shift+R', ('R', 'KeyR', True, True, 82), False),
+    ('Ctrl+N', ('n', 'KeyN', True, False, 78), False),
+    ('Ctrl+T', ('t', 'KeyT', True, False, 84), False),
+    ('Ctrl+W', ('w', 'KeyW', True, False, 87), False),
+    ('Tab', ('Tab', 'Tab', False, False, 9), False),
+    ('Ctrl+G', ('g', 'KeyG', True, False, 71), True),
+    ('Ctrl+R', ('r', 'KeyR', True, False, 82), True),
+]
+# After the page's own listener: notes whether it kept the key from the
+# browser, then keeps it all the same, so that the test's tab is not zoomed,
+# printed or reloaded.
+KEY_RECORDER = ("window.keysKept = {}; window.addEventListener('keydown', e => {"
+                " window.keysKept[(e.ctrlKey ? 'Ctrl+' : '') + (e.shiftKey ? 'Shift+' : '') + e.code] = e.defaultPrevented;"
+                " e.preventDefault(); }); true")
+
+
+def clipboard(browser, expression):
+    """Runs expression (a promise) as if the player had just pressed a key."""
+    return browser.send('Runtime.evaluate', expression=expression, awaitPromise=True, userGesture=True,
+                        returnByValue=True)['result'].get('value')
+
+
 def pixels(picture, left, top, width, height):
     return [picture.pixel(x, y) for y in range(top, top + height) for x in range(left, left + width)]
 
@@ -280,6 +312,34 @@ def main():
         board = page.board()
         check('0' not in board, 'F10 and Enter choose New Game, a full board')
 
+        # The browser's keys stay the browser's; the menus' letters are the
+        # game's. Ctrl+N, which opens a browser window, deals nothing: New
+        # Game is Ctrl+G on the page.
+        browser.evaluate(KEY_RECORDER)
+        for name, (key, code, ctrl, shift, key_code), kept in KEYS:
+            if name == 'Ctrl+G':
+                time.sleep(1.1)
+                since = browser.evaluate('Date.now()')
+            browser.key(key, code, ctrl=ctrl, shift=shift, key_code=key_code)
+            page.wait_still()
+            if name == 'Ctrl+N':
+                check(page.board() == board, 'Ctrl+N deals no new game on the page')
+            elif name == 'Ctrl+G':
+                dealt = page.board()
+                check(dealt != board and dealt in page.deals(since, browser.evaluate('Date.now()')).values(),
+                      "Ctrl+G deals a new game, the desktop's deal for its time")
+                board = dealt
+            elif name == 'Ctrl+R':
+                check(page.modal_titles() != [], 'Ctrl+R shows the rules')
+                browser.key('Enter', 'Enter', text='\r', key_code=13)
+                page.wait_still()
+            label = ('Ctrl+' if ctrl else '') + ('Shift+' if shift else '') + code
+            check(browser.evaluate(f"window.keysKept['{label}']") is kept,
+                  f'the page {"keeps" if kept else "leaves"} {name} {"from" if kept else "to"} the browser')
+        browser.evaluate("location.reload(); true")
+        page.load()
+        board = page.board()
+
         # A whole game: always the first group the rules offer, until none is left.
         shots = os.environ.get('RUXEL_WEB_SHOTS')
         for _ in range(200):
@@ -308,10 +368,26 @@ def main():
         check(fame == [left - 50, top + 30], f'the hall of fame opens 50 units left of the game window, 30 below ({fame})')
         if shots:
             browser.screenshot(os.path.join(shots, 'fame.png'))
-        # The ë through a dead key, composed as the browser composes it.
-        for character in 'Zo':
-            browser.key(character, text=character)
+        # "Zo" pasted from another tab's copy by Ctrl+V, the ë through a dead
+        # key, composed as the browser composes it.
+        browser.send('Browser.grantPermissions', permissions=['clipboardReadWrite', 'clipboardSanitizedWrite'])
+        other = browser.new_tab(server.url.rstrip('/') + '/manifest.webmanifest')
+        other.wait_for("document.readyState == 'complete'", 10)
+        other.send('Emulation.setFocusEmulationEnabled', enabled=True)
+        clipboard(other, "navigator.clipboard.writeText('Zo').then(() => true)")
+        other.close_tab()
+        browser.send('Page.bringToFront')
+        browser.send('Emulation.setFocusEmulationEnabled', enabled=True)
+        browser.key('v', 'KeyV', ctrl=True, key_code=86)
         browser.dead_key('¨', 'ë', 'BracketLeft', 219, 'KeyE')
+        # Ctrl+A and Ctrl+C put the name on the system's clipboard, for
+        # other tabs and programs.
+        clipboard(browser, "navigator.clipboard.writeText('').then(() => true)")
+        browser.key('a', 'KeyA', ctrl=True, key_code=65)
+        browser.key('c', 'KeyC', ctrl=True, key_code=67)
+        browser.wait_for('Module.ruxelDisplay.copied > 0', 10)
+        copied = clipboard(browser, 'navigator.clipboard.readText()')
+        check(copied == 'Zoë', f'Ctrl+C in the name field copies it to the system clipboard ({copied!r})')
         browser.key('Enter', 'Enter', text='\r', key_code=13)
         page.wait_still()
         browser.wait_for("[...document.querySelectorAll('canvas.window.modal:not([hidden])')].length == 0", 10)
@@ -423,11 +499,18 @@ def main():
         stored = browser.evaluate('Module.ruxelDisplay.stored || 0')
 
         # Quitting: a page cannot close itself, it says goodbye instead.
+        # Ctrl+Q, which quits Firefox, is not the game's on the page: Quit,
+        # the File menu's last item, is chosen from the menu.
         place = page.game_window()[:2]
         browser.key('q', 'KeyQ', ctrl=True, key_code=81)
+        page.wait_still()
+        check(browser.evaluate("document.getElementById('farewell').hidden") is True, 'Ctrl+Q does not quit the page')
+        for key, code, key_code in [('F10', 'F10', 121), ('ArrowUp', 'ArrowUp', 38)]:
+            browser.key(key, code, key_code=key_code)
+        browser.key('Enter', 'Enter', text='\r', key_code=13)
         check(bool(browser.wait_for("!document.getElementById('farewell').hidden"
                                     " && document.querySelectorAll('canvas.window').length == 0")),
-              'Ctrl+Q leaves the farewell and no window')
+              'Quit from the File menu leaves the farewell and no window')
         read = "Array.from(FS.readFile('/home/web_user/.config/Ruxel-Ti-Bopp_prefs')).join(',')"
         browser.wait_for(f'Module.ruxelDisplay.stored > {stored}', 10)
         other.wait_for(f'Module.ruxelDisplay.pulled > {pulled}', 10)

@@ -159,6 +159,23 @@ void Display::Present(WindowId id, const std::vector<BRect>& changed)
 void Display::NoteDispatched(WindowId, uint32) {}
 void Display::NoteBlocked(WindowId, bool) {}
 
+bool Display::KeepsShortcut(char /*letter*/) const
+{
+    return false;
+}
+
+void Display::NoteShortcut(char letter)
+{
+    if (letter >= 'A' && letter <= 'Z')
+        fShortcuts.fetch_or(uint64(1) << (letter - 'A'), std::memory_order_relaxed);
+}
+
+bool Display::TakesShortcut(char letter) const
+{
+    return letter >= 'A' && letter <= 'Z'
+        && (fShortcuts.load(std::memory_order_relaxed) & (uint64(1) << (letter - 'A'))) != 0;
+}
+
 void Display::SetClipboardText(const char* text)
 {
     std::lock_guard<std::mutex> guard(fMutex);

@@ -123,6 +123,15 @@ public:
     static constexpr int32 kMaxScale = 4;
     int32 Scale() const { return fScale.load(std::memory_order_relaxed); }
 
+    // Ctrl + letter (upper case) that the platform keeps for itself, so that no
+    // window ever gets it: a browser's new window or tab. The base keeps none.
+    virtual bool KeepsShortcut(char letter) const;
+    // The menus note each Ctrl + letter they take, so that a display that must
+    // tell at once whether a key is the program's (a page, which otherwise
+    // leaves it to the browser) knows. Any thread.
+    void NoteShortcut(char letter);
+    bool TakesShortcut(char letter) const;
+
     // Plain-text clipboard for the text controls; the base keeps it in memory.
     virtual void SetClipboardText(const char* text);
     virtual BString ClipboardText() const;
@@ -195,6 +204,7 @@ private:
     std::vector<const Entry*> Stacked() const;
 
     std::atomic<int32> fScale{1};
+    std::atomic<uint64> fShortcuts{0};  // bit n: Ctrl + ('A' + n)
     mutable std::mutex fMutex;
     std::vector<Entry> fEntries;
     WindowId fNextId = 1;

@@ -1,12 +1,16 @@
 #include "interface/MenuItem.h"
 
+#include <cctype>
+
 #include "app/Message.h"
+#include "display/Display.h"
 #include "interface/Menu.h"
 #include "interface/Window.h"
 
 BMenuItem::BMenuItem(const char* label, BMessage* message, char shortcut, uint32 modifiers)
     : BInvoker(message), fLabel(label), fShortcut(shortcut), fModifiers(modifiers)
 {
+    NoteShortcut();
 }
 
 BMenuItem::BMenuItem(BMenu* submenu, BMessage* message)
@@ -67,7 +71,14 @@ void BMenuItem::SetShortcut(char shortcut, uint32 modifiers)
 {
     fShortcut = shortcut;
     fModifiers = modifiers;
+    NoteShortcut();
     Changed();
+}
+
+void BMenuItem::NoteShortcut() const
+{
+    if (Display* display = Display::Current(); display != nullptr && fShortcut != 0)
+        display->NoteShortcut(char(std::toupper(static_cast<unsigned char>(fShortcut))));
 }
 
 BWindow* BMenuItem::TargetWindow() const

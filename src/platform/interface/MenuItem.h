@@ -55,6 +55,8 @@ private:
     friend class BMenu;
 
     void Changed();
+    // Tells the display which Ctrl + letter the item takes.
+    void NoteShortcut() const;
 
     BString fLabel;
     char fShortcut = 0;

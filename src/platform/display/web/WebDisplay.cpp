@@ -47,6 +47,17 @@ std::vector<BRect> WebDisplay::ScreenFrames() const
     return {BRect(0, 0, float(fScreenWidth - 1), float(fScreenHeight - 1))};
 }
 
+bool WebDisplay::KeepsShortcut(char letter) const
+{
+    return letter == 'N' || letter == 'Q' || letter == 'T' || letter == 'W';
+}
+
+void WebDisplay::SetClipboardText(const char* text)
+{
+    Display::SetClipboardText(text);
+    MAIN_THREAD_ASYNC_EM_ASM({ Module.ruxelDisplay.copy($0); }, Copy(text));
+}
+
 void WebDisplay::Queue(PageEvent event)
 {
     std::lock_guard guard(fMutex);
@@ -290,6 +301,29 @@ EMSCRIPTEN_KEEPALIVE void ruxel_web_key(const char* bytes, int modifiers, int ra
         event.bytes = std::move(character);
         gDisplay->Queue(std::move(event));
     }
+}
+
+// Whether Ctrl + letter is a shortcut of the game's menus, which the page
+// then keeps from the browser.
+EMSCRIPTEN_KEEPALIVE int ruxel_web_takes_shortcut(int letter)
+{
+    return gDisplay != nullptr && letter > 0 && letter < 128 && gDisplay->TakesShortcut(char(letter)) ? 1 : 0;
+}
+
+// The page's paste event: its text becomes the clipboard, then Ctrl+V
+// reaches the game as the key it came with.
+EMSCRIPTEN_KEEPALIVE void ruxel_web_paste(const char* text, int modifiers)
+{
+    if (gDisplay == nullptr || text == nullptr)
+        return;
+    // The base only: the page's clipboard already holds the text.
+    gDisplay->Display::SetClipboardText(text);
+    WebDisplay::PageEvent event{};
+    event.kind = WebDisplay::PageEvent::kKey;
+    event.bytes = "v";
+    event.raw = 'v';
+    event.modifiers = uint32(modifiers) | B_COMMAND_KEY;
+    gDisplay->Queue(std::move(event));
 }
 
 EMSCRIPTEN_KEEPALIVE void ruxel_web_screen(int width, int height)

@@ -21,6 +21,12 @@ public:
     ~WebDisplay() override;
 
     std::vector<BRect> ScreenFrames() const override;
+    // The browser's new window and tab, closing the tab and, in Firefox,
+    // quitting: a page never gets them.
+    bool KeepsShortcut(char letter) const override;
+    // Also to the system's clipboard, through the page: a copy the player
+    // asked for by key is still within that key's user gesture.
+    void SetClipboardText(const char* text) override;
 
     void WaitAndDispatch() override;
     void Wake() override;

@@ -389,6 +389,14 @@ if (typeof document !== 'undefined') {
       field.value = '';
     }
 
+    // Tab is the game's only while a modal window (the hall of fame, the
+    // about window, an alert) has views to move through; otherwise it takes
+    // the focus out of the page, as on any page.
+    function gameTakesTab() {
+      for (const entry of windows.values()) if (entry.modal && !entry.canvas.hidden) return true;
+      return false;
+    }
+
     function onKeyDown(event) {
       // A key the input method takes (marked as composing, or only by the
       // key code 229 in some browsers) arrives as the composition's text.
@@ -402,18 +410,38 @@ if (typeof document !== 'undefined') {
         // F10 opens the game's menus; the others keep their meaning in the
         // browser as well (F5 reloads, F11 fills the screen).
         if (event.key !== 'F10') return;
+      } else if (event.key === 'Tab' && !gameTakesTab()) {
+        return;
       } else if (byte !== undefined) {
         sendKey(String.fromCharCode(byte), bits, byte, repeats);
       } else if (event.ctrlKey && !event.altKey && event.key.length === 1 && event.key > ' ' && event.key < '\x7f') {
         // A shortcut goes as its key's lower-case letter, as on the desktop.
         const key = event.key.toLowerCase();
+        // Ctrl+V comes through the page's paste event, which brings the
+        // text of the system's clipboard along (ruxel_web_paste).
+        if (key === 'v') return;
         sendKey(key, bits, key.charCodeAt(0), repeats);
+        // Only the menus' own letters are kept from the browser: zoom,
+        // find, print, a hard reload (with Shift) and the clipboard's keys
+        // stay the browser's.
+        if (event.shiftKey || !_ruxel_web_takes_shortcut(key.toUpperCase().charCodeAt(0))) return;
       } else if ([...event.key].length === 1 && !event.ctrlKey) {
         sendKey(event.key, bits, 0, repeats);
       } else {
         return;
       }
       event.preventDefault();
+    }
+
+    function onPaste(event) {
+      if (stopped || typeof _ruxel_web_paste !== 'function' || !event.clipboardData) return;
+      event.preventDefault();
+      const text = event.clipboardData.getData('text/plain');
+      const length = lengthBytesUTF8(text) + 1;
+      const pointer = _malloc(length);
+      stringToUTF8(text, pointer, length);
+      _ruxel_web_paste(pointer, 0);
+      _free(pointer);
     }
 
     function onMouse(kind, event) {
@@ -453,6 +481,7 @@ if (typeof document !== 'undefined') {
       window.addEventListener('focus', focusField);
       focusField();
       window.addEventListener('keydown', onKeyDown);
+      document.addEventListener('paste', onPaste);
       window.addEventListener('resize', function () {
         if (!stopped && typeof _ruxel_web_screen === 'function')
           _ruxel_web_screen(element.clientWidth, element.clientHeight);
@@ -547,6 +576,16 @@ if (typeof document !== 'undefined') {
         const farewell = document.getElementById('farewell');
         if (farewell) farewell.hidden = false;
         document.title = 'Ruxel-Ti-Bopp';
+      },
+      // What the game copied or cut, to the system's clipboard.
+      copy: function (pointer) {
+        const text = takeString(pointer);
+        if (stopped || !navigator.clipboard || !navigator.clipboard.writeText) return;
+        navigator.clipboard.writeText(text).then(function () {
+          Module.ruxelDisplay.copied = (Module.ruxelDisplay.copied || 0) + 1;
+        }, function (error) {
+          console.warn('Ruxel-Ti-Bopp: not copied to the clipboard: ' + error);
+        });
       },
       openAddress: function (pointer) {
         const address = takeString(pointer);
