@@ -2,7 +2,7 @@
 # check.sh CASE ARGS...
 # The installed tree and the Debian package: what `cmake --install` lays out,
 # whether Debian's own validators accept the desktop data, and what the package
-# holds. The game under Xvfb from the unpacked package is e2e.sh's "installed".
+# holds. The game under Xvfb from the unpacked package is the "installed" case of tests/e2e/cases/game.sh.
 set -u
 case_name=$1
 shift
