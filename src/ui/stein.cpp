@@ -1,10 +1,14 @@
 #include "ui/stein.h"
 
 #include <cmath>
+#include <memory>
+#include <mutex>
 
 #include "app/Message.h"
 #include "interface/Window.h"
 #include "model/game.h"
+#include "render/Painter.h"
+#include "render/Surface.h"
 #include "ui/messages.h"
 
 namespace {
@@ -40,6 +44,41 @@ rgb_color FocusFrameColor(rgb_color cell)
     return againstBlack >= againstWhite ? rgb_color{0, 0, 0, 255} : rgb_color{255, 255, 255, 255};
 }
 
+// Every look a tile can show (colour x mask x symbol), painted the first time a
+// tile needs it at a scale, so a repaint copies pixels instead of drawing lines
+// and the start pays only for the looks the first deal shows. Shared by the tiles
+// of every window, which paint from their own threads.
+class ReadyLooks {
+public:
+    static ReadyLooks& Shared()
+    {
+        static ReadyLooks looks;
+        return looks;
+    }
+
+    // The look of a pair at a scale, painted by paint into a surface of
+    // width x height when it is not ready; nullptr when the one kept has
+    // another size.
+    template <typename Paint>
+    const Surface* Look(int32 scale, int32 farbe, int32 mask, bool symbol, int32 width, int32 height,
+                        const Paint& paint)
+    {
+        std::lock_guard<std::mutex> guard(fMutex);
+        std::unique_ptr<Surface>& look = fLooks[scale - 1][farbe][mask][symbol ? 1 : 0];
+        if (look == nullptr) {
+            look = std::make_unique<Surface>(width, height);
+            paint(*look);
+        }
+        if (look->Width() != width || look->Height() != height)
+            return nullptr;
+        return look.get();
+    }
+
+private:
+    std::mutex fMutex;
+    std::unique_ptr<Surface> fLooks[Painter::kMaxScale][6][16][2];
+};
+
 }  // namespace
 
 Stein::Stein(BRect frame, int column, int row)
@@ -63,6 +102,32 @@ void Stein::SetFarbe(int code, int mask)
 
 void Stein::Draw(BRect)
 {
+    if (const Surface* look = ReadyLook())
+        DrawSurface(*look, BPoint(0, 0));
+    else
+        DrawLook();
+    if (focusFrame)
+        DrawFocusFrame();
+}
+
+const Surface* Stein::ReadyLook()
+{
+    const int32 scale = DrawingScale();
+    // An unknown code keeps the colour of the one before, which the pair does
+    // not tell; such a tile draws itself.
+    if (farbe < 0 || farbe > 5 || nachbarn < 0 || nachbarn > 15 || scale < 1 || scale > Painter::kMaxScale
+        || ViewColor() != kColors[farbe])
+        return nullptr;
+    // Every tile of the game has the same size; one of another draws itself.
+    const BRect bounds = Bounds();
+    const int32 width = int32(bounds.Width() + 1) * scale;
+    const int32 height = int32(bounds.Height() + 1) * scale;
+    return ReadyLooks::Shared().Look(scale, farbe, nachbarn, symbol && farbe >= 1, width, height,
+                                     [this, scale](Surface& look) { DrawInto(look, scale, [this] { DrawLook(); }); });
+}
+
+void Stein::DrawLook()
+{
     // Later edges draw over earlier ones where they meet.
     const struct {
         int32_t bit;
@@ -84,8 +149,6 @@ void Stein::Draw(BRect)
     }
     if (symbol && farbe >= 1 && farbe <= 5)
         DrawSymbol();
-    if (focusFrame)
-        DrawFocusFrame();
 }
 
 void Stein::MouseDown(BPoint)

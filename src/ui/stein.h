@@ -4,6 +4,8 @@
 
 #include "interface/View.h"
 
+class Surface;
+
 // The view of one board cell: its colour as background, and raised edges on
 // the sides where its same-coloured group ends. A press posts the cell.
 class Stein : public BView {
@@ -33,7 +35,15 @@ public:
     const int32_t x;
     const int32_t y;
 
-private:
+protected:
+    // The look of the tile's pair and symbol, drawn line by line over the view
+    // colour: what each look kept ready holds.
+    void DrawLook();
     void DrawFocusFrame();
+
+private:
+    // The look kept ready for the tile's state at the scale it paints at, or
+    // nullptr where it draws itself.
+    const Surface* ReadyLook();
     void DrawSymbol();
 };

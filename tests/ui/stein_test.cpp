@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "headless_fixture.h"
 #include "interface/InterfaceDefs.h"
 #include "interface/Window.h"
+#include "render/Surface.h"
 #include "ui/messages.h"
 #include "ui/stein.h"
 
@@ -323,5 +325,96 @@ TEST_F(SteinTest, EveryPressPostsOneClickWithTheCell)
         EXPECT_EQ(cell, BPoint(9, 19));
     window->Unlock();
 }
+
+// A tile that draws its look line by line on every repaint, never from a look
+// kept ready.
+class DirectStein : public Stein {
+public:
+    using Stein::Stein;
+    void Draw(BRect) override
+    {
+        DrawLook();
+        if (focusFrame)
+            DrawFocusFrame();
+    }
+};
+
+// Two neighbouring tiles that paint from ready looks, and at a distance the
+// same two drawn directly.
+class TwoPairsWindow : public BWindow {
+public:
+    TwoPairsWindow() : BWindow(BRect(200, 200, 309, 229), "tiles", B_TITLED_WINDOW, 0)
+    {
+        ready[0] = new Stein(BRect(0, 0, 22, 22), 0, 0);
+        ready[1] = new Stein(BRect(22, 0, 44, 22), 1, 0);
+        direct[0] = new DirectStein(BRect(kDirectLeft, 0, kDirectLeft + 22, 22), 0, 0);
+        direct[1] = new DirectStein(BRect(kDirectLeft + 22, 0, kDirectLeft + 44, 22), 1, 0);
+        for (Stein* tile : {ready[0], ready[1], direct[0], direct[1]})
+            AddChild(tile);
+    }
+
+    static constexpr int32 kDirectLeft = 60;
+    Stein* ready[2];
+    Stein* direct[2];
+};
+
+class ReadyLookTest : public HeadlessTest, public ::testing::WithParamInterface<int32> {};
+
+// Every look (colour x mask x symbol) painted from the ready looks is the same,
+// byte for byte, as the one drawn line by line: the left tile takes each look in
+// turn while its neighbour, which overlaps its last column, takes another.
+TEST_P(ReadyLookTest, EveryLookIsTheOneDrawnLineByLine)
+{
+    const int32 scale = GetParam();
+    Display().SetScale(scale);
+    ASSERT_TRUE(Session().Start());
+    auto* window = new TwoPairsWindow;
+    window->Show();
+    ASSERT_TRUE(Idle());
+
+    struct Look {
+        int farbe;
+        int mask;
+        bool symbol;
+        bool focus;
+    };
+    std::vector<Look> looks;
+    for (int farbe = 0; farbe <= 5; farbe++)
+        for (int mask = 0; mask <= 15; mask++)
+            for (bool symbol : {false, true})
+                looks.push_back({farbe, mask, symbol, farbe == 3 && mask == 5});
+    // An unknown code keeps the colour before it, which no ready look holds.
+    looks.push_back({9, 6, true, false});
+
+    for (size_t index = 0; index < looks.size(); index++) {
+        const Look& look = looks[index];
+        const Look& other = looks[(index * 7 + 3) % looks.size()];
+        SCOPED_TRACE("colour " + std::to_string(look.farbe) + ", mask " + std::to_string(look.mask)
+                     + (look.symbol ? ", symbol" : ""));
+        window->Lock();
+        for (Stein* const* pair : {window->ready, window->direct}) {
+            pair[0]->SetSymbol(look.symbol);
+            pair[0]->SetFocusFrame(look.focus);
+            pair[0]->SetFarbe(look.farbe, look.mask);
+            pair[1]->SetSymbol(other.symbol);
+            pair[1]->SetFarbe(other.farbe, other.mask);
+        }
+        window->Unlock();
+        ASSERT_TRUE(Idle());
+
+        const Surface pixels = Display().Snapshot(window->DisplayId());
+        ASSERT_EQ(pixels.Width(), 110 * scale);
+        const int32 width = 45 * scale;
+        int32 differing = -1;
+        for (int32 y = 0; y < 23 * scale && differing < 0; y++) {
+            const uint32* row = pixels.Bits() + size_t(y) * size_t(pixels.Width());
+            if (std::memcmp(row, row + TwoPairsWindow::kDirectLeft * scale, size_t(width) * 4) != 0)
+                differing = y;
+        }
+        EXPECT_EQ(differing, -1) << "first row that differs, in pixels of scale " << scale;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AtScales, ReadyLookTest, ::testing::Values(1, 2));
 
 }  // namespace

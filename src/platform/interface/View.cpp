@@ -376,6 +376,33 @@ void BView::DrawBitmap(const uint32* pixels, int32 width, int32 height, BPoint l
         fPainter->DrawPixels(pixels, width, height, leftTop);
 }
 
+int32 BView::DrawingScale() const
+{
+    return PaintTarget() ? fPainter->Scale() : 1;
+}
+
+void BView::DrawInto(Surface& target, int32 scale, const std::function<void()>& draw)
+{
+    Painter painter(target, scale);
+    // Draw may be running for the window: its painter comes back afterwards.
+    Painter* outer = fPainter;
+    fPainter = &painter;
+    if (fViewColor != B_TRANSPARENT_COLOR) {
+        painter.SetDrawingMode(B_OP_COPY);
+        painter.SetHighColor(fViewColor);
+        painter.FillRect(Bounds());
+    }
+    if (draw)
+        draw();
+    fPainter = outer;
+}
+
+void BView::DrawSurface(const Surface& source, BPoint leftTop)
+{
+    if (PaintTarget())
+        fPainter->DrawSurface(source, leftTop);
+}
+
 void BView::Invalidate()
 {
     Invalidate(Bounds());

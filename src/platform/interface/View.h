@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "app/Handler.h"
@@ -14,6 +15,7 @@
 class BMessage;
 class BWindow;
 class Painter;
+class Surface;
 
 // Resizing modes. They are stored and reported; our windows never resize, so they
 // never move a view. Any uint32 is accepted (a tile passes the plain number 2).
@@ -159,6 +161,20 @@ public:
     void DrawString(const char* string, int32 length, BPoint point);
     // Copies pixels (0xAARRGGBB, stride width), blended by their alpha.
     void DrawBitmap(const uint32* pixels, int32 width, int32 height, BPoint leftTop);
+
+    // Looks kept ready. A view that shows one of a few looks paints each once
+    // with DrawInto and copies it with DrawSurface from then on.
+    //
+    // The scale the drawing calls paint at: the window's during Draw, 1 outside.
+    int32 DrawingScale() const;
+    // Runs draw with this view's drawing calls going into target instead of the
+    // window: target stands for the view's bounds at scale (so it holds scale
+    // times the pixels), and is filled with the view colour first, as the update
+    // pass fills the view before Draw. Any thread that may touch the view.
+    void DrawInto(Surface& target, int32 scale, const std::function<void()>& draw);
+    // Copies the pixels of a surface made by DrawInto at DrawingScale(), alpha
+    // included, its top-left at leftTop.
+    void DrawSurface(const Surface& source, BPoint leftTop);
 
     // Asks for the area to be erased and drawn again after the current message.
     // Any thread that may touch the view (see above); cut to the view's bounds.

@@ -286,6 +286,27 @@ void Painter::DrawPixels(const uint32* pixels, int32 width, int32 height, BPoint
     }
 }
 
+void Painter::DrawSurface(const Surface& source, BPoint leftTop)
+{
+    const int32 width = source.Width() / fScale;
+    const int32 height = source.Height() / fScale;
+    if (width <= 0 || height <= 0 || source.Bits() == nullptr)
+        return;
+    int32 left = RoundCoordinate(leftTop.x + fState.origin.x);
+    int32 top = RoundCoordinate(leftTop.y + fState.origin.y);
+    PixelRect device = ToDevice(Intersect(PixelRect{left, top, left + width - 1, top + height - 1}, fState.clip));
+    if (device.IsEmpty())
+        return;
+    const size_t count = size_t(device.right) - size_t(device.left) + 1;
+    const int64_t fromX = int64_t(device.left) - int64_t(left) * fScale;
+    const int64_t fromY = int64_t(device.top) - int64_t(top) * fScale;
+    uint32* bits = fSurface.Bits();
+    for (int32 y = device.top; y <= device.bottom; y++) {
+        const uint32* from = source.Bits() + size_t(fromY + (y - device.top)) * size_t(source.Width()) + size_t(fromX);
+        std::memcpy(bits + size_t(y) * size_t(fSurface.Width()) + size_t(device.left), from, count * sizeof(uint32));
+    }
+}
+
 namespace {
 
 // Blends one glyph's coverage in the high colour over bits, cut to clip.

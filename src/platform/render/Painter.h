@@ -92,6 +92,11 @@ public:
     // Copies width x height pixels (0xAARRGGBB, stride width) with their top-left
     // at leftTop, blended by each pixel's alpha (0 leaves the pixel below).
     void DrawPixels(const uint32* pixels, int32 width, int32 height, BPoint leftTop);
+    // Copies the pixels of source unchanged, alpha included, with its top-left at
+    // leftTop. Source holds Scale() x Scale() device pixels per pixel of the
+    // caller's, as a surface painted at this scale does; a last partial square is
+    // left out. Copying what was painted once is what makes a look kept ready cheap.
+    void DrawSurface(const Surface& source, BPoint leftTop);
 
 private:
     friend class PainterState;
