@@ -225,6 +225,9 @@ std::unique_ptr<X11Display> X11Display::Open(BString* error, int32_t scale)
     // SDL's coordinates on X11 are pixels.
     display->fNativeScale = display->Scale();
     KeepConnectionOf(display->fWakeTarget);
+    // RandR's news comes as X events, which SDL hands on only when asked to.
+    if (display->fMonitors.Watch(display->fWakeTarget))
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     display->UpdateScreenFrames();
     if (int connection = X11ConnectionDescriptor(display->fWakeTarget);
         connection >= 0 && display->fWake.Open()) {
@@ -285,6 +288,8 @@ std::vector<BRect> X11Display::ScreenFrames() const
 // the frames stay as they were.
 void X11Display::UpdateScreenFrames()
 {
+    if (ReadRandrMonitors())
+        return;
     std::vector<BRect> frames;
     std::vector<BRect> areas;
     const int count = SDL_GetNumVideoDisplays();
@@ -310,6 +315,40 @@ void X11Display::UpdateScreenFrames()
     std::lock_guard<std::mutex> guard(fScreenMutex);
     fScreenFrames = std::move(frames);
     fWorkAreas = std::move(areas);
+}
+
+// Main thread. False where RandR is not watched or lists no monitor.
+bool X11Display::ReadRandrMonitors()
+{
+    std::vector<X11Monitors::Rect> monitors;
+    std::vector<X11Monitors::Rect> usable;
+    if (!fMonitors.Read(&monitors, &usable))
+        return false;
+    const auto toUnits = [this](const X11Monitors::Rect& rect) {
+        return BRect(FromNative(rect.x), FromNative(rect.y), FromNative(rect.x + rect.width) - 1,
+                     FromNative(rect.y + rect.height) - 1);
+    };
+    std::vector<BRect> frames;
+    std::vector<BRect> areas;
+    for (size_t index = 0; index < monitors.size(); index++) {
+        frames.push_back(toUnits(monitors[index]));
+        const BRect area = toUnits(usable[index]);
+        areas.push_back(frames.back().Contains(area) && area.IsValid() ? area : frames.back());
+    }
+    std::lock_guard<std::mutex> guard(fScreenMutex);
+    fScreenFrames = std::move(frames);
+    fWorkAreas = std::move(areas);
+    return true;
+}
+
+void X11Display::ApplyMonitorChange()
+{
+    if (!fMonitorsChanged)
+        return;
+    fMonitorsChanged = false;
+    const std::vector<BRect> before = ScreenFrames();
+    UpdateScreenFrames();
+    KeepWindowsInView(before);
 }
 
 std::vector<BRect> X11Display::ScreenWorkAreas() const
@@ -418,6 +457,9 @@ void X11Display::DispatchOnce()
             DrainEvents();
         }
     }
+    // One change of a mode sends several pieces of news: the monitors are
+    // read once, after all that came together.
+    ApplyMonitorChange();
     RunRequests();
     RunPresents();
 }
@@ -570,8 +612,12 @@ void X11Display::HandleEvent(const void* raw)
             HandleWindowEvent(event.window);
             break;
         case SDL_SYSWMEVENT:
-            if (const void* xevent = X11FrameSync::EventOf(event); xevent != nullptr)
-                HandleFrameDrawn(xevent);
+            if (const void* xevent = X11FrameSync::EventOf(event); xevent != nullptr) {
+                if (fMonitors.Changed(xevent))
+                    fMonitorsChanged = true;
+                else
+                    HandleFrameDrawn(xevent);
+            }
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:

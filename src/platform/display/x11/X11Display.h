@@ -13,6 +13,7 @@
 #include "display/Display.h"
 #include "display/PresentQueue.h"
 #include "display/x11/PressEcho.h"
+#include "display/x11/X11Monitors.h"
 #include "display/x11/WakeSignal.h"
 #include "support/String.h"
 
@@ -59,9 +60,13 @@ public:
     ~X11Display() override;
 
     // Every display SDL knows, in SDL's order (the primary output first on X11),
-    // read at the start and again on each of SDL's display events.
+    // read at the start and again on each of SDL's display events. Once the
+    // display has opened on a server with RandR 1.5, the monitors and their
+    // work areas come from the server instead (X11Monitors.h), read again
+    // whenever RandR reports a change.
     std::vector<BRect> ScreenFrames() const override;
-    // SDL's usable bounds of each of them.
+    // SDL's usable bounds of each of them, or RandR's monitors' share of the
+    // desktop's work area.
     std::vector<BRect> ScreenWorkAreas() const override;
 
     // The desktop's clipboard. SDL may be asked only in the main thread, so the
@@ -125,6 +130,10 @@ private:
     bool PushWake();
     void HandleEvent(const void* raw);
     void UpdateScreenFrames();
+    bool ReadRandrMonitors();
+    // After events that included RandR news: the monitors read again, once,
+    // and the windows kept in view.
+    void ApplyMonitorChange();
     // Between units and SDL's coordinates (pixels).
     int ToNative(float units) const;
     float FromNative(int native) const;
@@ -238,6 +247,10 @@ private:
         uint32_t intervalMs = 0;
     };
     HeldKey fHeld;
+
+    // Main thread only.
+    X11Monitors fMonitors;
+    bool fMonitorsChanged = false;
 
     mutable std::mutex fScreenMutex;
     std::vector<BRect> fScreenFrames;
