@@ -19,7 +19,7 @@ configure = cmake -S . -B $(BUILD_DIR)/$(1) -G $(GENERATOR) -DRUXEL_WERROR=ON $(
 ctest     = ctest --test-dir $(BUILD_DIR)/$(1) --output-on-failure -j $(JOBS) --timeout 300
 
 .PHONY: all deps run-deps build run test test-plain test-asan test-tsan test-fuzz bench fuzz package clean web serve-web bench-web \
-        test-trixie test-testing tidy check-commits
+        test-trixie test-testing tidy check-commits format check-format
 
 all: build
 
@@ -47,7 +47,15 @@ run: build
 # sanitizer runs take the tests labelled unit (tests/CMakeLists.txt). The
 # fuzz run and clang-tidy go first so that CTest's summary of the last run
 # ends the output.
-test: deps check-commits test-fuzz tidy test-plain test-asan test-tsan
+test: deps check-commits check-format test-fuzz tidy test-plain test-asan test-tsan
+
+# The C and C++ files as .clang-format lays them out, checked with Debian
+# 12's clang-format 14 only (scripts/check-format); make format rewrites them.
+check-format:
+	scripts/check-format
+
+format:
+	scripts/check-format --fix
 
 # Every commit since the history recorded in scripts/commit-subject-bases
 # has a subject of at most 72 characters; .githooks/commit-msg refuses a

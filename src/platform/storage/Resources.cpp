@@ -9,8 +9,10 @@
 // and simply has no resources.
 extern "C" {
 // The linker makes these names from the section's; they cannot be others.
-extern const uint8 __start_ruxel_rsrc[] __attribute__((weak, visibility("hidden")));  // NOLINT(bugprone-reserved-identifier)
-extern const uint8 __stop_ruxel_rsrc[] __attribute__((weak, visibility("hidden")));   // NOLINT(bugprone-reserved-identifier)
+// NOLINTBEGIN(bugprone-reserved-identifier)
+extern const uint8 __start_ruxel_rsrc[] __attribute__((weak, visibility("hidden")));
+extern const uint8 __stop_ruxel_rsrc[] __attribute__((weak, visibility("hidden")));
+// NOLINTEND(bugprone-reserved-identifier)
 }
 
 namespace {
