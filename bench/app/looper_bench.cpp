@@ -58,9 +58,8 @@ void BM_PostBetweenLoopers(benchmark::State& state)
         first->WaitFor(++rounds);
     }
     // Time per posted and handled message (the first post of a round included).
-    state.counters["per_message"] = benchmark::Counter(
-        static_cast<double>(rounds) * (kBounces + 1),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_message"] = benchmark::Counter(static_cast<double>(rounds) * (kBounces + 1),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     first->Lock();
     first->Quit();
     second->Lock();

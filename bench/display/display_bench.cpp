@@ -57,9 +57,9 @@ struct Figures {
     std::vector<double> roundP90Us;
     long pressTicks = 0;  // utime + stime over the timed presses of all rounds
     int timedPresses = 0;
-    std::vector<int> points;             // indices of the press points that show
+    std::vector<int> points;  // indices of the press points that show
     bool pointsFound = false;
-    int silentPoints = 0;                // press points whose press showed nothing
+    int silentPoints = 0;  // press points whose press showed nothing
     long idleTicks = -1;
     int failures = 0;
 };
@@ -160,8 +160,7 @@ public:
             return -1;
         long utime = 0, stime = 0;
         // Fields 3..13 precede utime (14) and stime (15).
-        if (std::sscanf(rest + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %ld %ld", &utime,
-                        &stime) != 2)
+        if (std::sscanf(rest + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %ld %ld", &utime, &stime) != 2)
             return -1;
         return utime + stime;
     }
@@ -394,7 +393,8 @@ RoundRatio RatioPerRound(const std::vector<double>& value, const std::vector<dou
     }
     if (ratios.empty())
         return {};
-    return RoundRatio{Median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+    return RoundRatio{Median(ratios),
+                      *std::min_element(ratios.begin(), ratios.end()),
                       *std::max_element(ratios.begin(), ratios.end())};
 }
 
@@ -414,19 +414,28 @@ struct Row {
 
 Row RowOf(const Figures& f)
 {
-    return Row{Median(f.mainMs),          Median(f.startMs),
-               Median(f.firstPixelMs),    Median(f.peakKb),
-               Median(f.latencyUs),       Median(f.pressToPixelUs),
+    return Row{Median(f.mainMs),
+               Median(f.startMs),
+               Median(f.firstPixelMs),
+               Median(f.peakKb),
+               Median(f.latencyUs),
+               Median(f.pressToPixelUs),
                Percentile(f.pressToPixelUs, 90)};
 }
 
 void PrintRatios(const char* label, const Row& row, const Row& base, bool startsOnly)
 {
-    std::printf("%-12s %10s %12s %12s %10s", label, "", Ratio(row.start, base.start).c_str(),
-                Ratio(row.firstPixel, base.firstPixel).c_str(), Ratio(row.peak, base.peak).c_str());
+    std::printf("%-12s %10s %12s %12s %10s",
+                label,
+                "",
+                Ratio(row.start, base.start).c_str(),
+                Ratio(row.firstPixel, base.firstPixel).c_str(),
+                Ratio(row.peak, base.peak).c_str());
     if (!startsOnly)
-        std::printf(" %12s %12s %12s", Ratio(row.latency, base.latency).c_str(),
-                    Ratio(row.pressMedian, base.pressMedian).c_str(), Ratio(row.pressP90, base.pressP90).c_str());
+        std::printf(" %12s %12s %12s",
+                    Ratio(row.latency, base.latency).c_str(),
+                    Ratio(row.pressMedian, base.pressMedian).c_str(),
+                    Ratio(row.pressP90, base.pressP90).c_str());
     std::printf("\n");
 }
 
@@ -436,13 +445,13 @@ void PrintPressRounds(const std::vector<Program>& programs, const std::vector<Fi
     const long ticksPerSecond = sysconf(_SC_CLK_TCK);
     std::printf("\npresses against %s, round by round (median of the rounds' ratios, lowest-highest)\n",
                 programs[0].name.c_str());
-    std::printf("%-12s %8s %22s %22s %14s %8s\n", "", "rounds", "median ratio", "90th pct ratio", "CPU per press",
-                "ratio");
+    std::printf(
+        "%-12s %8s %22s %22s %14s %8s\n", "", "rounds", "median ratio", "90th pct ratio", "CPU per press", "ratio");
     const Figures& base = figures[0];
     auto cpuPerPressUs = [&](const Figures& f) {
-        return f.timedPresses > 0 && ticksPerSecond > 0 ? double(f.pressTicks) * 1e6 / double(ticksPerSecond)
-                                                              / double(f.timedPresses)
-                                                        : 0.0;
+        return f.timedPresses > 0 && ticksPerSecond > 0
+            ? double(f.pressTicks) * 1e6 / double(ticksPerSecond) / double(f.timedPresses)
+            : 0.0;
     };
     for (size_t p = 0; p < programs.size(); p++) {
         const Figures& f = figures[p];
@@ -451,8 +460,12 @@ void PrintPressRounds(const std::vector<Program>& programs, const std::vector<Fi
         char medianText[48], p90Text[48];
         std::snprintf(medianText, sizeof medianText, "%.2fx (%.2f-%.2f)", median.median, median.low, median.high);
         std::snprintf(p90Text, sizeof p90Text, "%.2fx (%.2f-%.2f)", p90.median, p90.low, p90.high);
-        std::printf("%-12s %8zu %22s %22s %11.0f us %8s\n", programs[p].name.c_str(), f.roundMedianUs.size(),
-                    p == 0 ? "" : medianText, p == 0 ? "" : p90Text, cpuPerPressUs(f),
+        std::printf("%-12s %8zu %22s %22s %11.0f us %8s\n",
+                    programs[p].name.c_str(),
+                    f.roundMedianUs.size(),
+                    p == 0 ? "" : medianText,
+                    p == 0 ? "" : p90Text,
+                    cpuPerPressUs(f),
                     p == 0 ? "" : Ratio(cpuPerPressUs(f), cpuPerPressUs(base)).c_str());
     }
 }
@@ -495,9 +508,10 @@ int main(int argc, char** argv)
             }
             programs.push_back(program);
         } else {
-            std::fprintf(stderr,
-                         "usage: display-bench [--runs=N] [--rounds=N] [--presses=N] [--idle-seconds=N] [--starts-only] "
-                         "NAME=PROGRAM[,ARG...]...\n");
+            std::fprintf(
+                stderr,
+                "usage: display-bench [--runs=N] [--rounds=N] [--presses=N] [--idle-seconds=N] [--starts-only] "
+                "NAME=PROGRAM[,ARG...]...\n");
             return 2;
         }
     }
@@ -533,11 +547,14 @@ int main(int argc, char** argv)
     for (size_t p = 0; p < programs.size(); p++) {
         const Figures& f = figures[p];
         const Row row = RowOf(f);
-        std::printf("%-12s %7.2f ms %9.2f ms %9.2f ms %7.2f MB", programs[p].name.c_str(), row.main, row.start,
-                    row.firstPixel, row.peak / 1024);
+        std::printf("%-12s %7.2f ms %9.2f ms %9.2f ms %7.2f MB",
+                    programs[p].name.c_str(),
+                    row.main,
+                    row.start,
+                    row.firstPixel,
+                    row.peak / 1024);
         if (!startsOnly)
-            std::printf(" %9.1f us %9.1f us %9.1f us %10ld", row.latency, row.pressMedian, row.pressP90,
-                        f.idleTicks);
+            std::printf(" %9.1f us %9.1f us %9.1f us %10ld", row.latency, row.pressMedian, row.pressP90, f.idleTicks);
         std::printf("\n");
         if (p > 0)
             PrintRatios("  ratio", row, base, startsOnly);
@@ -549,19 +566,25 @@ int main(int argc, char** argv)
             break;
         }
         if (!startsOnly && f.silentPoints > 0)
-            std::printf("%-12s %d of %d press points showed nothing near the press and were left out\n", "",
-                        f.silentPoints, kPressPoints);
+            std::printf("%-12s %d of %d press points showed nothing near the press and were left out\n",
+                        "",
+                        f.silentPoints,
+                        kPressPoints);
         failures += f.failures;
     }
     if (startsOnly) {
         std::printf("(medians of %d starts)\n", runs);
     } else {
-        std::printf("(medians of %d starts; %d rounds of %d presses each; idle over %d s)\n", runs, rounds,
-                    presses, idleSeconds);
+        std::printf("(medians of %d starts; %d rounds of %d presses each; idle over %d s)\n",
+                    runs,
+                    rounds,
+                    presses,
+                    idleSeconds);
         PrintPressRounds(programs, figures);
     }
     if (failures > 0) {
-        std::fprintf(stderr, "display-bench: %d runs failed (no report, no change on the screen, or exit status not 0)\n",
+        std::fprintf(stderr,
+                     "display-bench: %d runs failed (no report, no change on the screen, or exit status not 0)\n",
                      failures);
         return 1;
     }

@@ -19,8 +19,8 @@
 #include <string>
 
 #include "app/Message.h"
-#include "display/x11/X11Display.h"
 #include "display/wayland/WaylandDisplay.h"
+#include "display/x11/X11Display.h"
 #include "ui/gamewnd.h"
 #include "ui/ruxel.h"
 
@@ -39,7 +39,8 @@ void RemoveTree(const char* folder)
             std::remove(path);
             return 0;  // on with the rest
         },
-        8, FTW_DEPTH | FTW_PHYS);
+        8,
+        FTW_DEPTH | FTW_PHYS);
 }
 
 class BenchGameWnd : public GameWnd {

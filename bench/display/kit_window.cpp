@@ -62,8 +62,8 @@ public:
 
     void ReadyToRun() override
     {
-        BWindow* window = new BWindow(BRect(100, 80, 319, 559), "kit", B_TITLED_WINDOW,
-                                      B_NOT_RESIZABLE | B_NOT_ZOOMABLE);
+        BWindow* window
+            = new BWindow(BRect(100, 80, 319, 559), "kit", B_TITLED_WINDOW, B_NOT_RESIZABLE | B_NOT_ZOOMABLE);
         BMenuBar* bar = new BMenuBar(BRect(0, 0, 219, 19), "menu");
         BMenu* file = new BMenu("File");
         file->AddItem(new BMenuItem("New Game", new BMessage('MNGa'), 'N'));

@@ -53,12 +53,21 @@ bool ScreenProbe::Read(const Area& area, std::vector<uint32_t>& pixels)
     if (fImage == nullptr || fImage->width < area.width || fImage->height < area.height) {
         if (fImage != nullptr)
             XDestroyImage(fImage);
-        fImage = XGetImage(fDisplay, fRoot, area.x, area.y, unsigned(area.width), unsigned(area.height),
-                           AllPlanes, ZPixmap);
+        fImage = XGetImage(
+            fDisplay, fRoot, area.x, area.y, unsigned(area.width), unsigned(area.height), AllPlanes, ZPixmap);
         if (fImage == nullptr)
             return false;
-    } else if (XGetSubImage(fDisplay, fRoot, area.x, area.y, unsigned(area.width), unsigned(area.height),
-                            AllPlanes, ZPixmap, fImage, 0, 0)
+    } else if (XGetSubImage(fDisplay,
+                            fRoot,
+                            area.x,
+                            area.y,
+                            unsigned(area.width),
+                            unsigned(area.height),
+                            AllPlanes,
+                            ZPixmap,
+                            fImage,
+                            0,
+                            0)
                == nullptr) {
         return false;
     }

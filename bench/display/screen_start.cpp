@@ -78,8 +78,7 @@ double Median(std::vector<double> values)
 }
 
 // Milliseconds from fork to the painted square; negative when it never came.
-double StartOnce(Display* display, const Program& program, int x, int y,
-                 const std::vector<unsigned long>& before)
+double StartOnce(Display* display, const Program& program, int x, int y, const std::vector<unsigned long>& before)
 {
     std::vector<char*> argv;
     for (const std::string& arg : program.argv)
@@ -187,7 +186,9 @@ int main(int argc, char** argv)
     }
     double base = Median(programs[0].startMs);
     for (const Program& program : programs)
-        std::printf("%-12s %10.1f ms %8.2fx\n", program.name.c_str(), Median(program.startMs),
+        std::printf("%-12s %10.1f ms %8.2fx\n",
+                    program.name.c_str(),
+                    Median(program.startMs),
                     base > 0 ? Median(program.startMs) / base : 0.0);
     std::printf("(fork until the screen shows the window; medians of %d starts)\n", runs);
     XCloseDisplay(display);

@@ -27,7 +27,7 @@ struct Policy {
     {
         state = state * 1664525u + 1013904223u;
         const int start = static_cast<int>((state >> 8) % 200u);
-        for (int i = start; ; i = i + 1 == 200 ? 0 : i + 1) {
+        for (int i = start;; i = i + 1 == 200 ? 0 : i + 1) {
             const int x = i / Felder::kRows;
             const int y = i % Felder::kRows;
             if (game.feld[x][y] != 0 && game.nachbarn[x][y] != 0)

@@ -61,8 +61,8 @@ void BM_PaintBoard200Tiles(benchmark::State& state)
 {
     Surface surface(220, 480);
     Painter painter(surface);
-    const rgb_color colours[] = {{255, 0, 0, 255}, {100, 200, 0, 255}, {50, 0, 200, 255},
-                                 {255, 180, 0, 255}, {192, 0, 220, 255}};
+    const rgb_color colours[]
+        = {{255, 0, 0, 255}, {100, 200, 0, 255}, {50, 0, 200, 255}, {255, 180, 0, 255}, {192, 0, 220, 255}};
     for (auto _ : state) {
         for (int32 x = 0; x < 10; x++) {
             for (int32 y = 0; y < 20; y++) {

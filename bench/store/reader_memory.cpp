@@ -28,8 +28,7 @@ void* Allocate(size_t size)
         throw std::bad_alloc();
     size_t now = gCurrent.fetch_add(malloc_usable_size(block)) + malloc_usable_size(block);
     size_t peak = gPeak.load();
-    while (now > peak && !gPeak.compare_exchange_weak(peak, now)) {
-    }
+    while (now > peak && !gPeak.compare_exchange_weak(peak, now)) {}
     return block;
 }
 

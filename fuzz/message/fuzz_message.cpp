@@ -95,17 +95,39 @@ void ChangeAndSave(FuzzedDataProvider& input)
             float real = input.ConsumeFloatingPoint<float>();
             std::string text = input.ConsumeRandomLengthString(128);
             switch (input.ConsumeIntegralInRange(0, 10)) {
-                case 0: preferences.SetInt32(key, number); break;
-                case 1: preferences.SetFloat(key, real); break;
-                case 2: preferences.SetString(key, text.c_str()); break;
-                case 3: preferences.ReplaceInt32(key, index, number); break;
-                case 4: preferences.ReplaceFloat(key, index, real); break;
-                case 5: preferences.ReplaceString(key, index, text.c_str()); break;
-                case 6: preferences.AddInt32(key, number); break;
-                case 7: preferences.AddString(key, text.c_str()); break;
-                case 8: preferences.AddBool(key, number & 1); break;
-                case 9: preferences.AddPoint(key, BPoint(real, float(number))); break;
-                case 10: preferences.RemoveName(key); break;
+                case 0:
+                    preferences.SetInt32(key, number);
+                    break;
+                case 1:
+                    preferences.SetFloat(key, real);
+                    break;
+                case 2:
+                    preferences.SetString(key, text.c_str());
+                    break;
+                case 3:
+                    preferences.ReplaceInt32(key, index, number);
+                    break;
+                case 4:
+                    preferences.ReplaceFloat(key, index, real);
+                    break;
+                case 5:
+                    preferences.ReplaceString(key, index, text.c_str());
+                    break;
+                case 6:
+                    preferences.AddInt32(key, number);
+                    break;
+                case 7:
+                    preferences.AddString(key, text.c_str());
+                    break;
+                case 8:
+                    preferences.AddBool(key, number & 1);
+                    break;
+                case 9:
+                    preferences.AddPoint(key, BPoint(real, float(number)));
+                    break;
+                case 10:
+                    preferences.RemoveName(key);
+                    break;
             }
         }
         recordFits = preferences.Flatten(&expected) == B_OK;

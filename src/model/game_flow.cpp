@@ -57,22 +57,24 @@ void GameFlow::ShowStatuszeile(int mode)
         mode = statusMode;
     const bool english = lang != 0;
     switch (mode) {
-    case kStatusGreeting:
-        fView.SetStatusText(english ? "let's go" : "auf geht's");
-        break;
-    case kStatusRefused:
-        fView.SetStatusText(english ? "invalid selection" : "ungültige Auswahl");
-        break;
-    case kStatusRemaining: {
-        char text[64];
-        std::snprintf(text, sizeof text, english ? "%d blocks remaining" : "es bleiben %d Steine",
-                      static_cast<int>(game.anzahl));
-        fView.SetStatusText(text);
-        break;
-    }
-    default:
-        // The initial mode 1 and any unknown mode leave the line as it is.
-        break;
+        case kStatusGreeting:
+            fView.SetStatusText(english ? "let's go" : "auf geht's");
+            break;
+        case kStatusRefused:
+            fView.SetStatusText(english ? "invalid selection" : "ungültige Auswahl");
+            break;
+        case kStatusRemaining: {
+            char text[64];
+            std::snprintf(text,
+                          sizeof text,
+                          english ? "%d blocks remaining" : "es bleiben %d Steine",
+                          static_cast<int>(game.anzahl));
+            fView.SetStatusText(text);
+            break;
+        }
+        default:
+            // The initial mode 1 and any unknown mode leave the line as it is.
+            break;
     }
 }
 

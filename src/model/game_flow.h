@@ -55,9 +55,9 @@ public:
     void menu_undo();
 
     Game game;
-    int32_t clicks = 0;                 // equals the depth of the undo stack
+    int32_t clicks = 0;  // equals the depth of the undo stack
     int32_t statusMode = kStatusNone;
-    int32_t lang = 1;                   // 0 German, anything else English
+    int32_t lang = 1;  // 0 German, anything else English
 
 private:
     GameView& fView;

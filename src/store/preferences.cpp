@@ -129,8 +129,10 @@ status_t TPreferences::Write()
         // result the player just entered.
         status = GameSettingsOf(*this).Flatten(&record);
         if (status == B_OK)
-            fprintf(stderr, "Ruxel-Ti-Bopp: settings in %s grew past the size of one record; keys this game "
-                    "does not use were left out\n", path);
+            fprintf(stderr,
+                    "Ruxel-Ti-Bopp: settings in %s grew past the size of one record; keys this game "
+                    "does not use were left out\n",
+                    path);
     }
     if (status != B_OK) {
         ReportFailedSave(path, "the settings do not fit in one record", status);
@@ -142,8 +144,11 @@ status_t TPreferences::Write()
     // copying it could fill the disk for good.
     const off_t size = fLoaded == Loaded::refused ? FileSize(path) : 0;
     if (size > off_t(BMessage::kMaximumFlattenedSize)) {
-        fprintf(stderr, "Ruxel-Ti-Bopp: %s holds no settings and is larger than a settings record "
-                "(%lld bytes); it is replaced without a copy\n", path, static_cast<long long>(size));
+        fprintf(stderr,
+                "Ruxel-Ti-Bopp: %s holds no settings and is larger than a settings record "
+                "(%lld bytes); it is replaced without a copy\n",
+                path,
+                static_cast<long long>(size));
         fLoaded = Loaded::nothing;
     }
     if (fLoaded == Loaded::refused && size != 0) {
@@ -158,8 +163,10 @@ status_t TPreferences::Write()
     // Replacing the file whole, never writing into it, keeps the old record
     // intact when the save is cut short. Under the lock no other save runs,
     // so every temporary file left is debris of a save that was killed.
-    status = ReplaceFileAtomically(path, record.data(), record.size(),
-        fLock.IsLocked() ? StaleTemporaries::kRemoveStale : StaleTemporaries::kKeep);
+    status = ReplaceFileAtomically(path,
+                                   record.data(),
+                                   record.size(),
+                                   fLock.IsLocked() ? StaleTemporaries::kRemoveStale : StaleTemporaries::kKeep);
     if (status != B_OK)
         ReportFailedSave(path, "the file could not be replaced", status);
     return status;

@@ -66,7 +66,9 @@ int32 ScoreTable::RealTimeClock()
     return static_cast<int32>(real_time_clock());
 }
 
-ScoreTable::ScoreTable(Clock clock) : fClock(clock ? std::move(clock) : Clock(RealTimeClock)) {}
+ScoreTable::ScoreTable(Clock clock) : fClock(clock ? std::move(clock) : Clock(RealTimeClock))
+{
+}
 
 void ScoreTable::Load(const TPreferences& preferences)
 {
@@ -188,8 +190,8 @@ void ScoreTable::RankIn(int32 remainingBlocks, int32 clickCount, int32 resultDat
     // entry that does not rank behind ends the walk: on a table out of rank
     // order (a damaged or edited file) going on would copy over that entry.
     for (int32 index = entries - 1; index >= 0; index--) {
-        bool behind = remainingBlocks < remaining[index]
-            || (remainingBlocks == remaining[index] && clickCount < clicks[index]);
+        bool behind
+            = remainingBlocks < remaining[index] || (remainingBlocks == remaining[index] && clickCount < clicks[index]);
         if (!behind)
             break;
         if (index < kMaximumEntries - 1) {

@@ -28,11 +28,11 @@ public:
 
     explicit ScoreTable(Clock clock = RealTimeClock);
 
-    int32 count = 0;                    // valid entries, 0 to 10
-    int32 newEntry = kNoNewEntry;       // placed by addScore, or kNoNewEntry
+    int32 count = 0;               // valid entries, 0 to 10
+    int32 newEntry = kNoNewEntry;  // placed by addScore, or kNoNewEntry
     int32 remaining[kMaximumEntries] = {};
     int32 clicks[kMaximumEntries] = {};
-    int32 date[kMaximumEntries] = {};   // 0 means no date
+    int32 date[kMaximumEntries] = {};  // 0 means no date
     BString name[kMaximumEntries];
 
     // Loads count and entries from the settings file; missing keys take

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "app/Message.h"
@@ -34,29 +34,23 @@ const char kAddress[] = RUXEL_ADDRESS;
 const char kTranslator[] = RUXEL_TRANSLATOR;
 const char kIdeaFrom[] = RUXEL_IDEA_FROM;
 
-const char kEnglish[] =
-    "Ruxel-Ti-Bopp\n"
-    "\n"
-    RUXEL_MAKER "\n"
-    RUXEL_ADDRESS "\n"
-    "\n"
-    "version 1.1\n"
-    "\n"
-    "english translation: " RUXEL_TRANSLATOR "\n"
-    "\n"
-    "based upon an idea from " RUXEL_IDEA_FROM;
+const char kEnglish[] = "Ruxel-Ti-Bopp\n"
+                        "\n" RUXEL_MAKER "\n" RUXEL_ADDRESS "\n"
+                        "\n"
+                        "version 1.1\n"
+                        "\n"
+                        "english translation: " RUXEL_TRANSLATOR "\n"
+                        "\n"
+                        "based upon an idea from " RUXEL_IDEA_FROM;
 
-const char kGerman[] =
-    "Ruxel-Ti-Bopp\n"
-    "\n"
-    RUXEL_MAKER "\n"
-    RUXEL_ADDRESS "\n"
-    "\n"
-    "Version 1.1\n"
-    "\n"
-    "englische Übersetzung: " RUXEL_TRANSLATOR "\n"
-    "\n"
-    "nach der Idee eines Spiels von " RUXEL_IDEA_FROM;
+const char kGerman[] = "Ruxel-Ti-Bopp\n"
+                       "\n" RUXEL_MAKER "\n" RUXEL_ADDRESS "\n"
+                       "\n"
+                       "Version 1.1\n"
+                       "\n"
+                       "englische Übersetzung: " RUXEL_TRANSLATOR "\n"
+                       "\n"
+                       "nach der Idee eines Spiels von " RUXEL_IDEA_FROM;
 
 // The first four lines are the same in both texts, so one span serves both:
 // the name, an empty line, the maker's line, then the address.
@@ -99,8 +93,8 @@ TAboutWindow::TAboutWindow(const char* text)
     panel->AddChild(textView);
 
     BRect buttonFrame(textFrame.right - 70, textFrame.bottom + 5, textFrame.right - 10, textFrame.bottom + 25);
-    BButton* ok = new BButton(buttonFrame, "", "OK", new BMessage(kAboutClose), B_FOLLOW_BOTTOM,
-                              B_WILL_DRAW | B_NAVIGABLE);
+    BButton* ok
+        = new BButton(buttonFrame, "", "OK", new BMessage(kAboutClose), B_FOLLOW_BOTTOM, B_WILL_DRAW | B_NAVIGABLE);
     panel->AddChild(ok);
     ok->MakeDefault(true);
 }
@@ -117,7 +111,8 @@ void TAboutWindow::MessageReceived(BMessage* message)
 
 TAboutView::TAboutView(BRect frame, BRect textRect, const char* text)
     : BTextView(frame, "", textRect, B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_PULSE_NEEDED),
-      linkStart(about_text::LinkStart()), linkEnd(about_text::LinkEnd())
+      linkStart(about_text::LinkStart()),
+      linkEnd(about_text::LinkEnd())
 {
     SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
     MakeEditable(false);
@@ -178,6 +173,10 @@ void TAboutView::TellOfNoBrowser(const char* address) const
     alert->Go();
 }
 
-TPicView::TPicView(BRect frame) : BView(frame, "", 2, B_WILL_DRAW) {}
+TPicView::TPicView(BRect frame) : BView(frame, "", 2, B_WILL_DRAW)
+{
+}
 
-void TPicView::Draw(BRect) {}
+void TPicView::Draw(BRect)
+{
+}

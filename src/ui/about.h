@@ -31,7 +31,6 @@ public:
 private:
     // Without a browser the address must still reach the player.
     void TellOfNoBrowser(const char* address) const;
-
 };
 
 // A picture strip that the about window once had; nothing creates it.

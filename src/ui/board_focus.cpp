@@ -10,28 +10,28 @@ bool BoardFocus::Navigate(uint8_t key)
     int column = x;
     int row = y;
     switch (key) {
-    case B_LEFT_ARROW:
-        column--;
-        break;
-    case B_RIGHT_ARROW:
-        column++;
-        break;
-    case B_UP_ARROW:
-        row--;
-        break;
-    case B_DOWN_ARROW:
-        row++;
-        break;
-    case B_HOME:
-        shown = true;
-        x = 0;
-        return true;
-    case B_END:
-        shown = true;
-        x = Felder::kColumns - 1;
-        return true;
-    default:
-        return false;
+        case B_LEFT_ARROW:
+            column--;
+            break;
+        case B_RIGHT_ARROW:
+            column++;
+            break;
+        case B_UP_ARROW:
+            row--;
+            break;
+        case B_DOWN_ARROW:
+            row++;
+            break;
+        case B_HOME:
+            shown = true;
+            x = 0;
+            return true;
+        case B_END:
+            shown = true;
+            x = Felder::kColumns - 1;
+            return true;
+        default:
+            return false;
     }
     if (!shown) {
         shown = true;

@@ -145,8 +145,8 @@ FameWnd::FameWnd(long lang, int remaining, int clicks)
     const BRect bounds = Bounds();
     const float bottom = bounds.bottom - 30;
     const float middle = bounds.right * 0.5f;
-    BButton* ok = new BButton(BRect(middle - 30, bottom + 1, middle + 30, bottom + 21), "", "OK",
-                              new BMessage(kFameConfirm));
+    BButton* ok
+        = new BButton(BRect(middle - 30, bottom + 1, middle + 30, bottom + 21), "", "OK", new BMessage(kFameConfirm));
     background->AddChild(ok);
     ok->MakeDefault(true);
 
@@ -154,8 +154,10 @@ FameWnd::FameWnd(long lang, int remaining, int clicks)
         fNameField->MakeFocus(true);
     } else {
         ok->MakeFocus(true);
-        BButton* reset = new BButton(BRect(bounds.left + 10, bottom + 3, bounds.left + 70, bottom + 23), "",
-                                     english ? "Reset" : "löschen", new BMessage(kFameReset));
+        BButton* reset = new BButton(BRect(bounds.left + 10, bottom + 3, bounds.left + 70, bottom + 23),
+                                     "",
+                                     english ? "Reset" : "löschen",
+                                     new BMessage(kFameReset));
         background->AddChild(reset);
     }
 }
@@ -211,13 +213,23 @@ bool FameWnd::ResetConfirmed()
     BAlert* alert = new BAlert(english ? "Reset" : "löschen",
                                english ? "Empty the hall of fame? Its results cannot be brought back."
                                        : "Die Bestenliste leeren? Ihre Ergebnisse lassen sich nicht zurückholen.",
-                               english ? "Reset" : "löschen", english ? "Cancel" : "Abbrechen", nullptr,
-                               B_WIDTH_AS_USUAL, B_EVEN_SPACING, B_WARNING_ALERT);
+                               english ? "Reset" : "löschen",
+                               english ? "Cancel" : "Abbrechen",
+                               nullptr,
+                               B_WIDTH_AS_USUAL,
+                               B_EVEN_SPACING,
+                               B_WARNING_ALERT);
     return alert->Go() == 0;
 }
 
-void FameWnd::readScore() { fTable.readScore(); }
-ScoreSave FameWnd::writeScore() { return fTable.writeScore(); }
+void FameWnd::readScore()
+{
+    fTable.readScore();
+}
+ScoreSave FameWnd::writeScore()
+{
+    return fTable.writeScore();
+}
 
 namespace {
 
@@ -230,7 +242,8 @@ std::string ReasonText(status_t status, bool english)
     switch (status) {
         case B_PERMISSION_DENIED:
         case B_READ_ONLY_DEVICE:
-            return english ? "the folder or the file may not be written" : "Ordner oder Datei dürfen nicht geschrieben werden";
+            return english ? "the folder or the file may not be written"
+                           : "Ordner oder Datei dürfen nicht geschrieben werden";
         case B_DEVICE_FULL:
             return english ? "the disk is full" : "der Datenträger ist voll";
         case B_IS_A_DIRECTORY:
@@ -256,12 +269,13 @@ void FameWnd::TellOf(const ScoreSave& save)
         if (sToldOfFailure.exchange(true))
             return;
         const std::string reason = ReasonText(save.status, english);
-        text = english ? "The hall of fame could not be saved to “" + std::string(save.path.String()) + "”: "
-                             + reason + ".\n\nThe result is kept until the game quits, and every later save "
-                             "tries again."
-                       : "Die Bestenliste ließ sich nicht in „" + std::string(save.path.String()) + "“ speichern: "
-                             + reason + ".\n\nDas Ergebnis bleibt erhalten, bis das Spiel endet, und jedes "
-                             "weitere Speichern versucht es erneut.";
+        text = english
+            ? "The hall of fame could not be saved to “" + std::string(save.path.String()) + "”: " + reason
+                + ".\n\nThe result is kept until the game quits, and every later save "
+                  "tries again."
+            : "Die Bestenliste ließ sich nicht in „" + std::string(save.path.String()) + "“ speichern: " + reason
+                + ".\n\nDas Ergebnis bleibt erhalten, bis das Spiel endet, und jedes "
+                  "weitere Speichern versucht es erneut.";
     } else if (save.caughtUp) {
         sToldOfFailure.store(false);
         text = english ? "The hall of fame is saved to “" + std::string(save.path.String()) + "” now."
@@ -269,8 +283,17 @@ void FameWnd::TellOf(const ScoreSave& save)
     } else {
         return;
     }
-    BAlert* alert = new BAlert("Info", text.c_str(), "OK", nullptr, nullptr, B_WIDTH_AS_USUAL,
-                               B_EVEN_SPACING, save.status != B_OK ? B_WARNING_ALERT : B_INFO_ALERT);
+    BAlert* alert = new BAlert("Info",
+                               text.c_str(),
+                               "OK",
+                               nullptr,
+                               nullptr,
+                               B_WIDTH_AS_USUAL,
+                               B_EVEN_SPACING,
+                               save.status != B_OK ? B_WARNING_ALERT : B_INFO_ALERT);
     alert->Go();
 }
-void FameWnd::addScore(int remaining, int clicks) { fTable.addScore(remaining, clicks); }
+void FameWnd::addScore(int remaining, int clicks)
+{
+    fTable.addScore(remaining, clicks);
+}

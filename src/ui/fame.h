@@ -38,8 +38,8 @@ private:
     void addScore(int remaining, int clicks);
 
     ScoreTable fTable;
-    int32 fOpenedFor;                   // < 0: opened for viewing
-    long fLanguage;                     // 0: German
-    BTextControl* fNameField = nullptr; // only with a new entry
-    bool fKept = false;                 // the new entry was confirmed
+    int32 fOpenedFor;                    // < 0: opened for viewing
+    long fLanguage;                      // 0: German
+    BTextControl* fNameField = nullptr;  // only with a new entry
+    bool fKept = false;                  // the new entry was confirmed
 };

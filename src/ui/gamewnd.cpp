@@ -28,27 +28,25 @@ namespace {
 // The saved frame must lie this far inside the screen to be used.
 constexpr float kPositionMargin = 4;
 
-const char kRulesEnglish[] =
-    "Ruxel-Ti-Bopp is a board game.\n\n"
-    "The game is about removing as many blocks as possible from the board.\n\n"
-    "Blocks can only be removed, if they are next to a block of the same color. "
-    "Blocks missing neighbours of the same color cannot be removed.\n"
-    "Clicking on a block removes this block and all connected blocks of the same color.\n"
-    "Removing blocks within a column will cause the upper blocks to fall down. "
-    "As soon as a complete column is cleared, the columns to the right will be shifted "
-    "to the left to fill the space.\n\n"
-    "The game ends, as soon as all blocks are removed or there is no valid move.";
+const char kRulesEnglish[] = "Ruxel-Ti-Bopp is a board game.\n\n"
+                             "The game is about removing as many blocks as possible from the board.\n\n"
+                             "Blocks can only be removed, if they are next to a block of the same color. "
+                             "Blocks missing neighbours of the same color cannot be removed.\n"
+                             "Clicking on a block removes this block and all connected blocks of the same color.\n"
+                             "Removing blocks within a column will cause the upper blocks to fall down. "
+                             "As soon as a complete column is cleared, the columns to the right will be shifted "
+                             "to the left to fill the space.\n\n"
+                             "The game ends, as soon as all blocks are removed or there is no valid move.";
 
 // Two blanks after "wurden," are part of the text.
-const char kRulesGerman[] =
-    "Ruxel-Ti-Bopp ist ein Brettspiel.\n\n"
-    "Ziel des Spieles ist es, möglichst viele Steine vom Spielfeld zu entfernen.\n\n"
-    "Einzeln stehende Steine können nicht entfernt werden.\n"
-    "Wenn man auf einen nicht einzeln stehenden Stein klickt, wird er zusammen mit "
-    "seinen gleichfarbigen Nachbarn vom Spielfeld entfernt.\n"
-    "Steine, die darüber lagen, rutschen nach unten und falls ganze Spalten abgeräumt "
-    "wurden,  rutschen rechts davon liegende Spalten nach links.\n\n"
-    "Das Spiel endet, wenn alle Steine entfernt sind oder keine Zugmöglichkeit mehr besteht.";
+const char kRulesGerman[] = "Ruxel-Ti-Bopp ist ein Brettspiel.\n\n"
+                            "Ziel des Spieles ist es, möglichst viele Steine vom Spielfeld zu entfernen.\n\n"
+                            "Einzeln stehende Steine können nicht entfernt werden.\n"
+                            "Wenn man auf einen nicht einzeln stehenden Stein klickt, wird er zusammen mit "
+                            "seinen gleichfarbigen Nachbarn vom Spielfeld entfernt.\n"
+                            "Steine, die darüber lagen, rutschen nach unten und falls ganze Spalten abgeräumt "
+                            "wurden,  rutschen rechts davon liegende Spalten nach links.\n\n"
+                            "Das Spiel endet, wenn alle Steine entfernt sind oder keine Zugmöglichkeit mehr besteht.";
 
 static_assert(sizeof kRulesEnglish - 1 == 587);
 static_assert(sizeof kRulesGerman - 1 == 533);
@@ -58,8 +56,7 @@ std::atomic<GameWnd::Clock> gClock{nullptr};
 }  // namespace
 
 GameWnd::GameWnd(BRect frame)
-    : BWindow(frame, "Ruxel-Ti-Bopp", B_TITLED_WINDOW, B_NOT_RESIZABLE | B_NOT_ZOOMABLE,
-              B_CURRENT_WORKSPACE)
+    : BWindow(frame, "Ruxel-Ti-Bopp", B_TITLED_WINDOW, B_NOT_RESIZABLE | B_NOT_ZOOMABLE, B_CURRENT_WORKSPACE)
 {
     // The flow was built empty, as a member; it is dealt at the end.
     TPreferences prefs(kSettingsFileName);
@@ -86,8 +83,7 @@ GameWnd::GameWnd(BRect frame)
     if (const BRect usual = BScreen(this).MoveOntoWorkArea(Frame()); !saved && usual != Frame())
         MoveTo(usual.LeftTop());
 
-    menuBar = new BMenuBar(Bounds(), "menu_bar", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
-                           B_ITEMS_IN_ROW, true);
+    menuBar = new BMenuBar(Bounds(), "menu_bar", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_ITEMS_IN_ROW, true);
 
     fileMenu = new BMenu("", B_ITEMS_IN_COLUMN);
     newGameItem = new BMenuItem("", new BMessage(kNewGame), Shortcut('N', 'G'));
@@ -131,12 +127,14 @@ GameWnd::GameWnd(BRect frame)
     AddChild(boardView);
 
     BRect boxFrame(board.left - 2, board.bottom + 1, board.right + 2, board.bottom + 22);
-    BBox* box = new BBox(boxFrame, nullptr, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM,
-                         B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE_JUMP, B_FANCY_BORDER);
+    BBox* box = new BBox(boxFrame,
+                         nullptr,
+                         B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM,
+                         B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE_JUMP,
+                         B_FANCY_BORDER);
     AddChild(box);
 
-    statusView = new BStringView(box->Bounds().InsetByCopy(2, 2), "", "", B_FOLLOW_ALL_SIDES,
-                                 B_WILL_DRAW);
+    statusView = new BStringView(box->Bounds().InsetByCopy(2, 2), "", "", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
     box->AddChild(statusView);
     flow.statusMode = GameFlow::kStatusNone;
 
@@ -216,43 +214,43 @@ void GameWnd::ShowSymbols()
 void GameWnd::MessageReceived(BMessage* message)
 {
     switch (message->what) {
-    case kTileClicked:
-        OnTileClicked(message);
-        break;
-    case B_KEY_DOWN:
-        BoardKey(message);
-        break;
-    case kEnglish:
-    case kGerman:
-        flow.lang = message->what == kEnglish ? 1 : 0;
-        TranslateMenu();
-        ShowStatuszeile(0);
-        break;
-    case kQuitGame:
-        be_app->PostMessage(B_QUIT_REQUESTED);
-        break;
-    case kSymbols:
-        symbols = symbols != 0 ? 0 : 1;
-        ShowSymbols();
-        break;
-    case kShowHallOfFame:
-        OpenHallOfFame(-1, -1);
-        break;
-    case kNewGame:
-        menu_newGame();
-        break;
-    case kShowRules:
-        ShowRules();
-        break;
-    case kUndoMove:
-        flow.menu_undo();
-        break;
-    case B_ABOUT_REQUESTED:
-        ShowAbout();
-        break;
-    default:
-        BWindow::MessageReceived(message);
-        break;
+        case kTileClicked:
+            OnTileClicked(message);
+            break;
+        case B_KEY_DOWN:
+            BoardKey(message);
+            break;
+        case kEnglish:
+        case kGerman:
+            flow.lang = message->what == kEnglish ? 1 : 0;
+            TranslateMenu();
+            ShowStatuszeile(0);
+            break;
+        case kQuitGame:
+            be_app->PostMessage(B_QUIT_REQUESTED);
+            break;
+        case kSymbols:
+            symbols = symbols != 0 ? 0 : 1;
+            ShowSymbols();
+            break;
+        case kShowHallOfFame:
+            OpenHallOfFame(-1, -1);
+            break;
+        case kNewGame:
+            menu_newGame();
+            break;
+        case kShowRules:
+            ShowRules();
+            break;
+        case kUndoMove:
+            flow.menu_undo();
+            break;
+        case B_ABOUT_REQUESTED:
+            ShowAbout();
+            break;
+        default:
+            BWindow::MessageReceived(message);
+            break;
     }
 }
 
@@ -277,8 +275,14 @@ bool GameWnd::QuitRequested()
 
 void GameWnd::ShowRules()
 {
-    BAlert* alert = new BAlert("Info", flow.lang != 0 ? kRulesEnglish : kRulesGerman, "OK", nullptr,
-                               nullptr, B_WIDTH_AS_USUAL, B_OFFSET_SPACING, B_INFO_ALERT);
+    BAlert* alert = new BAlert("Info",
+                               flow.lang != 0 ? kRulesEnglish : kRulesGerman,
+                               "OK",
+                               nullptr,
+                               nullptr,
+                               B_WIDTH_AS_USUAL,
+                               B_OFFSET_SPACING,
+                               B_INFO_ALERT);
     alert->Go();
 }
 

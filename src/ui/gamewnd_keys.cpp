@@ -23,8 +23,7 @@ void GameWnd::DispatchMessage(BMessage* message, BHandler* handler)
 void GameWnd::BoardKey(const BMessage* message)
 {
     const char* bytes = nullptr;
-    if (message->FindString("bytes", &bytes) != B_OK || bytes == nullptr || bytes[0] == '\0'
-        || bytes[1] != '\0')
+    if (message->FindString("bytes", &bytes) != B_OK || bytes == nullptr || bytes[0] == '\0' || bytes[1] != '\0')
         return;
     int32 modifiers = 0;
     message->FindInt32("modifiers", &modifiers);

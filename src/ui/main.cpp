@@ -9,19 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "display/x11/X11Display.h"
 #include "display/wayland/WaylandDisplay.h"
+#include "display/x11/X11Display.h"
 #include "interface/AppIcon.h"
 #include "storage/Resources.h"
 #include "ui/ruxel.h"
 
 namespace {
 
-const char kUsage[] =
-    "usage: ruxel-ti-bopp [--help] [--version]\n"
-    "Clear a board of coloured blocks, one group at a time.\n"
-    "  -h, --help     print this help and exit\n"
-    "  -V, --version  print the version and exit\n";
+const char kUsage[] = "usage: ruxel-ti-bopp [--help] [--version]\n"
+                      "Clear a board of coloured blocks, one group at a time.\n"
+                      "  -h, --help     print this help and exit\n"
+                      "  -V, --version  print the version and exit\n";
 
 // The long info of the application's version record (resources/version.txt),
 // "1.1"; a version record is five 32-bit numbers, a 64-byte short info and a
@@ -124,7 +123,8 @@ std::unique_ptr<Display> OpenDisplay()
 {
     const WaylandChoice choice = ChooseWayland();
     if (choice != WaylandChoice::kNever) {
-        if (std::unique_ptr<WaylandDisplay> wayland = CreateWaylandDisplay("Ruxel-Ti-Bopp", 0, choice == WaylandChoice::kOnly))
+        if (std::unique_ptr<WaylandDisplay> wayland
+            = CreateWaylandDisplay("Ruxel-Ti-Bopp", 0, choice == WaylandChoice::kOnly))
             return wayland;
         if (choice == WaylandChoice::kOnly)
             return nullptr;

@@ -27,8 +27,8 @@ std::optional<BPoint> SavedPlace()
     BMessage settings;
     float left = 0;
     float top = 0;
-    if (file.InitCheck() != B_OK || settings.Unflatten(&file) != B_OK
-        || settings.FindFloat("wndleft", &left) != B_OK || settings.FindFloat("wndtop", &top) != B_OK)
+    if (file.InitCheck() != B_OK || settings.Unflatten(&file) != B_OK || settings.FindFloat("wndleft", &left) != B_OK
+        || settings.FindFloat("wndtop", &top) != B_OK)
         return std::nullopt;
     return BPoint(left, top);
 }

@@ -6,7 +6,9 @@
 
 const char* app_sign = "application/x-vnd.Qev-Ruxel-Ti-Bopp";
 
-TApp::TApp() : BApplication(app_sign) {}
+TApp::TApp() : BApplication(app_sign)
+{
+}
 
 void TApp::MessageReceived(BMessage* message)
 {
@@ -24,4 +26,6 @@ void TApp::ReadyToRun()
     gameWnd->Show();
 }
 
-void TApp::AboutRequested() {}
+void TApp::AboutRequested()
+{
+}

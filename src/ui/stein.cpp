@@ -81,8 +81,7 @@ private:
 
 }  // namespace
 
-Stein::Stein(BRect frame, int column, int row)
-    : BView(frame, "", 2, B_WILL_DRAW), x(column), y(row)
+Stein::Stein(BRect frame, int column, int row) : BView(frame, "", 2, B_WILL_DRAW), x(column), y(row)
 {
     SetViewColor(kColors[0]);
 }
@@ -122,8 +121,10 @@ const Surface* Stein::ReadyLook()
     const BRect bounds = Bounds();
     const int32 width = int32(bounds.Width() + 1) * scale;
     const int32 height = int32(bounds.Height() + 1) * scale;
-    return ReadyLooks::Shared().Look(scale, farbe, nachbarn, symbol && farbe >= 1, width, height,
-                                     [this, scale](Surface& look) { DrawInto(look, scale, [this] { DrawLook(); }); });
+    return ReadyLooks::Shared().Look(
+        scale, farbe, nachbarn, symbol && farbe >= 1, width, height, [this, scale](Surface& look) {
+            DrawInto(look, scale, [this] { DrawLook(); });
+        });
 }
 
 void Stein::DrawLook()

@@ -50,10 +50,7 @@ class StandInWindow : public BLooper {
 public:
     enum Answer { kAgree, kRefuseOnce, kRepostAndAgree };
 
-    StandInWindow(Answer answer, Tally* tally) : fAnswer(answer), fTally(tally)
-    {
-        be_app->AddWindow(this);
-    }
+    StandInWindow(Answer answer, Tally* tally) : fAnswer(answer), fTally(tally) { be_app->AddWindow(this); }
     ~StandInWindow() override
     {
         be_app->RemoveWindow(this);

@@ -98,14 +98,14 @@ TEST(MessageFormat, GoldenRecordOfOneInt32)
     BMessage message('pref');
     message.AddInt32("lang", 1);
     std::vector<char> expected = Bytes({
-        'R', 'u', 'x', 'M', 1, 0, 0, 0,   // magic, version 1, flags 0
-        42, 0, 0, 0,                       // total length
-        'f', 'e', 'r', 'p',                // 'pref', little-endian
-        1, 0, 0, 0,                        // one field
-        'G', 'N', 'O', 'L', 4, 0,          // B_INT32_TYPE, name length 4
-        'l', 'a', 'n', 'g', 1, 0, 0, 0,    // name, one value
-        1, 0, 0, 0,                        // the value
-        0, 0, 0, 0,                        // checksum, filled below
+        'R', 'u', 'x', 'M', 1, 0, 0, 0,  // magic, version 1, flags 0
+        42,  0,   0,   0,                // total length
+        'f', 'e', 'r', 'p',              // 'pref', little-endian
+        1,   0,   0,   0,                // one field
+        'G', 'N', 'O', 'L', 4, 0,        // B_INT32_TYPE, name length 4
+        'l', 'a', 'n', 'g', 1, 0, 0, 0,  // name, one value
+        1,   0,   0,   0,                // the value
+        0,   0,   0,   0,                // checksum, filled below
     });
     PutU32(&expected, expected.size() - 4, ReferenceCrc32(expected, expected.size() - 4));
     EXPECT_EQ(Flattened(message), expected);
@@ -214,7 +214,8 @@ TEST(MessageFormat, StructuralFaultsAreRefused)
     const Case cases[] = {
         {"field count beyond the bytes", record({}, 0xffffffffu)},
         {"one field too few bytes", record({'G', 'N', 'O', 'L', 1, 0, 'a', 1, 0, 0, 0, 1, 0, 0}, 1)},
-        {"value count beyond the bytes", record({'G', 'N', 'O', 'L', 1, 0, 'a', 0xff, 0xff, 0xff, 0x3f, 1, 0, 0, 0}, 1)},
+        {"value count beyond the bytes",
+         record({'G', 'N', 'O', 'L', 1, 0, 'a', 0xff, 0xff, 0xff, 0x3f, 1, 0, 0, 0}, 1)},
         {"no values", record({'G', 'N', 'O', 'L', 1, 0, 'a', 0, 0, 0, 0, 0, 0}, 1)},
         {"empty name", record({'G', 'N', 'O', 'L', 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}, 1)},
         {"name length beyond the bytes", record({'G', 'N', 'O', 'L', 0xff, 0xff, 'a', 1, 0, 0, 0, 1, 0, 0, 0}, 1)},
@@ -225,10 +226,12 @@ TEST(MessageFormat, StructuralFaultsAreRefused)
          record({'R', 'T', 'S', 'C', 1, 0, 's', 1, 0, 0, 0, 0xf0, 0xff, 0xff, 0xff, 'x'}, 1)},
         {"NUL inside a string", record({'R', 'T', 'S', 'C', 1, 0, 's', 1, 0, 0, 0, 2, 0, 0, 0, 'x', 0}, 1)},
         {"same name twice",
-         record({'G', 'N', 'O', 'L', 1, 0, 'a', 1, 0, 0, 0, 1, 0, 0, 0, 'G', 'N', 'O', 'L', 1, 0, 'a', 1, 0, 0, 0, 2, 0, 0, 0},
+         record({'G', 'N', 'O', 'L', 1, 0, 'a', 1, 0, 0, 0, 1, 0, 0, 0,
+                 'G', 'N', 'O', 'L', 1, 0, 'a', 1, 0, 0, 0, 2, 0, 0, 0},
                 2)},
         {"same name, other type",
-         record({'G', 'N', 'O', 'L', 1, 0, 'a', 1, 0, 0, 0, 1, 0, 0, 0, 'T', 'O', 'L', 'F', 1, 0, 'a', 1, 0, 0, 0, 0, 0, 0, 0},
+         record({'G', 'N', 'O', 'L', 1, 0, 'a', 1, 0, 0, 0, 1, 0, 0, 0,
+                 'T', 'O', 'L', 'F', 1, 0, 'a', 1, 0, 0, 0, 0, 0, 0, 0},
                 2)},
         {"bytes left inside the record", record({'G', 'N', 'O', 'L', 1, 0, 'a', 1, 0, 0, 0, 1, 0, 0, 0, 9}, 1)},
         {"fewer fields than counted", record({'G', 'N', 'O', 'L', 1, 0, 'a', 1, 0, 0, 0, 1, 0, 0, 0}, 2)},
@@ -271,7 +274,10 @@ TEST(MessageFormat, RecordsOverOneMebibyteAreRefused)
     const char header[] = {'R', 'u', 'x', 'M', 1, 0, 0, 0};
     memcpy(huge.data(), header, sizeof header);
     PutU32(&huge, 16, 1);
-    huge[20] = 'R'; huge[21] = 'T'; huge[22] = 'S'; huge[23] = 'C';
+    huge[20] = 'R';
+    huge[21] = 'T';
+    huge[22] = 'S';
+    huge[23] = 'C';
     huge[24] = 1;
     huge[26] = 's';
     huge[27] = 1;

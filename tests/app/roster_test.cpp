@@ -46,8 +46,8 @@ TEST(Roster, HandsTheAddressAsOneArgumentToTheOpener)
     });
     char address[] = "http://www.example.org/ruxel?a=1&b=2 ;echo";
     char* args[] = {address};
-    for (const char* type : {"application/x-vnd.Be.URL.http", "application/x-vnd.Be.URL.https",
-                             "text/html", "TEXT/HTML"}) {
+    for (const char* type :
+         {"application/x-vnd.Be.URL.http", "application/x-vnd.Be.URL.https", "text/html", "TEXT/HTML"}) {
         SCOPED_TRACE(type);
         EXPECT_EQ(be_roster->Launch(type, 1, args), B_OK);
     }

@@ -48,12 +48,12 @@ TEST(MissedAreas, ABufferGetsEveryFrameItMissed)
     };
     std::vector<Frame> frames = {
         {0, {{0, 0, 7, 5}}},
-        {1, {{1, 1, 2, 2}}},             // buffer 1 is new: filled whole
-        {0, {{4, 0, 3, 1}}},             // misses 1's frame
+        {1, {{1, 1, 2, 2}}},  // buffer 1 is new: filled whole
+        {0, {{4, 0, 3, 1}}},  // misses 1's frame
         {2, {{6, 4, 1, 1}, {0, 4, 1, 1}}},
-        {1, {{-3, -3, 5, 5}}},           // misses two frames, one with two areas
-        {1, {{2, 2, 40, 1}}},            // the same buffer twice in a row
-        {0, {}},                         // nothing changed: still what it missed
+        {1, {{-3, -3, 5, 5}}},  // misses two frames, one with two areas
+        {1, {{2, 2, 40, 1}}},   // the same buffer twice in a row
+        {0, {}},                // nothing changed: still what it missed
         {2, {{3, 3, 1, 1}}},
     };
     // A buffer that missed more than it keeps track of is filled whole.

@@ -95,7 +95,9 @@ TEST_F(ComposeCache, TheOfferEndsWithItsScope)
 
     // A folder the user named stays in place.
     setenv("XCOMPOSECACHE", "/theirs", 1);
-    { ComposeCacheOffer offer; }
+    {
+        ComposeCacheOffer offer;
+    }
     ASSERT_NE(std::getenv("XCOMPOSECACHE"), nullptr);
     EXPECT_EQ(std::string(std::getenv("XCOMPOSECACHE")), "/theirs");
 }

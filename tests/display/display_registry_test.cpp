@@ -120,7 +120,10 @@ namespace {
 class Bouncer : public BWindow {
 public:
     Bouncer(const char* title, std::atomic<int>* hops)
-        : BWindow(BRect(0, 0, 9, 9), title, B_TITLED_WINDOW, 0), fHops(hops) {}
+        : BWindow(BRect(0, 0, 9, 9), title, B_TITLED_WINDOW, 0),
+          fHops(hops)
+    {
+    }
     void MessageReceived(BMessage* message) override
     {
         int32 left = 0;

@@ -15,7 +15,7 @@ TEST(FrameRepair, AnswersEachFrameOnceUpToTheSerial)
 {
     struct Case {
         const char* what;
-        std::vector<uint64_t> drawn;                  // serials answered, in order
+        std::vector<uint64_t> drawn;                    // serials answered, in order
         std::vector<std::vector<RepairRect>> expected;  // what each answer shows again
     };
     // Frames 2 (board), 4 (group and status), 6 (status).

@@ -65,8 +65,7 @@ bool HeadlessSession::Quit(int32 timeoutMs)
         fApp->PostMessage(B_QUIT_REQUESTED);
     std::unique_lock<std::mutex> lock(fMutex);
     if (!fEnded.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return fFinished; })) {
-        fprintf(stderr, "HeadlessSession: Run did not return %d ms after the quit request\n",
-                int(timeoutMs));
+        fprintf(stderr, "HeadlessSession: Run did not return %d ms after the quit request\n", int(timeoutMs));
         return false;
     }
     lock.unlock();

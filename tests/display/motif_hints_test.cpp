@@ -28,11 +28,13 @@ TEST(MotifHints, FunctionsNamedOneByOneMaximiseOnlyWhenResizableAndZoomable)
     const Case kCases[] = {
         // The game window: fixed size, so no maximise button that does nothing.
         {"fixed document window", {false, false, true, true, kManagers}, 0x1, kMove | kMinimize | kClose, 0},
-        {"resizable and zoomable", {true, true, true, true, kManagers}, 0x1,
-         kResize | kMove | kMinimize | kMaximize | kClose, 0},
+        {"resizable and zoomable",
+         {true, true, true, true, kManagers},
+         0x1,
+         kResize | kMove | kMinimize | kMaximize | kClose,
+         0},
         {"zoom needs resizing", {false, true, true, true, kManagers}, 0x1, kMove | kMinimize | kClose, 0},
-        {"resizable, not zoomable", {true, false, true, true, kManagers}, 0x1,
-         kResize | kMove | kMinimize | kClose, 0},
+        {"resizable, not zoomable", {true, false, true, true, kManagers}, 0x1, kResize | kMove | kMinimize | kClose, 0},
         {"no close box", {false, false, true, false, kManagers}, 0x1, kMove | kMinimize, 0},
         // The hall of fame, the about window, the rules: move only, a border
         // without a title bar.

@@ -4,7 +4,11 @@
 
 TEST(ResourceScale, XftDpiGivesTheNearestWholeScale)
 {
-    struct Case { const char* name; const char* resources; int scale; };
+    struct Case {
+        const char* name;
+        const char* resources;
+        int scale;
+    };
     const Case kCases[] = {
         {"no database", "", 1},
         {"no Xft.dpi", "Xcursor.size:\t24\nXft.antialias:\t1\n", 1},

@@ -6,7 +6,10 @@
 
 TEST(StartupMessage, RemoveQuotesTheIdentifier)
 {
-    struct Case { const char* id; const char* message; };
+    struct Case {
+        const char* id;
+        const char* message;
+    };
     const Case kCases[] = {
         {"launcher-42_TIME1234", R"(remove: ID="launcher-42_TIME1234")"},
         {"with space", R"(remove: ID="with space")"},

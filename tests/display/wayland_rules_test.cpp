@@ -40,8 +40,13 @@ TEST(WaylandKeys, KeysBecomeTheMessagesOfTheDisplayContract)
         // One "bytes|modifiers|raw_char|key" per message.
         std::vector<std::string> messages;
     };
-    auto press = [](uint32_t keysym, uint32_t base, const char* text, bool shift = false, bool control = false,
-                    bool alt = false, bool caps = false) {
+    auto press = [](uint32_t keysym,
+                    uint32_t base,
+                    const char* text,
+                    bool shift = false,
+                    bool control = false,
+                    bool alt = false,
+                    bool caps = false) {
         KeyPress made;
         made.keysym = keysym;
         made.baseKeysym = base;
@@ -76,8 +81,15 @@ TEST(WaylandKeys, KeysBecomeTheMessagesOfTheDisplayContract)
         {"a composed letter keeps its key's raw_char", press(0xe9, 'e', "\xc3\xa9"), {"\xc3\xa9|0|101|0"}},
         {"a lone modifier types nothing", press(XK_Shift_L, XK_Shift_L, ""), {}},
         {"a dead key alone types nothing", press(XK_dead_acute, XK_dead_acute, ""), {}},
-        {"text of two characters is two messages", press(0x20ac, 'e', "\xe2\x82\xac!"), {"\xe2\x82\xac|0|101|0", "!|0|101|0"}},
-        {"control characters and broken bytes are dropped", press('x', 'x', "\x02\xff" "x"), {"x|0|120|0"}},
+        {"text of two characters is two messages",
+         press(0x20ac, 'e', "\xe2\x82\xac!"),
+         {"\xe2\x82\xac|0|101|0", "!|0|101|0"}},
+        {"control characters and broken bytes are dropped",
+         press('x',
+               'x',
+               "\x02\xff"
+               "x"),
+         {"x|0|120|0"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,17 +114,34 @@ TEST(WaylandKeys, AnInputMethodsTextTypesEachCharacterOnce)
         {"nothing", "", 0, {}},
         {"one letter", "a", 0, {"a|0|97"}},
         {"a capital keeps raw_char lowered", "A", B_SHIFT_KEY, {"A|1|97"}},
-        {"a word is one message per character", "\xe6\x97\xa5\xe6\x9c\xac" "a", 0,
+        {"a word is one message per character",
+         "\xe6\x97\xa5\xe6\x9c\xac"
+         "a",
+         0,
          {"\xe6\x97\xa5|0|0", "\xe6\x9c\xac|0|0", "a|0|97"}},
         {"a character beyond the basic plane", "\xf0\x9f\x99\x82", 0, {"\xf0\x9f\x99\x82|0|0"}},
         {"Ctrl and Alt held make no shortcut of it", "v", B_COMMAND_KEY | B_OPTION_KEY | B_SHIFT_KEY, {"v|1|118"}},
-        {"control characters are dropped", "a\r\n\t\x1b\x7f" "b", 0, {"a|0|97", "b|0|98"}},
-        {"so are C1 controls, not the letters past them", "\xc2\x85\xc2\xa0\xc3\xa9", 0,
+        {"control characters are dropped",
+         "a\r\n\t\x1b\x7f"
+         "b",
+         0,
+         {"a|0|97", "b|0|98"}},
+        {"so are C1 controls, not the letters past them",
+         "\xc2\x85\xc2\xa0\xc3\xa9",
+         0,
          {"\xc2\xa0|0|0", "\xc3\xa9|0|0"}},
-        {"a stray continuation byte", "\x80" "x", 0, {"x|0|120"}},
+        {"a stray continuation byte",
+         "\x80"
+         "x",
+         0,
+         {"x|0|120"}},
         {"a sequence cut short", "x\xe2\x82", 0, {"x|0|120"}},
         {"an overlong slash", "\xc0\xaf/", 0, {"/|0|47"}},
-        {"an encoded surrogate", "\xed\xa0\x80" "z", 0, {"z|0|122"}},
+        {"an encoded surrogate",
+         "\xed\xa0\x80"
+         "z",
+         0,
+         {"z|0|122"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -169,11 +198,11 @@ TEST(WaylandRules, OutputsBecomeScreensInUnits)
 {
     using wayland::OutputReport;
     const std::vector<OutputReport> outputs = {
-        {0, 0, 2048, 1536, 2, false},      // 1024 x 768 units
-        {1024, 0, 1280, 1024, 1, false},   // beside it
-        {0, 768, 1080, 1920, 1, true},     // turned on its side: 1920 wide pixels are its height
-        {0, 0, 0, 0, 1, false},            // no mode yet: left out
-        {2304, 0, 1281, 721, 2, false},    // an odd pixel belongs to no whole unit
+        {0, 0, 2048, 1536, 2, false},     // 1024 x 768 units
+        {1024, 0, 1280, 1024, 1, false},  // beside it
+        {0, 768, 1080, 1920, 1, true},    // turned on its side: 1920 wide pixels are its height
+        {0, 0, 0, 0, 1, false},           // no mode yet: left out
+        {2304, 0, 1281, 721, 2, false},   // an odd pixel belongs to no whole unit
     };
     const std::vector<BRect> expected = {
         BRect(0, 0, 1023, 767),
@@ -203,13 +232,13 @@ TEST(WaylandRules, PressesCountAsClicksOnlyNearAndSoonOnTheSameWindowAndButton)
     };
     const Press presses[] = {
         {1, 0x110, 10, 10, 1000, 1},
-        {1, 0x110, 11, 9, 1200, 2},     // a double click
-        {1, 0x110, 11, 9, 1400, 3},     // and a triple one
-        {1, 0x110, 11, 9, 2000, 1},     // too late
-        {2, 0x110, 11, 9, 2100, 1},     // another window
-        {2, 0x111, 11, 9, 2200, 1},     // another button
-        {2, 0x111, 30, 9, 2300, 1},     // too far
-        {2, 0x111, 30, 9, 2250, 1},     // a clock that went back
+        {1, 0x110, 11, 9, 1200, 2},  // a double click
+        {1, 0x110, 11, 9, 1400, 3},  // and a triple one
+        {1, 0x110, 11, 9, 2000, 1},  // too late
+        {2, 0x110, 11, 9, 2100, 1},  // another window
+        {2, 0x111, 11, 9, 2200, 1},  // another button
+        {2, 0x111, 30, 9, 2300, 1},  // too far
+        {2, 0x111, 30, 9, 2250, 1},  // a clock that went back
     };
     wayland::ClickCounter counter;
     for (const Press& press : presses) {

@@ -34,7 +34,8 @@ TEST(WindowPlacement, PutBackOnceAfterMappingComparedInPixels)
         // No _NET_FRAME_EXTENTS at all: the offset is seen, never told.
         {"i3, no frame extents", {{{202, 218}, Verdict::kPutBack}, {{200, 200}, Verdict::kAsked}}, {200, 200}},
         // The placement reported twice before the move back shows.
-        {"placement reported again", {{{200, 241}, Verdict::kPutBack}, {{200, 241}, Verdict::kStale}, {{200, 200}, Verdict::kAsked}},
+        {"placement reported again",
+         {{{200, 241}, Verdict::kPutBack}, {{200, 241}, Verdict::kStale}, {{200, 200}, Verdict::kAsked}},
          {200, 200}},
         {"placed where asked", {{{200, 200}, Verdict::kAsked}, {{300, 250}, Verdict::kMoved}}, {300, 250}},
         // A window manager that keeps its own place after the move back (a panel,
@@ -42,7 +43,9 @@ TEST(WindowPlacement, PutBackOnceAfterMappingComparedInPixels)
         {"kept off a panel", {{{200, 237}, Verdict::kPutBack}, {{200, 230}, Verdict::kMoved}}, {200, 230}},
         // Dragged by the user afterwards, and back to where it started.
         {"dragged away and back",
-         {{{201, 220}, Verdict::kPutBack}, {{200, 200}, Verdict::kAsked}, {{480, 261}, Verdict::kMoved},
+         {{{201, 220}, Verdict::kPutBack},
+          {{200, 200}, Verdict::kAsked},
+          {{480, 261}, Verdict::kMoved},
           {{200, 200}, Verdict::kMoved}},
          {200, 200}},
     };
@@ -118,8 +121,17 @@ TEST(WindowPlacement, UnitHoldsThePixel)
         int native, scale, unit;
     };
     const Case kCases[] = {
-        {201, 2, 100}, {200, 2, 100}, {199, 2, 99}, {0, 2, 0}, {-1, 2, -1}, {-2, 2, -1}, {-3, 2, -2},
-        {7, 3, 2}, {-7, 3, -3}, {-7, 1, -7}, {413, 1, 413},
+        {201, 2, 100},
+        {200, 2, 100},
+        {199, 2, 99},
+        {0, 2, 0},
+        {-1, 2, -1},
+        {-2, 2, -1},
+        {-3, 2, -2},
+        {7, 3, 2},
+        {-7, 3, -3},
+        {-7, 1, -7},
+        {413, 1, 413},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::Message() << c.native << " at scale " << c.scale);
@@ -140,7 +152,7 @@ TEST(ScaleThatFits, KeepsTheDesktopsScaleWhileTheMonitorHoldsTheLeastScreen)
         {4, 3840, 2160, 4},  // 960 x 540 units
         {4, 2560, 1440, 3},
         {1, 640, 480, 1},
-        {3, 300, 200, 1},    // a monitor smaller than the least screen keeps 1
+        {3, 300, 200, 1},  // a monitor smaller than the least screen keeps 1
         {0, 1920, 1080, 1},
     };
     for (const Case& c : kCases) {
@@ -204,18 +216,38 @@ TEST(KeptInView, MovesAWindowThatNoLongerFitsAnyMonitorOntoOne)
         {"on the monitor that went", both, {left}, {}, GameAt(1501, 220), GameAt(1060, 220)},
         {"across both, the right one went", both, {left}, {}, GameAt(1200, 100), GameAt(1060, 100)},
         {"across both, both stay", both, both, {}, GameAt(1200, 100), GameAt(1200, 100)},
-        {"across both, a third one came", both, {left, right, BRect(2560, 0, 3839, 1023)}, {}, GameAt(1200, 100),
+        {"across both, a third one came",
+         both,
+         {left, right, BRect(2560, 0, 3839, 1023)},
+         {},
+         GameAt(1200, 100),
          GameAt(1200, 100)},
         {"on the monitor that stays", both, {left}, {}, GameAt(300, 200), GameAt(300, 200)},
-        {"the screen shrank", {BRect(0, 0, 1919, 1079)}, {BRect(0, 0, 1023, 767)}, {}, GameAt(1500, 600),
+        {"the screen shrank",
+         {BRect(0, 0, 1919, 1079)},
+         {BRect(0, 0, 1023, 767)},
+         {},
+         GameAt(1500, 600),
          GameAt(804, 288)},
-        {"still whole on the smaller screen", {BRect(0, 0, 1919, 1079)}, {BRect(0, 0, 1023, 767)}, {},
-         GameAt(100, 100), GameAt(100, 100)},
+        {"still whole on the smaller screen",
+         {BRect(0, 0, 1919, 1079)},
+         {BRect(0, 0, 1023, 767)},
+         {},
+         GameAt(100, 100),
+         GameAt(100, 100)},
         {"partly off before, nothing lost", {left}, both, {}, GameAt(-100, 100), GameAt(-100, 100)},
         {"onto the work area", both, {left}, {BRect(0, 0, 1279, 999)}, GameAt(1501, 600), GameAt(1060, 520)},
-        {"the right one moved down", both, {left, BRect(1280, 500, 2559, 1523)}, {}, GameAt(1501, 220),
+        {"the right one moved down",
+         both,
+         {left, BRect(1280, 500, 2559, 1523)},
+         {},
+         GameAt(1501, 220),
          GameAt(1501, 500)},
-        {"the screen became lower than the window", {left}, {BRect(0, 0, 639, 399)}, {}, GameAt(100, 100),
+        {"the screen became lower than the window",
+         {left},
+         {BRect(0, 0, 639, 399)},
+         {},
+         GameAt(100, 100),
          GameAt(100, 0)},
         {"no monitor left to hold it", both, {}, {}, GameAt(1501, 220), GameAt(1501, 220)},
     };

@@ -80,7 +80,12 @@ bool ReadPpm(const char* path, Image& image)
 char CellAt(const Image& image, int x, int y)
 {
     static const unsigned char kColors[6][3] = {
-        {192, 192, 192}, {255, 0, 0}, {100, 200, 0}, {50, 0, 200}, {255, 180, 0}, {192, 0, 220},
+        {192, 192, 192},
+        {255, 0, 0},
+        {100, 200, 0},
+        {50, 0, 200},
+        {255, 180, 0},
+        {192, 0, 220},
     };
     if (x < 0 || y < 0 || x >= image.width || y >= image.height)
         return '?';
@@ -111,7 +116,9 @@ bool ParseBoard(const char* text, Game& game)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: e2e-board read SHOT.ppm X Y [SCALE] | blocks SHOT.ppm X Y W H SCALE | find SHOT.ppm PART.ppm | move BOARD | groups BOARD | settings FILE | fame FILE | seed FILE LEFT TOP LANG\n");
+    std::fprintf(stderr,
+                 "usage: e2e-board read SHOT.ppm X Y [SCALE] | blocks SHOT.ppm X Y W H SCALE | find SHOT.ppm PART.ppm "
+                 "| move BOARD | groups BOARD | settings FILE | fame FILE | seed FILE LEFT TOP LANG\n");
     return 2;
 }
 
@@ -146,8 +153,8 @@ int main(int argc, char** argv)
         const int left = std::atoi(argv[3]), top = std::atoi(argv[4]);
         const int width = std::atoi(argv[5]), height = std::atoi(argv[6]);
         const int scale = std::atoi(argv[7]);
-        if (scale < 1 || width < 0 || height < 0 || left < 0 || top < 0
-            || left + width > image.width || top + height > image.height)
+        if (scale < 1 || width < 0 || height < 0 || left < 0 || top < 0 || left + width > image.width
+            || top + height > image.height)
             return Usage();
         auto pixel = [&](int x, int y) {
             const unsigned char* p = &image.rgb[(size_t(y) * size_t(image.width) + size_t(x)) * 3];
@@ -180,7 +187,9 @@ int main(int argc, char** argv)
                 bool same = true;
                 for (int y = 0; y < part.height && same; y++)
                     same = std::memcmp(&shot.rgb[(size_t(top + y) * size_t(shot.width) + size_t(left)) * 3],
-                                       &part.rgb[size_t(y) * row], row) == 0;
+                                       &part.rgb[size_t(y) * row],
+                                       row)
+                        == 0;
                 if (same) {
                     std::printf("%d %d\n", left, top);
                     return 0;

@@ -64,7 +64,9 @@ void Log(const char* format, ...)
 class PressView : public BView {
 public:
     PressView(BRect frame, const char* name, const char* prefix, rgb_color color, bool quitWhenDrawn)
-        : BView(frame, name, B_FOLLOW_ALL, B_WILL_DRAW), fPrefix(prefix), fQuitWhenDrawn(quitWhenDrawn)
+        : BView(frame, name, B_FOLLOW_ALL, B_WILL_DRAW),
+          fPrefix(prefix),
+          fQuitWhenDrawn(quitWhenDrawn)
     {
         SetViewColor(color);
     }
@@ -95,8 +97,8 @@ private:
 class ModalWindow : public BWindow {
 public:
     explicit ModalWindow(BPoint leftTop)
-        : BWindow(BRect(leftTop.x, leftTop.y, leftTop.x + 179, leftTop.y + 99), "e2e modal",
-                  B_MODAL_WINDOW, B_NOT_RESIZABLE | B_NOT_ZOOMABLE)
+        : BWindow(BRect(leftTop.x, leftTop.y, leftTop.x + 179, leftTop.y + 99), "e2e modal", B_MODAL_WINDOW,
+                  B_NOT_RESIZABLE | B_NOT_ZOOMABLE)
     {
         AddChild(new PressView(Bounds(), "modal-press", "modal-down", rgb_color{200, 120, 60, 255}, false));
     }
@@ -105,8 +107,8 @@ public:
 class ProbeWindow : public BWindow {
 public:
     explicit ProbeWindow(const Options& options)
-        : BWindow(BRect(options.x, options.y, options.x + 299, options.y + 199), "e2e probe",
-                  B_TITLED_WINDOW, B_NOT_RESIZABLE | B_NOT_ZOOMABLE),
+        : BWindow(BRect(options.x, options.y, options.x + 299, options.y + 199), "e2e probe", B_TITLED_WINDOW,
+                  B_NOT_RESIZABLE | B_NOT_ZOOMABLE),
           fPng(options.png)
     {
         BMenuBar* bar = new BMenuBar(BRect(0, 0, 299, 19), "menu");
@@ -116,8 +118,8 @@ public:
         menu->AddItem(new BMenuItem("Move", new BMessage(kMove), 'J'));
         bar->AddItem(menu);
         AddChild(bar);
-        AddChild(new PressView(BRect(0, 20, 299, 99), "press", "down", rgb_color{90, 140, 200, 255},
-                               options.quitWhenShown));
+        AddChild(
+            new PressView(BRect(0, 20, 299, 99), "press", "down", rgb_color{90, 140, 200, 255}, options.quitWhenShown));
         BView* panel = new BView(BRect(0, 100, 299, 199), "panel", B_FOLLOW_ALL, B_WILL_DRAW);
         panel->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
         fText = new BTextControl(BRect(10, 10, 289, 34), "text", nullptr, "", nullptr);
@@ -170,10 +172,7 @@ private:
 
 class ProbeApp : public BApplication {
 public:
-    explicit ProbeApp(const Options& options)
-        : BApplication("application/x-vnd.Ruxel-e2e-probe"), fOptions(options)
-    {
-    }
+    explicit ProbeApp(const Options& options) : BApplication("application/x-vnd.Ruxel-e2e-probe"), fOptions(options) {}
 
     void ReadyToRun() override
     {

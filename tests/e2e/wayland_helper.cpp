@@ -26,7 +26,9 @@ struct State {
     std::vector<Output*> outputs;
 };
 
-void Geometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*, int32_t) {}
+void Geometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*, int32_t)
+{
+}
 
 void Mode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t)
 {
@@ -47,7 +49,9 @@ void Scale(void* data, wl_output*, int32_t factor)
     static_cast<Output*>(data)->scale = factor;
 }
 
-void Text(void*, wl_output*, const char*) {}
+void Text(void*, wl_output*, const char*)
+{
+}
 
 const wl_output_listener kOutputListener = {Geometry, Mode, Done, Scale, Text, Text};
 
@@ -64,7 +68,9 @@ void Global(void* data, wl_registry* registry, uint32_t name, const char* interf
     }
 }
 
-void GlobalRemove(void*, wl_registry*, uint32_t) {}
+void GlobalRemove(void*, wl_registry*, uint32_t)
+{
+}
 
 const wl_registry_listener kRegistryListener = {Global, GlobalRemove};
 

@@ -86,8 +86,8 @@ int AddState(Display* display, const char* id, int count, char** names)
         event.xclient.data.l[0] = 1;  // _NET_WM_STATE_ADD
         event.xclient.data.l[1] = long(XInternAtom(display, name, False));
         event.xclient.data.l[3] = 2;  // from a pager: the user's own doing
-        XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
-                   &event);
+        XSendEvent(
+            display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
     }
     XSync(display, False);
     return 0;
@@ -121,11 +121,22 @@ int OwnClipboard(Display* display, const char* text)
         reply.property = request.property != None ? request.property : request.target;
         if (request.target == targets) {
             Atom offered[] = {targets, utf8};
-            XChangeProperty(display, request.requestor, reply.property, XA_ATOM, 32, PropModeReplace,
-                            reinterpret_cast<unsigned char*>(offered), 2);
+            XChangeProperty(display,
+                            request.requestor,
+                            reply.property,
+                            XA_ATOM,
+                            32,
+                            PropModeReplace,
+                            reinterpret_cast<unsigned char*>(offered),
+                            2);
         } else if (request.target == utf8 || request.target == XA_STRING) {
-            XChangeProperty(display, request.requestor, reply.property, request.target, 8,
-                            PropModeReplace, reinterpret_cast<const unsigned char*>(text),
+            XChangeProperty(display,
+                            request.requestor,
+                            reply.property,
+                            request.target,
+                            8,
+                            PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(text),
                             int(std::strlen(text)));
         } else {
             reply.property = None;
@@ -216,8 +227,14 @@ bool AwaitXdnd(Display* display, Atom type, Atom selection, const std::string& l
             reply.target = request.target;
             reply.time = request.time;
             reply.property = request.property != None ? request.property : request.target;
-            XChangeProperty(display, request.requestor, reply.property, request.target, 8, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(list.data()), int(list.size()));
+            XChangeProperty(display,
+                            request.requestor,
+                            reply.property,
+                            request.target,
+                            8,
+                            PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(list.data()),
+                            int(list.size()));
             XSendEvent(display, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
             XFlush(display);
         }
@@ -325,12 +342,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "e2e-x11: cannot open the display\n");
         return 1;
     }
-    int status = mapKeys    ? MapKeys(display, argc - 2, argv + 2)
-                 : addState ? AddState(display, argv[2], argc - 3, argv + 3)
-                 : unfocus  ? Unfocus(display)
-                 : drop     ? Drop(display, argv[2], std::atoi(argv[3]), std::atoi(argv[4]))
-                 : std::strcmp(command, "close") == 0 ? Close(display, argv[2])
-                                                      : OwnClipboard(display, argv[2]);
+    int status = mapKeys                     ? MapKeys(display, argc - 2, argv + 2)
+        : addState                           ? AddState(display, argv[2], argc - 3, argv + 3)
+        : unfocus                            ? Unfocus(display)
+        : drop                               ? Drop(display, argv[2], std::atoi(argv[3]), std::atoi(argv[4]))
+        : std::strcmp(command, "close") == 0 ? Close(display, argv[2])
+                                             : OwnClipboard(display, argv[2]);
     XCloseDisplay(display);
     return status;
 }

@@ -104,16 +104,14 @@ TEST_F(Menus, APressOpensTheMenuBelowItsTitleAndAChoiceSendsToTheWindow)
     EXPECT_EQ(file->Frame().LeftTop(), BPoint(file->Superitem()->Frame().left, 20));
     BPoint inside = file->ConvertToWindow(BPoint(3, 3));
     window->Unlock();
-    EXPECT_EQ(Display().PixelAt(window->DisplayId(), int32(inside.x), int32(inside.y)),
-              (rgb_color{219, 219, 219, 255}))
+    EXPECT_EQ(Display().PixelAt(window->DisplayId(), int32(inside.x), int32(inside.y)), (rgb_color{219, 219, 219, 255}))
         << "the open menu is drawn over the board";
     EXPECT_EQ(window->Take(), Codes{}) << "opening sends nothing";
 
     Press(ItemOf(newGame));
     EXPECT_EQ(window->Take(), Codes{'MNGa'});
     EXPECT_FALSE(IsOpen(file));
-    EXPECT_EQ(Display().PixelAt(window->DisplayId(), int32(inside.x), int32(inside.y)),
-              (rgb_color{216, 216, 216, 255}))
+    EXPECT_EQ(Display().PixelAt(window->DisplayId(), int32(inside.x), int32(inside.y)), (rgb_color{216, 216, 216, 255}))
         << "the board shows again where the menu was";
 
     // Disabled items and separators neither send nor close; a press outside and

@@ -11,7 +11,9 @@
 class RecordingWindow : public BWindow {
 public:
     explicit RecordingWindow(BRect frame, const char* title = "controls")
-        : BWindow(frame, title, B_TITLED_WINDOW, B_NOT_RESIZABLE | B_NOT_ZOOMABLE) {}
+        : BWindow(frame, title, B_TITLED_WINDOW, B_NOT_RESIZABLE | B_NOT_ZOOMABLE)
+    {
+    }
 
     void MessageReceived(BMessage* message) override
     {

@@ -39,19 +39,43 @@ void Apply(TextEditor& editor, const std::string& keys)
 {
     for (char key : keys) {
         switch (key) {
-            case 'b': editor.Backspace(); break;
-            case 'd': editor.Delete(); break;
-            case 'l': editor.Left(); break;
-            case 'r': editor.Right(); break;
-            case 'h': editor.Home(); break;
-            case 'e': editor.End(); break;
+            case 'b':
+                editor.Backspace();
+                break;
+            case 'd':
+                editor.Delete();
+                break;
+            case 'l':
+                editor.Left();
+                break;
+            case 'r':
+                editor.Right();
+                break;
+            case 'h':
+                editor.Home();
+                break;
+            case 'e':
+                editor.End();
+                break;
             // Upper case: the same with Shift, which selects; A selects all.
-            case 'L': editor.Left(Selecting::kYes); break;
-            case 'R': editor.Right(Selecting::kYes); break;
-            case 'H': editor.Home(Selecting::kYes); break;
-            case 'E': editor.End(Selecting::kYes); break;
-            case 'A': editor.SelectAll(); break;
-            default: editor.Insert(std::string(1, key)); break;
+            case 'L':
+                editor.Left(Selecting::kYes);
+                break;
+            case 'R':
+                editor.Right(Selecting::kYes);
+                break;
+            case 'H':
+                editor.Home(Selecting::kYes);
+                break;
+            case 'E':
+                editor.End(Selecting::kYes);
+                break;
+            case 'A':
+                editor.SelectAll();
+                break;
+            default:
+                editor.Insert(std::string(1, key));
+                break;
         }
     }
 }
@@ -140,8 +164,12 @@ TEST(TextEditor, ASelectionGrowsByWholeCharactersAndEditsGoInItsPlace)
 TEST(TextEditor, InsertKeepsOneLineOfValidUtf8)
 {
     TextEditor editor;
-    editor.Insert("a\nb\tc\x01" "d\xC3" "e\xE2\x82");
-    EXPECT_EQ(editor.Text(), "a b cd\xEF\xBF\xBD" "e\xEF\xBF\xBD\xEF\xBF\xBD");
+    editor.Insert("a\nb\tc\x01"
+                  "d\xC3"
+                  "e\xE2\x82");
+    EXPECT_EQ(editor.Text(),
+              "a b cd\xEF\xBF\xBD"
+              "e\xEF\xBF\xBD\xEF\xBF\xBD");
     EXPECT_EQ(editor.Caret(), int32(editor.Text().size()));
 
     // A caret set inside a character moves back to its start.

@@ -180,7 +180,9 @@ TEST_F(Controls, TextControlEditsWholeCharactersAndSurvivesAMegabytePaste)
     ASSERT_TRUE(Idle());
     std::string pasted = text();
     EXPECT_GT(pasted.size(), big.size());
-    EXPECT_EQ(pasted.substr(0, 6), "Ü" "x\xEF\xBF\xBD");
+    EXPECT_EQ(pasted.substr(0, 6),
+              "Ü"
+              "x\xEF\xBF\xBD");
     EXPECT_EQ(pasted.substr(pasted.size() - 3), "yza");
     Display().InjectKey(kBackspace);
     ASSERT_TRUE(Idle());
@@ -435,7 +437,11 @@ TEST_F(Controls, ANameFieldKeepsCaretPressAndSelectionOnARightToLeftName)
 
     // A press on the leftmost letter's left half is behind it, the end of the
     // text; on the rightmost letter's right half, before it, the start.
-    struct Case { const char* name; int32 x; int32 offset; };
+    struct Case {
+        const char* name;
+        int32 x;
+        int32 offset;
+    };
     const Case kCases[] = {
         {"the left half of he", left + 1, 6},
         {"the right half of shin", left + width - 2, 0},
@@ -464,7 +470,8 @@ TEST_F(Controls, ANameFieldOfMixedDirectionsTakesEveryPressAndKey)
     for (int32 round = 0; round < 40; round++) {
         SCOPED_TRACE(round);
         Display().InjectPress(kOrigin + BPoint(float(8 + (round * 7) % 90), 20),
-                              B_PRIMARY_MOUSE_BUTTON, round % 3 == 0 ? uint32(B_SHIFT_KEY) : 0u);
+                              B_PRIMARY_MOUSE_BUTTON,
+                              round % 3 == 0 ? uint32(B_SHIFT_KEY) : 0u);
         Display().InjectKey(kKeys[round % 6], round % 4 == 0 ? uint32(B_SHIFT_KEY) : 0u);
         if (round % 5 == 0)
             Display().InjectText("ע");
@@ -483,8 +490,7 @@ TEST_F(Controls, ANameFieldOfMixedDirectionsTakesEveryPressAndKey)
 TEST_F(Controls, TextViewOffsetsAndHighlightThatTogglesBack)
 {
     NewWindow();
-    BTextView* view = new BTextView(BRect(10, 10, 209, 109), "text", BRect(5, 5, 194, 94), B_FOLLOW_NONE,
-                                    B_WILL_DRAW);
+    BTextView* view = new BTextView(BRect(10, 10, 209, 109), "text", BRect(5, 5, 194, 94), B_FOLLOW_NONE, B_WILL_DRAW);
     view->MakeEditable(false);
     view->MakeSelectable(false);
     view->SetText("Grüße aus € Land\nzweite Zeile");
@@ -617,9 +623,15 @@ public:
     void MessageReceived(BMessage* message) override
     {
         if (message->what == 'alrt') {
-            BAlert* alert = new BAlert("Question", "A question with three answers, long enough to need more than one "
-                                       "line in the alert.", "Zero", "One", "Two", B_WIDTH_AS_USUAL,
-                                       B_OFFSET_SPACING, B_WARNING_ALERT);
+            BAlert* alert = new BAlert("Question",
+                                       "A question with three answers, long enough to need more than one "
+                                       "line in the alert.",
+                                       "Zero",
+                                       "One",
+                                       "Two",
+                                       B_WIDTH_AS_USUAL,
+                                       B_OFFSET_SPACING,
+                                       B_WARNING_ALERT);
             shown = alert;
             int32 answer = alert->Go();
             shown = nullptr;

@@ -13,7 +13,7 @@ namespace {
 std::string Text(BRect r)
 {
     return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ")-(" + std::to_string(r.right) + ", "
-           + std::to_string(r.bottom) + ")";
+        + std::to_string(r.bottom) + ")";
 }
 
 // The main monitor, a smaller one to its right, and one left of it that starts

@@ -38,7 +38,7 @@ TEST(ViewGeometry, PressFindsTheDeepestViewOnTop)
     Tree tree;
     struct Case {
         const char* name;
-        BPoint where;  // window coordinates
+        BPoint where;      // window coordinates
         const char* view;  // nullptr: no view
     };
     const Case kCases[] = {

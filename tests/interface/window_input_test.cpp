@@ -18,7 +18,10 @@ namespace {
 class LogView : public BView {
 public:
     LogView(BRect frame, const char* name, uint32 flags, std::vector<std::string>* log)
-        : BView(frame, name, B_FOLLOW_NONE, flags), fLog(log) {}
+        : BView(frame, name, B_FOLLOW_NONE, flags),
+          fLog(log)
+    {
+    }
     void MouseDown(BPoint where) override { Note("down", where); }
     void MouseUp(BPoint where) override { Note("up", where); }
     void KeyDown(const char* bytes, int32 numBytes) override
@@ -53,7 +56,10 @@ private:
 class LogWindow : public BWindow {
 public:
     LogWindow(std::vector<std::string>* log)
-        : BWindow(BRect(100, 100, 299, 199), "input", B_TITLED_WINDOW, 0), fLog(log) {}
+        : BWindow(BRect(100, 100, 299, 199), "input", B_TITLED_WINDOW, 0),
+          fLog(log)
+    {
+    }
     void MessageReceived(BMessage* message) override
     {
         const char* bytes = nullptr;

@@ -18,9 +18,9 @@ std::atomic<int> gAsked{0};
 
 class Closable : public BWindow {
 public:
-    Closable(const char* title, BRect frame, bool agrees = true, window_type type = B_TITLED_WINDOW,
-             uint32 flags = 0)
-        : BWindow(frame, title, type, B_NOT_RESIZABLE | B_NOT_ZOOMABLE | flags), fAgrees(agrees)
+    Closable(const char* title, BRect frame, bool agrees = true, window_type type = B_TITLED_WINDOW, uint32 flags = 0)
+        : BWindow(frame, title, type, B_NOT_RESIZABLE | B_NOT_ZOOMABLE | flags),
+          fAgrees(agrees)
     {
         AddChild(new BView(Bounds(), "content", B_FOLLOW_ALL_SIDES, B_WILL_DRAW));
     }

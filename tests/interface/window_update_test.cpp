@@ -25,7 +25,9 @@ constexpr rgb_color kPanel{216, 216, 216, 255};
 class CountingTile : public BView {
 public:
     CountingTile(int x, int y)
-        : BView(BRect(22 * x, 22 * y, 22 * x + 22, 22 * y + 22), "", 2, B_WILL_DRAW), fX(x), fY(y)
+        : BView(BRect(22 * x, 22 * y, 22 * x + 22, 22 * y + 22), "", 2, B_WILL_DRAW),
+          fX(x),
+          fY(y)
     {
         SetViewColor(192, 192, 192);
     }
@@ -69,8 +71,7 @@ public:
     void MessageReceived(BMessage* message) override
     {
         int32 x, y;
-        if (message->what == 'recl' && message->FindInt32("x", &x) == B_OK
-            && message->FindInt32("y", &y) == B_OK) {
+        if (message->what == 'recl' && message->FindInt32("x", &x) == B_OK && message->FindInt32("y", &y) == B_OK) {
             tiles[x][y]->MessageReceived(message);
             return;
         }
@@ -107,7 +108,9 @@ TEST_F(UpdatePass, InvalidatingOneTileRedrawsExactlyTheTilesThatMeetIt)
         std::set<std::pair<int, int>> redrawn;
     };
     const std::vector<Case> kCases = {
-        {"inner tile: its 3 x 3 block (shared edges)", 3, 4,
+        {"inner tile: its 3 x 3 block (shared edges)",
+         3,
+         4,
          {{2, 3}, {3, 3}, {4, 3}, {2, 4}, {3, 4}, {4, 4}, {2, 5}, {3, 5}, {4, 5}}},
         {"top-left corner", 0, 0, {{0, 0}, {1, 0}, {0, 1}, {1, 1}}},
         {"bottom-right corner", 9, 19, {{8, 18}, {9, 18}, {8, 19}, {9, 19}}},
@@ -136,8 +139,7 @@ TEST_F(UpdatePass, InvalidatingOneTileRedrawsExactlyTheTilesThatMeetIt)
         // shared pixels.
         CountingTile* changed = window->tiles[c.x][c.y];
         if (!changed->draws.empty()) {
-            EXPECT_EQ(changed->draws[0],
-                      changed->Bounds() & changed->ConvertFromParent(window->board->Bounds()));
+            EXPECT_EQ(changed->draws[0], changed->Bounds() & changed->ConvertFromParent(window->board->Bounds()));
         }
         if (c.x < 9) {
             CountingTile* right = window->tiles[c.x + 1][c.y];

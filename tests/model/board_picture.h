@@ -20,7 +20,7 @@ inline std::vector<std::string> PictureLines(const char* picture)
 {
     std::vector<std::string> lines;
     std::string line;
-    for (const char* p = picture; ; p++) {
+    for (const char* p = picture;; p++) {
         if (*p == '\n' || *p == '\0') {
             if (!line.empty() || *p == '\n')
                 lines.push_back(line);

@@ -14,7 +14,10 @@ namespace {
 // makes, and the flow itself, so a case reads the game and the calls alike.
 class RecordingWindow : public GameView, public GameFlow {
 public:
-    struct Tile { int32_t farbe = -1; int32_t nachbarn = -1; };
+    struct Tile {
+        int32_t farbe = -1;
+        int32_t nachbarn = -1;
+    };
 
     Tile tiles[Felder::kColumns][Felder::kRows];
     int handed = 0;
@@ -24,7 +27,12 @@ public:
     std::vector<std::pair<int32_t, int32_t>> fame;
     std::tm now{};
 
-    RecordingWindow() : GameFlow(static_cast<GameView&>(*this)) { now.tm_hour = 9; now.tm_min = 30; now.tm_sec = 15; }
+    RecordingWindow() : GameFlow(static_cast<GameView&>(*this))
+    {
+        now.tm_hour = 9;
+        now.tm_min = 30;
+        now.tm_sec = 15;
+    }
 
     void Forget()
     {
@@ -73,10 +81,7 @@ protected:
     }
     void SetStatusText(const char* utf8) override { texts.push_back(utf8); }
     void SetUndoEnabled(bool enabled) override { undoCalls.push_back(enabled); }
-    void OpenHallOfFame(int32_t blocksLeft, int32_t clickCount) override
-    {
-        fame.push_back({blocksLeft, clickCount});
-    }
+    void OpenHallOfFame(int32_t blocksLeft, int32_t clickCount) override { fame.push_back({blocksLeft, clickCount}); }
     std::tm LocalTime() const override { return now; }
 
 private:
@@ -173,7 +178,10 @@ TEST(Flow, RefusedClicksChangeOnlyTheStatusLine)
     const std::string board = Picture(window.game);
     const Felder* head = window.game.next;
 
-    struct Case { const char* name; int x, y; };
+    struct Case {
+        const char* name;
+        int x, y;
+    };
     const Case kCases[] = {
         {"empty cell beside a block", 1, 18},
         {"empty corner", 9, 0},
@@ -244,7 +252,11 @@ TEST(Flow, UndoStepsBackToTheDeal)
 
 TEST(Flow, LanguageSwitchShowsTheSameModeAgain)
 {
-    struct Case { const char* name; const char* english; const char* german; };
+    struct Case {
+        const char* name;
+        const char* english;
+        const char* german;
+    };
     const Case kCases[] = {
         {"greeting", "let's go", "auf geht's"},
         {"refusal", "invalid selection", "ungültige Auswahl"},
@@ -305,17 +317,26 @@ TEST(Flow, EndOfGameHandsOverBlocksLeftAndClicks)
         const char* german;
     };
     const std::vector<Case> kCases = {
-        {"cleared board", "11\n22\n", {{0, 18}, {0, 19}}, {{0, 2}},
-         "0 blocks remaining", "es bleiben 0 Steine"},
-        {"one block left, no singular", "112\n", {{0, 19}}, {{1, 1}},
-         "1 blocks remaining", "es bleiben 1 Steine"},
-        {"isolated blocks left", "1.3\n2213\n4554\n", {{1, 19}, {2, 18}}, {{6, 2}},
-         "6 blocks remaining", "es bleiben 6 Steine"},
-        {"undo after the end opens nothing, the replay ends again", "112\n",
-         {{0, 19}, kUndo, {1, 19}}, {{1, 1}, {1, 1}}, "1 blocks remaining", "es bleiben 1 Steine"},
-        {"moves taken back do not count", "1122\n3344\n",
-         {{0, 18}, {2, 18}, kUndo, {0, 19}, {0, 18}, {0, 19}}, {{0, 4}},
-         "0 blocks remaining", "es bleiben 0 Steine"},
+        {"cleared board", "11\n22\n", {{0, 18}, {0, 19}}, {{0, 2}}, "0 blocks remaining", "es bleiben 0 Steine"},
+        {"one block left, no singular", "112\n", {{0, 19}}, {{1, 1}}, "1 blocks remaining", "es bleiben 1 Steine"},
+        {"isolated blocks left",
+         "1.3\n2213\n4554\n",
+         {{1, 19}, {2, 18}},
+         {{6, 2}},
+         "6 blocks remaining",
+         "es bleiben 6 Steine"},
+        {"undo after the end opens nothing, the replay ends again",
+         "112\n",
+         {{0, 19}, kUndo, {1, 19}},
+         {{1, 1}, {1, 1}},
+         "1 blocks remaining",
+         "es bleiben 1 Steine"},
+        {"moves taken back do not count",
+         "1122\n3344\n",
+         {{0, 18}, {2, 18}, kUndo, {0, 19}, {0, 18}, {0, 19}},
+         {{0, 4}},
+         "0 blocks remaining",
+         "es bleiben 0 Steine"},
     };
     for (int lang : {1, 0}) {
         for (const Case& c : kCases) {

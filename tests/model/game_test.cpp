@@ -42,7 +42,10 @@ TEST(Game, StartsEmptyWithCount200AndNoHistory)
 
 TEST(Deal, SeedFromLocalTime)
 {
-    struct Case { int hour, minute, second; unsigned int seed; };
+    struct Case {
+        int hour, minute, second;
+        unsigned int seed;
+    };
     const Case kCases[] = {
         {0, 0, 0, 0},
         {0, 1, 0, 60},
@@ -123,8 +126,9 @@ TEST(Deal, FromTheClockFillsEveryCell)
 TEST(Snapshots, KopieCopiesCellsCountAndLink)
 {
     Game game;
-    Draw(game, "12\n"
-               "345\n");
+    Draw(game,
+         "12\n"
+         "345\n");
     Felder* older = new Felder;
     older->Kopie(&game);
     game.next = older;

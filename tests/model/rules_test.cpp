@@ -6,7 +6,12 @@
 // Entfernen on the marked (lower-case) cell, before the fall.
 TEST(Entfernen, RemovesTheConnectedGroupOnly)
 {
-    struct Case { const char* name; const char* before; const char* after; int removed; };
+    struct Case {
+        const char* name;
+        const char* before;
+        const char* after;
+        int removed;
+    };
     const Case kCases[] = {
         {"vertical pair at the bottom",
          "3\n"
@@ -16,7 +21,8 @@ TEST(Entfernen, RemovesTheConnectedGroupOnly)
          "3\n"
          "2\n"
          ".\n"
-         ".\n", 2},
+         ".\n",
+         2},
         {"winding group round corners, enclosing others",
          "11111\n"
          "12321\n"
@@ -25,7 +31,8 @@ TEST(Entfernen, RemovesTheConnectedGroupOnly)
          ".....\n"
          ".232.\n"
          ".4...\n"
-         "....3\n", 13},
+         "....3\n",
+         13},
         {"same colour touching only at a corner stays",
          "1.1\n"
          ".a.\n"
@@ -34,12 +41,14 @@ TEST(Entfernen, RemovesTheConnectedGroupOnly)
          "1.1\n"
          "...\n"
          "...\n"
-         "1.1\n", 2},
+         "1.1\n",
+         2},
         {"group spanning the whole bottom row",
          "4545454545\n"
          "11111a1111\n",
          "4545454545\n"
-         "..........\n", 10},
+         "..........\n",
+         10},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -67,7 +76,11 @@ TEST(Entfernen, AWholeBoardOfOneColourRecursesTwoHundredDeep)
 // Verdichten on boards with gaps, as a removal leaves them.
 TEST(Verdichten, BlocksFallAndEmptyColumnsClose)
 {
-    struct Case { const char* name; const char* before; const char* after; };
+    struct Case {
+        const char* name;
+        const char* before;
+        const char* after;
+    };
     const Case kCases[] = {
         {"column keeps its order: a.b..c falls to ...abc",
          "1\n"
@@ -93,17 +106,13 @@ TEST(Verdichten, BlocksFallAndEmptyColumnsClose)
          ".234512345\n",
          "123451234\n"
          "234512345\n"},
-        {"two adjacent empty columns 3 and 4",
-         "123..12345\n",
-         "12312345\n"},
+        {"two adjacent empty columns 3 and 4", "123..12345\n", "12312345\n"},
         {"two empty columns apart keep the others in order",
          "1.2.3.4\n"
          "5.1.2.3\n",
          "1234\n"
          "5123\n"},
-        {"emptied rightmost column moves nothing",
-         "1234.\n",
-         "1234\n"},
+        {"emptied rightmost column moves nothing", "1234.\n", "1234\n"},
         {"several columns and gaps at once",
          ".1..2.3..4\n"
          ".....1....\n"
@@ -111,8 +120,7 @@ TEST(Verdichten, BlocksFallAndEmptyColumnsClose)
          ".5.....1..\n",
          "1\n"
          "521314\n"},
-        {"an empty board stays empty",
-         "\n", ""},
+        {"an empty board stays empty", "\n", ""},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -137,29 +145,35 @@ TEST(Verdichten, FullBoardIsUnchanged)
 // Masks as hex digits: 1 above, 2 below, 4 left, 8 right; empty cells f.
 TEST(Nachbarn, MasksAndIsolatedCount)
 {
-    struct Case { const char* name; const char* board; const char* masks; int32_t isolated; };
+    struct Case {
+        const char* name;
+        const char* board;
+        const char* masks;
+        int32_t isolated;
+    };
     const Case kCases[] = {
-        {"pair side by side: 8 and 4",
-         "11\n", "84ffffffff\n", 0},
-        {"pair one above the other",
-         "2\n2\n", "2fffffffff\n1fffffffff\n", 0},
+        {"pair side by side: 8 and 4", "11\n", "84ffffffff\n", 0},
+        {"pair one above the other", "2\n2\n", "2fffffffff\n1fffffffff\n", 0},
         {"surrounded block is 15 like an empty cell",
          ".1.\n"
          "111\n"
          ".1.\n",
          "f2ffffffff\n"
          "8f4fffffff\n"
-         "f1ffffffff\n", 0},
+         "f1ffffffff\n",
+         0},
         {"only a diagonal neighbour: isolated",
          "12\n"
          "21\n",
          "00ffffffff\n"
-         "00ffffffff\n", 4},
+         "00ffffffff\n",
+         4},
         {"right edge compares inward only",
          ".........3\n"
          "........33\n",
          "fffffffff2\n"
-         "ffffffff85\n", 0},
+         "ffffffff85\n",
+         0},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);

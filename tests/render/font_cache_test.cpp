@@ -122,7 +122,8 @@ TEST_F(FontCache, IsNoLongerCurrentWhenWhatFontconfigReadsChanges)
              WriteText(f / "config/fontconfig/conf.d/50-mine.conf", "<fontconfig/>");
          },
          true},
-        {"old-style ~/.fonts.conf added", [](const TemporaryFolder& f) { WriteText(f / ".fonts.conf", "<fontconfig/>"); },
+        {"old-style ~/.fonts.conf added",
+         [](const TemporaryFolder& f) { WriteText(f / ".fonts.conf", "<fontconfig/>"); },
          true},
         {"fontconfig's user cache written",
          [](const TemporaryFolder& f) {
@@ -130,7 +131,8 @@ TEST_F(FontCache, IsNoLongerCurrentWhenWhatFontconfigReadsChanges)
              WriteText(f / "cache/fontconfig/abc-le64.cache-7", "cache");
          },
          true},
-        {"plain font replaced", [](const TemporaryFolder& f) { WriteText(f / "Plain.ttf", "other plain outlines"); },
+        {"plain font replaced",
+         [](const TemporaryFolder& f) { WriteText(f / "Plain.ttf", "other plain outlines"); },
          false},
         {"bold font removed", [](const TemporaryFolder& f) { unlink((f / "Bold.ttf").c_str()); }, false},
     };

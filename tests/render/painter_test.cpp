@@ -18,8 +18,8 @@ constexpr rgb_color kDark{10, 10, 10, 255};
 
 std::string Describe(rgb_color c)
 {
-    return "(" + std::to_string(c.red) + ", " + std::to_string(c.green) + ", "
-        + std::to_string(c.blue) + ", " + std::to_string(c.alpha) + ")";
+    return "(" + std::to_string(c.red) + ", " + std::to_string(c.green) + ", " + std::to_string(c.blue) + ", "
+        + std::to_string(c.alpha) + ")";
 }
 
 // '#' where the pixel differs from background, '.' elsewhere; one line per row.
@@ -90,7 +90,11 @@ TEST(Painter, TileEdgesOverlapInDrawingOrder)
         painter.ClipTo(BRect(0, 0, 22, 22));
         painter.SetHighColor(kRed);
         painter.FillRect(BRect(0, 0, 22, 22));
-        struct Edge { BPoint from, to; drawing_mode mode; rgb_color color; };
+        struct Edge {
+            BPoint from, to;
+            drawing_mode mode;
+            rgb_color color;
+        };
         const Edge kEdges[] = {
             {BPoint(0, 0), BPoint(21, 0), B_OP_BLEND, kLight},
             {BPoint(0, 21), BPoint(21, 21), B_OP_COPY, kDark},
@@ -105,7 +109,11 @@ TEST(Painter, TileEdgesOverlapInDrawingOrder)
     }
 
     const rgb_color lightOnRed{237, 110, 110, 255};
-    struct Probe { const char* name; int32 x, y; rgb_color expected; };
+    struct Probe {
+        const char* name;
+        int32 x, y;
+        rgb_color expected;
+    };
     const Probe kProbes[] = {
         {"top-left, blended twice", 0, 0, {228, 165, 165, 255}},
         {"top edge", 10, 0, lightOnRed},
@@ -130,16 +138,27 @@ TEST(Painter, TileEdgesOverlapInDrawingOrder)
 
 TEST(Painter, LinesDrawBothEndsInEveryDirection)
 {
-    struct Case { BPoint from, to; };
+    struct Case {
+        BPoint from, to;
+    };
     const Case kCases[] = {
-        {{1, 1}, {8, 1}}, {{8, 1}, {1, 1}}, {{4, 0}, {4, 9}}, {{4, 9}, {4, 0}},
-        {{0, 0}, {9, 9}}, {{9, 9}, {0, 0}}, {{0, 9}, {9, 0}}, {{1, 2}, {8, 5}},
-        {{8, 5}, {1, 2}}, {{2, 0}, {5, 9}}, {{5, 9}, {2, 0}}, {{7, 8}, {0, 3}},
+        {{1, 1}, {8, 1}},
+        {{8, 1}, {1, 1}},
+        {{4, 0}, {4, 9}},
+        {{4, 9}, {4, 0}},
+        {{0, 0}, {9, 9}},
+        {{9, 9}, {0, 0}},
+        {{0, 9}, {9, 0}},
+        {{1, 2}, {8, 5}},
+        {{8, 5}, {1, 2}},
+        {{2, 0}, {5, 9}},
+        {{5, 9}, {2, 0}},
+        {{7, 8}, {0, 3}},
         {{3, 3}, {3, 3}},
     };
     for (const Case& c : kCases) {
-        SCOPED_TRACE(::testing::Message() << "(" << c.from.x << ", " << c.from.y << ") to ("
-                                          << c.to.x << ", " << c.to.y << ")");
+        SCOPED_TRACE(::testing::Message()
+                     << "(" << c.from.x << ", " << c.from.y << ") to (" << c.to.x << ", " << c.to.y << ")");
         Surface surface(10, 10);
         surface.Fill(kWhite);
         Painter painter(surface);
@@ -200,8 +219,7 @@ TEST(Painter, RectanglesIncludeBothEdgesAndRoundConsistently)
         for (int32 x = 0; x < 6; x++) {
             bool edge = x == 0 || y == 0 || x == 5 || y == 4;
             const rgb_color expected = edge ? rgb_color{237, 110, 110, 255} : kRed;
-            EXPECT_EQ(surface.PixelAt(x, y), expected)
-                << x << ", " << y;
+            EXPECT_EQ(surface.PixelAt(x, y), expected) << x << ", " << y;
         }
     }
 }
@@ -324,8 +342,8 @@ TEST(Painter, InvertingTwiceRestoresEveryPixel)
     Painter painter(surface);
     painter.InvertRect(BRect(2, 3, 9, 12));
     rgb_color was = original.PixelAt(5, 5);
-    EXPECT_EQ(surface.PixelAt(5, 5), (rgb_color{uint8(255 - was.red), uint8(255 - was.green),
-                                                uint8(255 - was.blue), was.alpha}));
+    EXPECT_EQ(surface.PixelAt(5, 5),
+              (rgb_color{uint8(255 - was.red), uint8(255 - was.green), uint8(255 - was.blue), was.alpha}));
     EXPECT_EQ(surface.PixelAt(1, 5), original.PixelAt(1, 5));
     painter.InvertRect(BRect(2, 3, 9, 12));
     EXPECT_TRUE(surface.Equals(original));

@@ -32,8 +32,7 @@ Surface Draw(int32 scale, const std::function<void(Painter&)>& draw)
 
 TEST(Scale, EveryOperationButTextEnlargesTheDrawingAtScaleOne)
 {
-    const uint32 kIcon[6] = {0xffff0000u, 0x80000000u, 0x00000000u,
-                             0xff00ff00u, 0xff0000ffu, 0x40ffffffu};
+    const uint32 kIcon[6] = {0xffff0000u, 0x80000000u, 0x00000000u, 0xff00ff00u, 0xff0000ffu, 0x40ffffffu};
     const pattern kChecker = {{0xaa, 0x55, 0xaa, 0x55, 0xaa, 0x55, 0xaa, 0x55}};
     struct Case {
         const char* name;
@@ -118,7 +117,11 @@ TEST(Scale, ScalesOutOfRangeAreCutAndAPartialSquareStaysUntouched)
 // baseline, but its glyphs come from the larger size: never a doubled copy.
 TEST(Scale, TextIsDrawnAtTheLargerSizeWithinTheMeasuredBox)
 {
-    struct Case { const char* text; float size; bool bold; };
+    struct Case {
+        const char* text;
+        float size;
+        bool bold;
+    };
     const Case kCases[] = {
         {"Blöcke übrig: 17", 10, false},
         {"Highscores…", 12, true},

@@ -47,7 +47,13 @@ TEST(ShapingLibraries, LatinTextLoadsNeitherUntilHebrewDoes)
 
 TEST(ShapingLibraries, AMissingLibraryLeavesNoFunctionBehind)
 {
-    struct Case { const char* name; const char* harfbuzz; const char* fribidi; bool loads; const char* reasonNames; };
+    struct Case {
+        const char* name;
+        const char* harfbuzz;
+        const char* fribidi;
+        bool loads;
+        const char* reasonNames;
+    };
     static constexpr Case kCases[] = {
         {"both there", "libharfbuzz.so.0", "libfribidi.so.0", true, ""},
         {"no HarfBuzz", "libharfbuzz-absent.so.0", "libfribidi.so.0", false, "libharfbuzz-absent.so.0"},

@@ -48,8 +48,8 @@ BFont MakeFont(float size, bool bold)
 }
 
 // Draws text black on white at baseline (x, y) and returns the surface.
-Surface Render(const char* text, const BFont& font, int32 length = -1,
-               drawing_mode mode = B_OP_OVER, BPoint baseline = BPoint(10, 40))
+Surface Render(const char* text, const BFont& font, int32 length = -1, drawing_mode mode = B_OP_OVER,
+               BPoint baseline = BPoint(10, 40))
 {
     Surface surface(400, 60);
     surface.Fill(kWhite);
@@ -103,7 +103,11 @@ TEST(Text, SizesOutsideTheRangeAreCut)
 // descent, and the pen ends exactly where StringWidth says.
 TEST(Text, InkLiesInsideItsBoxAndAdvanceEqualsStringWidth)
 {
-    struct Case { const char* text; float size; bool bold; };
+    struct Case {
+        const char* text;
+        float size;
+        bool bold;
+    };
     const Case kCases[] = {
         {"Ruxel-Ti-Bopp", 12, false},
         {"Highscores…", 12, true},
@@ -138,8 +142,7 @@ TEST(Text, InkLiesInsideItsBoxAndAdvanceEqualsStringWidth)
 TEST(Text, WidthsAddUpAndBoldIsWider)
 {
     const BFont& plain = *be_plain_font;
-    EXPECT_EQ(plain.StringWidth("Neues Spiel"),
-              plain.StringWidth("Neues ") + plain.StringWidth("Spiel"));
+    EXPECT_EQ(plain.StringWidth("Neues Spiel"), plain.StringWidth("Neues ") + plain.StringWidth("Spiel"));
     EXPECT_EQ(plain.StringWidth("Neues Spiel", 5), plain.StringWidth("Neues"));
     EXPECT_GT(be_bold_font->StringWidth("Neues Spiel"), plain.StringWidth("Neues Spiel"));
     EXPECT_GT(MakeFont(24, false).StringWidth("Spiel"), plain.StringWidth("Spiel"));
@@ -274,9 +277,7 @@ TEST(Text, ThreadsDrawConcurrently)
     // Each thread's last round, drawn again alone, gives the same pixels.
     for (int t = 0; t < kThreads; t++) {
         SCOPED_TRACE(t);
-        Surface expected =
-            Render(kText, MakeFont(float(13 + 19 % 5), (t + 19) % 2 == 1), -1, B_OP_OVER,
-                   BPoint(4, 30));
+        Surface expected = Render(kText, MakeFont(float(13 + 19 % 5), (t + 19) % 2 == 1), -1, B_OP_OVER, BPoint(4, 30));
         expected.Resize(300, 40);
         EXPECT_TRUE(surfaces[t].Equals(expected));
         EXPECT_FALSE(InkOf(surfaces[t], kWhite).Empty());
@@ -286,12 +287,12 @@ TEST(Text, ThreadsDrawConcurrently)
 TEST(TextDeathTest, NoUsableFontEndsTheProgram)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    std::string dir = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp")
-        + "/ruxel-render-nofont-" + std::to_string(getpid());
+    std::string dir = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/ruxel-render-nofont-"
+        + std::to_string(getpid());
     std::string config = dir + ".conf";
     FILE* file = std::fopen(config.c_str(), "w");
     ASSERT_NE(file, nullptr);
-    std::fputs("<?xml version=\"1.0\"?>\n<fontconfig><cachedir>" , file);
+    std::fputs("<?xml version=\"1.0\"?>\n<fontconfig><cachedir>", file);
     std::fputs(dir.c_str(), file);
     std::fputs("</cachedir></fontconfig>\n", file);
     std::fclose(file);
@@ -300,6 +301,7 @@ TEST(TextDeathTest, NoUsableFontEndsTheProgram)
             setenv("FONTCONFIG_FILE", config.c_str(), 1);
             be_plain_font->StringWidth("x");
         },
-        ::testing::ExitedWithCode(1), "Ruxel-Ti-Bopp: no usable font: ");
+        ::testing::ExitedWithCode(1),
+        "Ruxel-Ti-Bopp: no usable font: ");
     std::remove(config.c_str());
 }

@@ -3,8 +3,8 @@
 // out), from a stripped copy, and in-process through BResources. The expected
 // bytes are built here from the documented contents, not from the packer.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -58,7 +58,12 @@ constexpr uint64 kExecute = 0x4;
 Section FindSection(const Bytes& file, const std::string& name)
 {
     Section section;
-    if (file.size() < 64 || std::memcmp(file.data(), "\x7f" "ELF\x02\x01", 6) != 0) {
+    if (file.size() < 64
+        || std::memcmp(file.data(),
+                       "\x7f"
+                       "ELF\x02\x01",
+                       6)
+            != 0) {
         ADD_FAILURE() << "not a 64-bit little-endian ELF file";
         return section;
     }
@@ -455,7 +460,11 @@ TEST(AppIcon, LargeIconThroughTheColourMap)
 // source pixel a square block, as the desktop's icon files are made.
 TEST(AppIcon, SizesForTheDesktopAreBlocksOfTheirPicture)
 {
-    struct Expected { int32 side; const char* source; int32 sourceSide; };
+    struct Expected {
+        int32 side;
+        const char* source;
+        int32 sourceSide;
+    };
     const Expected kSizes[] = {
         {16, "icon-mini.txt", 16}, {32, "icon-large.txt", 32}, {48, "icon-mini.txt", 16}, {64, "icon-large.txt", 32}};
     std::vector<IconImage> images = AppIconSizes();
@@ -488,10 +497,10 @@ TEST(ResourcePacker, RefusesBrokenSources)
     std::string fullIcon = kIcon16;
     for (int i = 0; i < 16; i++)
         fullIcon += kRow;
-    const std::string kVersion =
-        "[application]\nmajor = 0\nmiddle = 0\nminor = 0\nvariety = final\ninternal = 0\nshort_info = \"\"\n"
-        "long_info = \"1.1\"\n[system]\nmajor = 0\nmiddle = 0\nminor = 0\nvariety = 0\ninternal = 0\n"
-        "short_info = \"\"\nlong_info = \"\"\n";
+    const std::string kVersion
+        = "[application]\nmajor = 0\nmiddle = 0\nminor = 0\nvariety = final\ninternal = 0\nshort_info = \"\"\n"
+          "long_info = \"1.1\"\n[system]\nmajor = 0\nmiddle = 0\nminor = 0\nvariety = 0\ninternal = 0\n"
+          "short_info = \"\"\nlong_info = \"\"\n";
     struct Case {
         const char* name;
         std::string manifest;
@@ -501,18 +510,28 @@ TEST(ResourcePacker, RefusesBrokenSources)
     std::string longInfo = kVersion;
     longInfo.replace(longInfo.find("\"1.1\""), 5, "\"" + std::string(256, 'x') + "\"");
     const Case kCases[] = {
-        {"sound sources pack", "MICN 101 BEOS:M:STD_ICON source.txt\nAPPV 1 BEOS:APP_VERSION version.txt\n", fullIcon,
+        {"sound sources pack",
+         "MICN 101 BEOS:M:STD_ICON source.txt\nAPPV 1 BEOS:APP_VERSION version.txt\n",
+         fullIcon,
          nullptr},
         {"short row", "MICN 101 BEOS:M:STD_ICON source.txt\n", kIcon16 + "RRR\n", "source.txt:5: a row has 3 pixels"},
         {"too few rows", "MICN 101 BEOS:M:STD_ICON source.txt\n", kIcon16 + kRow, "has 1 rows, not 16"},
-        {"character not in the legend", "MICN 101 BEOS:M:STD_ICON source.txt\n",
-         fullIcon.substr(0, fullIcon.size() - 2) + "X\n", "character 'X' is not in the legend"},
+        {"character not in the legend",
+         "MICN 101 BEOS:M:STD_ICON source.txt\n",
+         fullIcon.substr(0, fullIcon.size() - 2) + "X\n",
+         "character 'X' is not in the legend"},
         {"wrong size for the type", "ICON 101 BEOS:L:STD_ICON source.txt\n", fullIcon, "this icon is 32 × 32"},
-        {"index beyond the map", "MICN 101 BEOS:M:STD_ICON source.txt\n", "size 16 16\nlegend R 256\n",
+        {"index beyond the map",
+         "MICN 101 BEOS:M:STD_ICON source.txt\n",
+         "size 16 16\nlegend R 256\n",
          "colour-map index 0 to 255"},
-        {"long info without room for its zero", "APPV 1 BEOS:APP_VERSION source.txt\n", longInfo,
+        {"long info without room for its zero",
+         "APPV 1 BEOS:APP_VERSION source.txt\n",
+         longInfo,
          "long_info keeps at most 255 bytes"},
-        {"system record missing", "APPV 1 BEOS:APP_VERSION source.txt\n", kVersion.substr(0, kVersion.find("[system]")),
+        {"system record missing",
+         "APPV 1 BEOS:APP_VERSION source.txt\n",
+         kVersion.substr(0, kVersion.find("[system]")),
          "needs [application] and then [system]"},
         {"type and id twice", "MIMS 1 A source.txt\nMIMS 1 B source.txt\n", "text\n", "type and id are taken already"},
         {"type with no source form", "APPF 1 BEOS:APP_FLAGS source.txt\n", "text\n", "no source form for type APPF"},

@@ -33,17 +33,29 @@ TEST_F(FindDirectory, FollowsTheEnvironmentAtEveryCall)
         std::string expected;
     };
     const Case cases[] = {
-        {"absolute XDG_CONFIG_HOME", B_COMMON_SETTINGS_DIRECTORY, "XDG_CONFIG_HOME", "/somewhere/config",
+        {"absolute XDG_CONFIG_HOME",
+         B_COMMON_SETTINGS_DIRECTORY,
+         "XDG_CONFIG_HOME",
+         "/somewhere/config",
          "/somewhere/config"},
         {"unset XDG_CONFIG_HOME", B_COMMON_SETTINGS_DIRECTORY, "XDG_CONFIG_HOME", nullptr, fFolder / "home/.config"},
         {"empty XDG_CONFIG_HOME", B_COMMON_SETTINGS_DIRECTORY, "XDG_CONFIG_HOME", "", fFolder / "home/.config"},
-        {"relative XDG_CONFIG_HOME is ignored", B_COMMON_SETTINGS_DIRECTORY, "XDG_CONFIG_HOME", "relative/config",
+        {"relative XDG_CONFIG_HOME is ignored",
+         B_COMMON_SETTINGS_DIRECTORY,
+         "XDG_CONFIG_HOME",
+         "relative/config",
          fFolder / "home/.config"},
         {"absolute XDG_CACHE_HOME", B_USER_CACHE_DIRECTORY, "XDG_CACHE_HOME", "/somewhere/cache", "/somewhere/cache"},
         {"unset XDG_CACHE_HOME", B_USER_CACHE_DIRECTORY, "XDG_CACHE_HOME", nullptr, fFolder / "home/.cache"},
-        {"relative XDG_CACHE_HOME is ignored", B_USER_CACHE_DIRECTORY, "XDG_CACHE_HOME", "cache",
+        {"relative XDG_CACHE_HOME is ignored",
+         B_USER_CACHE_DIRECTORY,
+         "XDG_CACHE_HOME",
+         "cache",
          fFolder / "home/.cache"},
-        {"the cache ignores XDG_CONFIG_HOME", B_USER_CACHE_DIRECTORY, "XDG_CONFIG_HOME", "/somewhere/config",
+        {"the cache ignores XDG_CONFIG_HOME",
+         B_USER_CACHE_DIRECTORY,
+         "XDG_CONFIG_HOME",
+         "/somewhere/config",
          fFolder / "home/.cache"},
     };
     for (const Case& c : cases) {

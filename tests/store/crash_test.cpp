@@ -90,7 +90,9 @@ TEST(StoreCrash, KilledSaverLeavesAWholeRecord)
         lastGeneration = generation;
     }
     // The next save clears what the killed ones left behind.
-    { TPreferences preferences(kSettingsFileName); }
+    {
+        TPreferences preferences(kSettingsFileName);
+    }
     for (const auto& entry : std::filesystem::directory_iterator(settings.Config())) {
         std::string name = entry.path().filename().string();
         EXPECT_TRUE(name == "Ruxel-Ti-Bopp_prefs" || name == ".Ruxel-Ti-Bopp_prefs.lock") << name;

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -147,7 +147,9 @@ void RefusedRecordIsKeptAsBad(SettingsFolder& settings)
         EXPECT_EQ(StoredInt32(settings, "lang"), 0);
     }
     // Once: a file that reads well leaves the copy as it is.
-    { TPreferences preferences(kSettingsFileName); }
+    {
+        TPreferences preferences(kSettingsFileName);
+    }
     EXPECT_EQ(Contents(bad), std::string("damaged \0 bytes", 15));
 }
 
@@ -221,17 +223,23 @@ void LinkedFileKeepsItsLink(SettingsFolder& settings)
 
 void KilledSavesLeaveNoDebris(SettingsFolder& settings)
 {
-    { TPreferences preferences(kSettingsFileName); }
+    {
+        TPreferences preferences(kSettingsFileName);
+    }
     // What saves killed between their temporary file and its rename leave,
     // beside names that only look alike.
     const char* debris[] = {".Ruxel-Ti-Bopp_prefs.a1B2c3", ".Ruxel-Ti-Bopp_prefs.ZZZZZZ"};
-    const char* keep[] = {".Ruxel-Ti-Bopp_prefs.toolong", ".Ruxel-Ti-Bopp_prefs.a-b-c-", "Ruxel-Ti-Bopp_prefs.bak123",
+    const char* keep[] = {".Ruxel-Ti-Bopp_prefs.toolong",
+                          ".Ruxel-Ti-Bopp_prefs.a-b-c-",
+                          "Ruxel-Ti-Bopp_prefs.bak123",
                           ".other_prefs.a1B2c3"};
     for (const char* name : debris)
         std::ofstream(settings.Config() + "/" + name) << std::string(4096, 'x');
     for (const char* name : keep)
         std::ofstream(settings.Config() + "/" + name) << "mine";
-    { TPreferences preferences(kSettingsFileName); }
+    {
+        TPreferences preferences(kSettingsFileName);
+    }
     std::set<std::string> expected = {"Ruxel-Ti-Bopp_prefs", ".Ruxel-Ti-Bopp_prefs.lock"};
     expected.insert(std::begin(keep), std::end(keep));
     EXPECT_EQ(Entries(settings.Config()), expected);
@@ -268,9 +276,10 @@ TEST(StoreLock, NestedStoresShareTheLockAndThreadsTakeTurns)
     const std::string lockFile = settings.Config() + "/.Ruxel-Ti-Bopp_prefs.lock";
     auto lockedElsewhere = [&] {
         return InChild([&] {
-            int descriptor = open(lockFile.c_str(), O_RDONLY | O_CLOEXEC);
-            return descriptor >= 0 && flock(descriptor, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK ? 0 : 1;
-        }) == 0;
+                   int descriptor = open(lockFile.c_str(), O_RDONLY | O_CLOEXEC);
+                   return descriptor >= 0 && flock(descriptor, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK ? 0 : 1;
+               })
+            == 0;
     };
     {
         TPreferences outer(kSettingsFileName);
@@ -396,7 +405,8 @@ TEST(StoreFaults, FailedSaveSaysWhereAndWhyOnOneLine)
          },
          "Not a directory"},
         {"a folder under the settings name",
-         [](SettingsFolder& settings) { std::filesystem::create_directories(settings.File()); }, "cannot be read"},
+         [](SettingsFolder& settings) { std::filesystem::create_directories(settings.File()); },
+         "cannot be read"},
         {"a link that points at itself",
          [](SettingsFolder& settings) {
              std::filesystem::create_directories(settings.Config());

@@ -69,14 +69,26 @@ TEST(ScoreTableInsert, RanksByBlocksThenClicksEqualResultsOlderFirst)
         // Walking on past an entry that stays copied over it: [5 A, 3 B] plus
         // 4 gave [4, 5 A, 0 ""].
         {"out of rank order: an entry lost to an empty row", "5/10:A 3/10:B", 4, 10, 2, "5/10:A 3/10:B 4/10:*"},
-        {"out of rank order: ranks in behind the last entry not behind it", "1/1:A 6/1:B 2/1:C 7/1:D", 3, 1, 3,
+        {"out of rank order: ranks in behind the last entry not behind it",
+         "1/1:A 6/1:B 2/1:C 7/1:D",
+         3,
+         1,
+         3,
          "1/1:A 6/1:B 2/1:C 3/1:* 7/1:D"},
         {"cleared board beats any clicks", "1/1:A 2/2:B", 0, 999, 0, "0/999:* 1/1:A 2/2:B"},
         {"full, behind the last", kFull, 11, 1, -2, kFull},
         {"full, equal to the last", kFull, 10, 10, -2, kFull},
-        {"full, ahead of the last only", kFull, 10, 9, 9,
+        {"full, ahead of the last only",
+         kFull,
+         10,
+         9,
+         9,
          "1/10:A 2/10:B 3/10:C 4/10:D 5/10:E 6/10:F 7/10:G 8/10:H 9/10:I 10/9:*"},
-        {"full, ahead of all", kFull, 0, 50, 0,
+        {"full, ahead of all",
+         kFull,
+         0,
+         50,
+         0,
          "0/50:* 1/10:A 2/10:B 3/10:C 4/10:D 5/10:E 6/10:F 7/10:G 8/10:H 9/10:I"},
     };
     for (const Case& c : cases) {
@@ -93,8 +105,7 @@ TEST(ScoreTableInsert, RanksByBlocksThenClicksEqualResultsOlderFirst)
         EXPECT_EQ(Show(table), c.after);
         // Dates travel with their entries; the new one is dated now.
         for (int32 index = 0; index < table.count; index++) {
-            int32 expected = index == c.index ? kNow
-                : datesBefore[c.index >= 0 && index > c.index ? index - 1 : index];
+            int32 expected = index == c.index ? kNow : datesBefore[c.index >= 0 && index > c.index ? index - 1 : index];
             EXPECT_EQ(table.date[index], expected) << "entry " << index;
         }
     }

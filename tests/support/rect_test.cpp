@@ -16,7 +16,11 @@ TEST(Rect, IncludesBothEdges)
 
 TEST(Rect, SetOperations)
 {
-    struct Case { const char* name; BRect a, b, intersection, hull; bool meet; };
+    struct Case {
+        const char* name;
+        BRect a, b, intersection, hull;
+        bool meet;
+    };
     const Case kCases[] = {
         {"overlap", {0, 0, 10, 10}, {5, 5, 20, 20}, {5, 5, 10, 10}, {0, 0, 20, 20}, true},
         {"nested", {0, 0, 10, 10}, {2, 3, 4, 5}, {2, 3, 4, 5}, {0, 0, 10, 10}, true},

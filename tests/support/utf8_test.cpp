@@ -24,9 +24,16 @@ TEST(Utf8, StepsByWholeCharacters)
 
 TEST(Utf8, MalformedBytesCountAsOneEach)
 {
-    struct Case { const char* name; std::string text; int chars; };
+    struct Case {
+        const char* name;
+        std::string text;
+        int chars;
+    };
     const Case kCases[] = {
-        {"lone continuation", "\x80" "a", 2},
+        {"lone continuation",
+         "\x80"
+         "a",
+         2},
         {"truncated sequence", "a\xE2\x80", 3},
         {"overlong slash", "\xC0\xAF", 2},
         {"surrogate", "\xED\xA0\x80", 3},

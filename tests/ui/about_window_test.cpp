@@ -11,9 +11,8 @@
 
 #include "app/Message.h"
 #include "app/Roster.h"
-#include "interface/Alert.h"
-#include "interface/TextView.h"
 #include "headless_fixture.h"
+#include "interface/Alert.h"
 #include "interface/Button.h"
 #include "interface/InterfaceDefs.h"
 #include "interface/TextView.h"
@@ -62,9 +61,16 @@ TEST(AboutText, BothLanguagesShareTheLinkSpanAndTheProgramName)
         SCOPED_TRACE(c.name);
         const std::string text = c.text;
         EXPECT_NE(text.back(), '\n') << "no line end after the last line";
-        const std::vector<std::string> expected = {
-            "Ruxel-Ti-Bopp", "", about_text::kMaker, about_text::kAddress, "", c.version, "",
-            std::string(c.translation) + about_text::kTranslator, "", std::string(c.idea) + about_text::kIdeaFrom};
+        const std::vector<std::string> expected = {"Ruxel-Ti-Bopp",
+                                                   "",
+                                                   about_text::kMaker,
+                                                   about_text::kAddress,
+                                                   "",
+                                                   c.version,
+                                                   "",
+                                                   std::string(c.translation) + about_text::kTranslator,
+                                                   "",
+                                                   std::string(c.idea) + about_text::kIdeaFrom};
         EXPECT_EQ(Lines(text), expected);
         EXPECT_EQ(text.substr(start, end - start), about_text::kAddress);
         EXPECT_EQ(text[start - 1], '\n');
@@ -102,8 +108,7 @@ protected:
         return fWindow;
     }
 
-    template <class Function>
-    auto Locked(Function function)
+    template <class Function> auto Locked(Function function)
     {
         fWindow->Lock();
         struct Unlock {
@@ -176,8 +181,14 @@ TEST_F(AboutTest, TheProgramNameIsLargeAndTheAddressBlueInBothLanguages)
         };
         const int32 last = int32(strlen(language)) - 1;
         const Style kStyles[] = {
-            {0, 20, kBlack},         {12, 20, kBlack},      {13, plain, kBlack},   {start - 1, plain, kBlack},
-            {start, plain, kBlue},   {end - 1, plain, kBlue}, {end, plain, kBlack}, {last, plain, kBlack},
+            {0, 20, kBlack},
+            {12, 20, kBlack},
+            {13, plain, kBlack},
+            {start - 1, plain, kBlack},
+            {start, plain, kBlue},
+            {end - 1, plain, kBlue},
+            {end, plain, kBlack},
+            {last, plain, kBlack},
         };
         Locked([&](TAboutWindow*) {
             EXPECT_STREQ(view->Text(), language) << "the view keeps its own copy";
@@ -261,8 +272,7 @@ TEST_F(AboutTest, OnlyAPressOnTheAddressOpensIt)
         Surface after = Display().Snapshot(fWindow->DisplayId());
         EXPECT_TRUE(before.Equals(after)) << "the window looks as before";
     }
-    EXPECT_STREQ(Locked([&](TAboutWindow*) { return view->Text(); }), about_text::kGerman)
-        << "the launch got a copy";
+    EXPECT_STREQ(Locked([&](TAboutWindow*) { return view->Text(); }), about_text::kGerman) << "the launch got a copy";
 }
 
 TEST_F(AboutTest, PressesOnTheAddressStartOneBrowserASecond)
@@ -297,9 +307,13 @@ TEST_F(AboutTest, WithoutABrowserTheAddressIsShownAndOnTheClipboard)
         const char* alert;  // its text before the address, or nullptr for none
     };
     const Case kCases[] = {
-        {"no opener", B_ENTRY_NOT_FOUND, about_text::kEnglish,
+        {"no opener",
+         B_ENTRY_NOT_FOUND,
+         about_text::kEnglish,
          "No web browser could be opened. The address is on the clipboard:\n\n"},
-        {"an opener that cannot start", B_ERROR, about_text::kGerman,
+        {"an opener that cannot start",
+         B_ERROR,
+         about_text::kGerman,
          "Es ließ sich kein Webbrowser öffnen. Die Adresse liegt in der Zwischenablage:\n\n"},
         {"a browser started", B_OK, about_text::kEnglish, nullptr},
     };

@@ -15,8 +15,8 @@
 #include "interface/TextControl.h"
 #include "store/preferences.h"
 #include "store/score_table.h"
-#include "ui/fame.h"
 #include "ui/desktop_language.h"
+#include "ui/fame.h"
 #include "ui/messages.h"
 #include "ui/stein.h"
 
@@ -262,18 +262,18 @@ TEST(AppQuit, EveryWayOutSaves)
         game.Window()->Unlock();
         ASSERT_TRUE(game.Idle());
         switch (c.way) {
-        case kShortcut:
-            game.Display().InjectKey("q", B_COMMAND_KEY);
-            break;
-        case kMenuCommand:
-            game.Window()->PostMessage(kQuitGame);
-            break;
-        case kCloseBox:
-            game.Display().InjectClose(game.WindowId());
-            break;
-        case kApplication:
-            game.App()->PostMessage(B_QUIT_REQUESTED);
-            break;
+            case kShortcut:
+                game.Display().InjectKey("q", B_COMMAND_KEY);
+                break;
+            case kMenuCommand:
+                game.Window()->PostMessage(kQuitGame);
+                break;
+            case kCloseBox:
+                game.Display().InjectClose(game.WindowId());
+                break;
+            case kApplication:
+                game.App()->PostMessage(B_QUIT_REQUESTED);
+                break;
         }
         ASSERT_TRUE(WaitUntilFinished(game.Session()));
         BMessage saved;

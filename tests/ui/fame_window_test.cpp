@@ -5,8 +5,8 @@
 
 #include <atomic>
 #include <cmath>
-#include <filesystem>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,8 +71,8 @@ std::string Today()
     time_t now = time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    return std::to_string(local.tm_year + 1900) + "-" + (local.tm_mon < 9 ? "0" : "")
-        + std::to_string(local.tm_mon + 1) + "-" + std::to_string(local.tm_mday);
+    return std::to_string(local.tm_year + 1900) + "-" + (local.tm_mon < 9 ? "0" : "") + std::to_string(local.tm_mon + 1)
+        + "-" + std::to_string(local.tm_mday);
 }
 
 class FameTest : public HeadlessTest {
@@ -113,8 +113,7 @@ protected:
     bool IsOpen() const { return HeadlessDisplay::Current()->FindWindow("Ruxel-Fame") != 0; }
 
     // The view under a point of the window, read with the window locked.
-    template <class Function>
-    auto Locked(Function function)
+    template <class Function> auto Locked(Function function)
     {
         fWindow->Lock();
         struct Unlock {
@@ -178,8 +177,7 @@ protected:
     }
     uint32 AlertId() const { return HeadlessDisplay::Current()->FindWindow(fAlertTitle.c_str()); }
 
-    template <class Function>
-    void WithAlert(Function function)
+    template <class Function> void WithAlert(Function function)
     {
         for (int32 i = 0; i < be_app->CountWindows(); i++) {
             if (auto* alert = dynamic_cast<BAlert*>(be_app->WindowAt(i))) {
@@ -402,8 +400,10 @@ TEST_F(FameTest, ResetAsksFirstWithCancelAsTheDefault)
         if (c.lang != 0)
             EXPECT_EQ(texts, (Cells{"Empty the hall of fame? Its results cannot be brought back.", "Reset", "Cancel"}));
         else
-            EXPECT_EQ(texts, (Cells{"Die Bestenliste leeren? Ihre Ergebnisse lassen sich nicht zurückholen.",
-                                    "löschen", "Abbrechen"}));
+            EXPECT_EQ(texts,
+                      (Cells{"Die Bestenliste leeren? Ihre Ergebnisse lassen sich nicht zurückholen.",
+                             "löschen",
+                             "Abbrechen"}));
         EXPECT_EQ(Int32(Stored(), "Anzahl", -1), 1) << "nothing emptied while it asks";
         if (c.answer != nullptr) {
             Display().InjectKey(c.answer, 0, AlertId());
@@ -432,9 +432,10 @@ TEST_F(FameTest, AFailedSaveIsToldOnceAndItsResultKeptUntilASaveWorks)
     ASSERT_TRUE(Idle());
     std::vector<std::string> texts = AlertTexts();
     ASSERT_EQ(texts.size(), 2u) << "an alert tells of the failed save";
-    EXPECT_EQ(texts[0], "The hall of fame could not be saved to “" + fSettings.File()
-                            + "”: a folder stands where the file belongs.\n\nThe result is kept until the game "
-                              "quits, and every later save tries again.");
+    EXPECT_EQ(texts[0],
+              "The hall of fame could not be saved to “" + fSettings.File()
+                  + "”: a folder stands where the file belongs.\n\nThe result is kept until the game "
+                    "quits, and every later save tries again.");
     Display().InjectKey("\n", 0, AlertId());
     ASSERT_TRUE(Idle());
     EXPECT_FALSE(IsOpen());
@@ -495,7 +496,9 @@ TEST_F(FameTest, StoredNamesTooWideForTheirCellAreCutWithAnEllipsis)
         umlauts += "Ü";
     const std::string kMalformed(80, '\xff');
     const std::string kExact = "Anna";
-    StoreTable({{1, 1, 0, kExact.c_str()}, {2, 2, 0, kWide.c_str()}, {3, 3, 0, umlauts.c_str()},
+    StoreTable({{1, 1, 0, kExact.c_str()},
+                {2, 2, 0, kWide.c_str()},
+                {3, 3, 0, umlauts.c_str()},
                 {4, 4, 0, kMalformed.c_str()}});
     Open(1, -1, -1);
     EXPECT_EQ(Cell(kPlayer, 1), kExact) << "a name that fits is shown as stored";
@@ -515,10 +518,12 @@ TEST_F(FameTest, StoredNamesTooWideForTheirCellAreCutWithAnEllipsis)
             EXPECT_TRUE(utf8::IsValid(kept)) << "cut at a character boundary";
         }
         // As much as fits, and no more.
-        float width = Locked([&](FameWnd* w) { return w->FindView(BPoint(152, 15 * row + 16))->StringWidth(shown.c_str()); });
+        float width
+            = Locked([&](FameWnd* w) { return w->FindView(BPoint(152, 15 * row + 16))->StringWidth(shown.c_str()); });
         EXPECT_LE(std::ceil(width), 151);
         std::string longer = name.substr(0, utf8::Next(name, kept.size())) + kEllipsis;
-        float wider = Locked([&](FameWnd* w) { return w->FindView(BPoint(152, 15 * row + 16))->StringWidth(longer.c_str()); });
+        float wider
+            = Locked([&](FameWnd* w) { return w->FindView(BPoint(152, 15 * row + 16))->StringWidth(longer.c_str()); });
         EXPECT_GT(std::ceil(wider), 151);
         // Nothing of it is drawn between the player and the date cells.
         Surface pixels = Display().Snapshot(fWindow->DisplayId());

@@ -13,8 +13,8 @@
 
 #include "../store/settings_folder.h"
 #include "display/headless/HeadlessDisplay.h"
-#include "interface/StringView.h"
 #include "headless_session.h"
+#include "interface/StringView.h"
 #include "model/game.h"
 #include "ui/gamewnd.h"
 #include "ui/ruxel.h"
@@ -23,8 +23,12 @@
 inline rgb_color TileColor(int32_t farbe)
 {
     static const rgb_color kColors[6] = {
-        {192, 192, 192, 255}, {255, 0, 0, 255},   {100, 200, 0, 255},
-        {50, 0, 200, 255},    {255, 180, 0, 255}, {192, 0, 220, 255},
+        {192, 192, 192, 255},
+        {255, 0, 0, 255},
+        {100, 200, 0, 255},
+        {50, 0, 200, 255},
+        {255, 180, 0, 255},
+        {192, 0, 220, 255},
     };
     return kColors[farbe];
 }
@@ -109,8 +113,7 @@ public:
         return copy;
     }
 
-    template <class Function>
-    auto Locked(Function function)
+    template <class Function> auto Locked(Function function)
     {
         GameWnd* window = Window();
         window->Lock();
@@ -153,8 +156,8 @@ public:
                 rgb_color seen = Display().PixelAt(WindowId(), int32(p.x), int32(p.y));
                 rgb_color wanted = TileColor(board.feld[x][y]);
                 if (!SameColor(seen, wanted))
-                    return "tile (" + std::to_string(x) + ", " + std::to_string(y) + ") shows "
-                           + ColorText(seen) + ", wanted " + ColorText(wanted);
+                    return "tile (" + std::to_string(x) + ", " + std::to_string(y) + ") shows " + ColorText(seen)
+                        + ", wanted " + ColorText(wanted);
             }
         }
         return "";

@@ -185,10 +185,14 @@ TEST_F(GameWindowTest, TheLanguageSwitchesThroughTheMenu)
         const char* german;
     };
     const Label kLabels[] = {
-        {&GameWnd::newGameItem, "Neues Spiel"}, {&GameWnd::undoItem, "Zug zurücknehmen"},
-        {&GameWnd::highscoresItem, "Bestenliste…"}, {&GameWnd::quitItem, "Beenden"},
-        {&GameWnd::rulesItem, "Regeln…"},        {&GameWnd::aboutItem, "Über…"},
-        {&GameWnd::englishItem, "English"},      {&GameWnd::deutschItem, "Deutsch"},
+        {&GameWnd::newGameItem, "Neues Spiel"},
+        {&GameWnd::undoItem, "Zug zurücknehmen"},
+        {&GameWnd::highscoresItem, "Bestenliste…"},
+        {&GameWnd::quitItem, "Beenden"},
+        {&GameWnd::rulesItem, "Regeln…"},
+        {&GameWnd::aboutItem, "Über…"},
+        {&GameWnd::englishItem, "English"},
+        {&GameWnd::deutschItem, "Deutsch"},
     };
     fGame.Locked([&](GameWnd* window) {
         EXPECT_EQ(window->flow.lang, 0);

@@ -77,8 +77,8 @@ TEST(BoardFocus, MovesStopAtTheEdgesAndJump)
         EXPECT_EQ(focus.y, c.toY);
         EXPECT_TRUE(focus.shown);
     }
-    for (uint8_t other : {uint8_t('a'), uint8_t(B_SPACE), uint8_t(B_ENTER), uint8_t(B_TAB),
-                          uint8_t(B_PAGE_UP), uint8_t(B_ESCAPE)}) {
+    for (uint8_t other :
+         {uint8_t('a'), uint8_t(B_SPACE), uint8_t(B_ENTER), uint8_t(B_TAB), uint8_t(B_PAGE_UP), uint8_t(B_ESCAPE)}) {
         BoardFocus focus{3, 4, false};
         EXPECT_FALSE(focus.Navigate(other)) << int(other);
         EXPECT_FALSE(focus.shown);
@@ -338,8 +338,7 @@ TEST_F(KeysTest, TheFrameLeavesNoTraceOnceHidden)
             }
             changed++;
             EXPECT_TRUE(SameColor(before, cell));
-            EXPECT_TRUE(SameColor(after, {0, 0, 0, 255}) || SameColor(after, {255, 255, 255, 255}))
-                << ColorText(after);
+            EXPECT_TRUE(SameColor(after, {0, 0, 0, 255}) || SameColor(after, {255, 255, 255, 255})) << ColorText(after);
         }
     }
     EXPECT_EQ(changed, 4 * 17);
@@ -369,9 +368,7 @@ TEST_F(KeysTest, TheFrameLeavesNoTraceOnceHidden)
 TEST_F(KeysTest, TheLanguageAndEveryMenuWithoutAMouse)
 {
     auto label = [&] { return std::string(fGame.Locked([](GameWnd* w) { return w->newGameItem->Label(); })); };
-    auto open = [&] {
-        return fGame.Locked([](GameWnd* w) { return w->menuBar->OpenMenu(); });
-    };
+    auto open = [&] { return fGame.Locked([](GameWnd* w) { return w->menuBar->OpenMenu(); }); };
     // Shortcuts of their own, which the menu shows; the German menus write
     // the command key as German desktops do.
     Key("d", B_COMMAND_KEY);

@@ -68,8 +68,8 @@ TEST(MonitorPlaces, ASavedPlaceComesBackOnTheMonitorItFits)
 
 struct FirstPlaceCase {
     const char* name;
-    BRect monitor;   // in units: 1920 x 1080 pixels at scale 2 is 960 x 540
-    BRect workArea;  // without the desktop's panels
+    BRect monitor;      // in units: 1920 x 1080 pixels at scale 2 is 960 x 540
+    BRect workArea;     // without the desktop's panels
     const char* saved;  // "left top", or nullptr for a first start
     BPoint shown;
 };
@@ -85,15 +85,23 @@ TEST(MonitorPlaces, TheUsualPlaceMovesOntoTheWorkAreaWhereItWouldCutTheWindow)
         {"1280 x 1024 at scale 2", BRect(0, 0, 639, 511), BRect(0, 0, 639, 511), nullptr, BPoint(100, 32)},
         {"640 x 480", BRect(0, 0, 639, 479), BRect(0, 0, 639, 479), nullptr, BPoint(100, 0)},
         {"640 x 480 with a panel on top", BRect(0, 0, 639, 479), BRect(0, 24, 639, 479), nullptr, BPoint(100, 24)},
-        {"1920 x 1080 at scale 2, a panel below", BRect(0, 0, 959, 539), BRect(0, 0, 959, 507), nullptr,
+        {"1920 x 1080 at scale 2, a panel below",
+         BRect(0, 0, 959, 539),
+         BRect(0, 0, 959, 507),
+         nullptr,
          BPoint(100, 28)},
-        {"1024 x 768 with a panel below, room for the first place", BRect(0, 0, 1023, 767), BRect(0, 0, 1023, 715), nullptr,
+        {"1024 x 768 with a panel below, room for the first place",
+         BRect(0, 0, 1023, 767),
+         BRect(0, 0, 1023, 715),
+         nullptr,
          BPoint(100, 100)},
-        {"a saved place under a panel is kept", BRect(0, 0, 959, 539), BRect(0, 0, 959, 507), "300 50",
+        {"a saved place under a panel is kept",
+         BRect(0, 0, 959, 539),
+         BRect(0, 0, 959, 507),
+         "300 50",
          BPoint(300, 50)},
         {"a saved place that does not fit", BRect(0, 0, 959, 539), BRect(0, 0, 959, 539), "300 57", BPoint(100, 60)},
-        {"a monitor left of the origin", BRect(-640, 0, -1, 479), BRect(-640, 0, -1, 479), nullptr,
-         BPoint(-220, 0)},
+        {"a monitor left of the origin", BRect(-640, 0, -1, 479), BRect(-640, 0, -1, 479), nullptr, BPoint(-220, 0)},
     };
     for (const FirstPlaceCase& c : kCases) {
         SCOPED_TRACE(c.name);

@@ -30,9 +30,8 @@ Played PlayOnce(int32 scale)
     played.pixels = game.Display().Snapshot(game.WindowId());
     played.board = game.Board();
     played.frame = game.Window()->Frame();
-    played.statusInWindow = game.Locked([](GameWnd* w) {
-        return w->statusView->ConvertToWindow(w->statusView->Bounds());
-    });
+    played.statusInWindow
+        = game.Locked([](GameWnd* w) { return w->statusView->ConvertToWindow(w->statusView->Bounds()); });
     return played;
 }
 
@@ -89,14 +88,17 @@ TEST(GameWindowAtScale, TwoDrawsTheSameGameAtTwiceThePixels)
     // The texts are drawn afresh, not doubled, and their ink keeps to the place
     // it has at scale 1 (so whatever fits there fits here).
     const BRect status = single.statusInWindow;
-    struct Region { const char* name; BRect rect; };
+    struct Region {
+        const char* name;
+        BRect rect;
+    };
     const Region kTexts[] = {{"menu bar", BRect(0, 0, 219, 19)}, {"status line", status}};
     for (const Region& region : kTexts) {
         SCOPED_TRACE(region.name);
         const BRect r = region.rect;
         Surface one = Cut(single.pixels, int32(r.left), int32(r.top), int32(r.right), int32(r.bottom));
-        Surface two = Cut(twice.pixels, int32(r.left) * 2, int32(r.top) * 2, int32(r.right) * 2 + 1,
-                          int32(r.bottom) * 2 + 1);
+        Surface two
+            = Cut(twice.pixels, int32(r.left) * 2, int32(r.top) * 2, int32(r.right) * 2 + 1, int32(r.bottom) * 2 + 1);
         EXPECT_GT(two.CountDifferences(Enlarged(one, 2), two.Bounds()), 50);
         Ink inkOne = InkOf(one), inkTwo = InkOf(two);
         ASSERT_GE(inkOne.right, 0);

@@ -45,8 +45,7 @@ rgb_color Expected(rgb_color block, int32 mask, int px, int py)
 // Keeps the clicks its tile posts.
 class TileWindow : public BWindow {
 public:
-    TileWindow(int column, int row)
-        : BWindow(BRect(200, 200, 229, 229), "tile", B_TITLED_WINDOW, 0)
+    TileWindow(int column, int row) : BWindow(BRect(200, 200, 229, 229), "tile", B_TITLED_WINDOW, 0)
     {
         tile = new Stein(BRect(0, 0, 22, 22), column, row);
         AddChild(tile);
@@ -178,8 +177,12 @@ double Contrast(rgb_color a, rgb_color b)
 TEST_F(SteinTest, TheFocusFrameStandsOutOnEveryColour)
 {
     const rgb_color kBlocks[6] = {
-        {192, 192, 192, 255}, {255, 0, 0, 255},   {100, 200, 0, 255},
-        {50, 0, 200, 255},    {255, 180, 0, 255}, {192, 0, 220, 255},
+        {192, 192, 192, 255},
+        {255, 0, 0, 255},
+        {100, 200, 0, 255},
+        {50, 0, 200, 255},
+        {255, 180, 0, 255},
+        {192, 0, 220, 255},
     };
     for (int farbe = 0; farbe <= 5; farbe++) {
         for (int32 mask : {0, 15, 5}) {
@@ -193,8 +196,8 @@ TEST_F(SteinTest, TheFocusFrameStandsOutOnEveryColour)
             EXPECT_GE(Contrast(frame, kBlocks[farbe]), 4.5);
             for (int py = 0; py <= 22; py++) {
                 for (int px = 0; px <= 22; px++) {
-                    const bool onFrame = px >= 2 && px <= 19 && py >= 2 && py <= 19
-                        && (px == 2 || px == 19 || py == 2 || py == 19);
+                    const bool onFrame
+                        = px >= 2 && px <= 19 && py >= 2 && py <= 19 && (px == 2 || px == 19 || py == 2 || py == 19);
                     const rgb_color wanted = onFrame ? frame : Expected(kBlocks[farbe], mask, px, py);
                     const rgb_color seen = Display().PixelAt(window->DisplayId(), px, py);
                     ASSERT_TRUE(seen.red == wanted.red && seen.green == wanted.green && seen.blue == wanted.blue)
@@ -230,12 +233,12 @@ TEST_F(SteinTest, TheFiveSymbolsDifferInShapeUnderEverySimulation)
         double matrix[3][3];
     };
     const Simulation kSimulations[] = {
-        {"protanopia", {{0.152286, 1.052583, -0.204868}, {0.114503, 0.786281, 0.099216},
-                        {-0.003882, -0.048116, 1.051998}}},
-        {"deuteranopia", {{0.367322, 0.860646, -0.227968}, {0.280085, 0.672501, 0.047413},
-                          {-0.011820, 0.042940, 0.968881}}},
-        {"tritanopia", {{1.255528, -0.076749, -0.178779}, {-0.078411, 0.930809, 0.147602},
-                        {0.004733, 0.691367, 0.303900}}},
+        {"protanopia",
+         {{0.152286, 1.052583, -0.204868}, {0.114503, 0.786281, 0.099216}, {-0.003882, -0.048116, 1.051998}}},
+        {"deuteranopia",
+         {{0.367322, 0.860646, -0.227968}, {0.280085, 0.672501, 0.047413}, {-0.011820, 0.042940, 0.968881}}},
+        {"tritanopia",
+         {{1.255528, -0.076749, -0.178779}, {-0.078411, 0.930809, 0.147602}, {0.004733, 0.691367, 0.303900}}},
     };
     // Each tile as drawn, a block inside its group (no edges) with its symbol.
     std::vector<std::vector<rgb_color>> tiles;
@@ -261,8 +264,8 @@ TEST_F(SteinTest, TheFiveSymbolsDifferInShapeUnderEverySimulation)
             std::vector<bool> shape;
             for (rgb_color pixel : tile) {
                 const rgb_color seen = Simulated(simulation.matrix, pixel);
-                const double distance = std::hypot(seen.red - block.red, seen.green - block.green,
-                                                   seen.blue - block.blue);
+                const double distance
+                    = std::hypot(seen.red - block.red, seen.green - block.green, seen.blue - block.blue);
                 shape.push_back(distance > 100);
             }
             EXPECT_GE(std::count(shape.begin(), shape.end(), true), 24)
@@ -297,8 +300,12 @@ TEST_F(SteinTest, WithoutSymbolsATileIsAsItWasAndAnEmptyCellHasNone)
         window->Unlock();
         ASSERT_TRUE(Idle());
         const rgb_color kBlocks[6] = {
-            {192, 192, 192, 255}, {255, 0, 0, 255},   {100, 200, 0, 255},
-            {50, 0, 200, 255},    {255, 180, 0, 255}, {192, 0, 220, 255},
+            {192, 192, 192, 255},
+            {255, 0, 0, 255},
+            {100, 200, 0, 255},
+            {50, 0, 200, 255},
+            {255, 180, 0, 255},
+            {192, 0, 220, 255},
         };
         EXPECT_EQ(Compare(kBlocks[farbe], 5), "");
     }

@@ -33,8 +33,8 @@ void CollectOverflows(BView* view, std::vector<std::string>& faults)
             note("\"" + std::string(string->Text()) + "\" is " + std::to_string(int(width)) + " px wide in "
                  + std::to_string(int(bounds.Width() + 1)));
         if (string->Text()[0] != '\0' && lineHeight > bounds.Height() + 1)
-            note("\"" + std::string(string->Text()) + "\" is " + std::to_string(int(lineHeight))
-                 + " px high in " + std::to_string(int(bounds.Height() + 1)));
+            note("\"" + std::string(string->Text()) + "\" is " + std::to_string(int(lineHeight)) + " px high in "
+                 + std::to_string(int(bounds.Height() + 1)));
     } else if (auto* button = dynamic_cast<BButton*>(view)) {
         const float width = button->StringWidth(button->Label());
         if (width > bounds.Width() - 8)
@@ -95,7 +95,8 @@ void WriteFullTable()
         prefs.SetInt32(("P" + index).c_str(), 188);
         prefs.SetInt32(("Z" + index).c_str(), 188);
         prefs.SetInt32(("I" + index).c_str(), date);
-        prefs.SetString(("N" + index).c_str(), i % 2 ? "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW" : "Zoë Müller-Lüdenscheidt");
+        prefs.SetString(("N" + index).c_str(),
+                        i % 2 ? "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW" : "Zoë Müller-Lüdenscheidt");
     }
 }
 

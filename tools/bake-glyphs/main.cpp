@@ -60,8 +60,22 @@ int main(int argc, char** argv)
         characters.push_back(c);
     for (char32_t c = 0xa0; c <= 0x17f; c++)
         characters.push_back(c);
-    for (char32_t c : {0x2013, 0x2014, 0x2018, 0x2019, 0x201a, 0x201c, 0x201d, 0x201e, 0x2022,
-                       0x2026, 0x20ac, 0x2190, 0x2191, 0x2192, 0x2193, 0xfffd})
+    for (char32_t c : {0x2013,
+                       0x2014,
+                       0x2018,
+                       0x2019,
+                       0x201a,
+                       0x201c,
+                       0x201d,
+                       0x201e,
+                       0x2022,
+                       0x2026,
+                       0x20ac,
+                       0x2190,
+                       0x2191,
+                       0x2192,
+                       0x2193,
+                       0xfffd})
         characters.push_back(c);
 
     std::vector<float> sizes;

@@ -23,7 +23,9 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: game-shot OUTPUT.png [--german] [--symbols] [--moves N] [--refused] [--open rules|about|fame] [--scale N]\n");
+    std::fprintf(stderr,
+                 "usage: game-shot OUTPUT.png [--german] [--symbols] [--moves N] [--refused] [--open rules|about|fame] "
+                 "[--scale N]\n");
     return 2;
 }
 

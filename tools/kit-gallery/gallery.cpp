@@ -18,11 +18,10 @@
 
 namespace {
 
-const char kStyledText[] =
-    "Kit gallery\n"
-    "A text view wraps its text inside the text rectangle, keeps style runs of "
-    "font size and colour, and answers offsets in bytes: äöü ß € …\n"
-    "https://example.org/gallery";
+const char kStyledText[] = "Kit gallery\n"
+                           "A text view wraps its text inside the text rectangle, keeps style runs of "
+                           "font size and colour, and answers offsets in bytes: äöü ß € …\n"
+                           "https://example.org/gallery";
 
 void StyleRange(BTextView* view, int32 start, int32 end, float size, rgb_color color)
 {
@@ -44,8 +43,8 @@ void StyleRange(BTextView* view, int32 start, int32 end, float size, rgb_color c
 
 BWindow* BuildGalleryWindow()
 {
-    BWindow* window = new BWindow(BRect(60, 60, 479, 399), "Kit gallery", B_TITLED_WINDOW,
-                                  B_NOT_RESIZABLE | B_NOT_ZOOMABLE);
+    BWindow* window
+        = new BWindow(BRect(60, 60, 479, 399), "Kit gallery", B_TITLED_WINDOW, B_NOT_RESIZABLE | B_NOT_ZOOMABLE);
     BRect bounds = window->Bounds();
 
     BMenuBar* bar = new BMenuBar(bounds, "menu_bar");
@@ -98,8 +97,8 @@ BWindow* BuildGalleryWindow()
     BTextControl* bare = new BTextControl(BRect(260, 100, 409, 119), "bare", nullptr, "", nullptr);
     panel->AddChild(bare);
 
-    BTextView* text = new BTextView(BRect(10, 130, 409, 240), "text", BRect(8, 6, 391, 104),
-                                    B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+    BTextView* text
+        = new BTextView(BRect(10, 130, 409, 240), "text", BRect(8, 6, 391, 104), B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
     text->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
     text->MakeEditable(false);
     text->MakeSelectable(false);
@@ -121,8 +120,10 @@ BWindow* BuildGalleryWindow()
     // A status line as the game has one: a fancy box reaching past the window's
     // sides, so only its top edge shows.
     BRect panelBounds = panel->Bounds();
-    BBox* status = new BBox(BRect(-2, panelBounds.bottom - 21, panelBounds.right + 2, panelBounds.bottom + 2), nullptr,
-                            B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM, B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE_JUMP,
+    BBox* status = new BBox(BRect(-2, panelBounds.bottom - 21, panelBounds.right + 2, panelBounds.bottom + 2),
+                            nullptr,
+                            B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM,
+                            B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE_JUMP,
                             B_FANCY_BORDER);
     panel->AddChild(status);
     BStringView* line = new BStringView(status->Bounds().InsetByCopy(2, 2), "", "let's go", B_FOLLOW_ALL_SIDES);

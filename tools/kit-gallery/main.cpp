@@ -22,16 +22,14 @@
 
 namespace {
 
-const char kAlertText[] =
-    "An alert wraps its text to the width of the alert and puts its buttons "
-    "below it; the last button is the default one.\n\n"
-    "Umlaute und Zeichen: äöü ß € …";
+const char kAlertText[] = "An alert wraps its text to the width of the alert and puts its buttons "
+                          "below it; the last button is the default one.\n\n"
+                          "Umlaute und Zeichen: äöü ß € …";
 
 int RenderHeadless(const char* output, bool openMenu, bool alert)
 {
     HeadlessDisplay* display = HeadlessDisplay::InstallNew();
-    BWindow* window = alert ? new BAlert("Kit gallery", kAlertText, "Cancel", "OK")
-                            : BuildGalleryWindow();
+    BWindow* window = alert ? new BAlert("Kit gallery", kAlertText, "Cancel", "OK") : BuildGalleryWindow();
     window->Show();
     display->WaitForIdle();
     if (openMenu) {

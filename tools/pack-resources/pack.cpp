@@ -215,11 +215,20 @@ std::vector<Resource> ReadManifest(const std::string& path)
         }
         std::string source = Directory(path) + "/" + words[3];
         switch (resource.type) {
-            case 'ICON': resource.data = ReadIcon(source, 32); break;
-            case 'MICN': resource.data = ReadIcon(source, 16); break;
-            case 'MIMS': resource.data = ReadString(source); break;
-            case 'APPV': resource.data = ReadVersion(source); break;
-            default: Fail(where, "no source form for type " + words[0]);
+            case 'ICON':
+                resource.data = ReadIcon(source, 32);
+                break;
+            case 'MICN':
+                resource.data = ReadIcon(source, 16);
+                break;
+            case 'MIMS':
+                resource.data = ReadString(source);
+                break;
+            case 'APPV':
+                resource.data = ReadVersion(source);
+                break;
+            default:
+                Fail(where, "no source form for type " + words[0]);
         }
         resources.push_back(std::move(resource));
     }

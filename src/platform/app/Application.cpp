@@ -20,11 +20,11 @@ struct BApplication::Private {
     bool readyToRunDone = false;
 };
 
-BApplication::BApplication(const char* signature)
-    : BLooper("application"), fPrivate(new Private)
+BApplication::BApplication(const char* signature) : BLooper("application"), fPrivate(new Private)
 {
     if (signature == nullptr || strncmp(signature, "application/", 12) != 0)
-        fprintf(stderr, "BApplication: \"%s\" is not an application signature\n",
+        fprintf(stderr,
+                "BApplication: \"%s\" is not an application signature\n",
                 signature != nullptr ? signature : "(null)");
     fPrivate->signature.SetTo(signature);
     MarkAsApplication();
@@ -66,9 +66,13 @@ void BApplication::Quit()
     SetQuitting();
 }
 
-void BApplication::ReadyToRun() {}
+void BApplication::ReadyToRun()
+{
+}
 
-void BApplication::AboutRequested() {}
+void BApplication::AboutRequested()
+{
+}
 
 void BApplication::DispatchMessage(BMessage* message, BHandler* handler)
 {
@@ -120,8 +124,7 @@ void BApplication::AddWindow(BLooper* window)
     if (window == nullptr || window == this)
         return;
     std::lock_guard<std::mutex> guard(fPrivate->windowsMutex);
-    if (std::find(fPrivate->windows.begin(), fPrivate->windows.end(), window)
-        == fPrivate->windows.end())
+    if (std::find(fPrivate->windows.begin(), fPrivate->windows.end(), window) == fPrivate->windows.end())
         fPrivate->windows.push_back(window);
 }
 
@@ -153,8 +156,7 @@ BLooper* BApplication::WindowAt(int32 index) const
 
 bool BApplication::IsWindow(BLooper* window) const
 {
-    return std::find(fPrivate->windows.begin(), fPrivate->windows.end(), window)
-           != fPrivate->windows.end();
+    return std::find(fPrivate->windows.begin(), fPrivate->windows.end(), window) != fPrivate->windows.end();
 }
 
 bool BApplication::QuitWindows(QuitMode mode)

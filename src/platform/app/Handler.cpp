@@ -2,7 +2,9 @@
 
 #include "app/Looper.h"
 
-BHandler::BHandler(const char* name) : fName(name) {}
+BHandler::BHandler(const char* name) : fName(name)
+{
+}
 
 BHandler::~BHandler()
 {
@@ -12,4 +14,6 @@ BHandler::~BHandler()
         fLooper->RemoveHandler(this);
 }
 
-void BHandler::MessageReceived(BMessage*) {}
+void BHandler::MessageReceived(BMessage*)
+{
+}

@@ -11,8 +11,8 @@
 #include <cstring>
 #include <deque>
 #include <list>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -154,11 +154,11 @@ struct BLooper::Private {
     // Messages posted so far: a loop that waits awake watches it instead of
     // the condition variable.
     std::atomic<uint64> posted{0};
-    int64 awakeUntilNs = 0;         // ExpectMessage's deadline, 0 for none; guarded by queueMutex
-    bool asleep = false;            // waits on queueCondition; guarded by queueMutex
+    int64 awakeUntilNs = 0;  // ExpectMessage's deadline, 0 for none; guarded by queueMutex
+    bool asleep = false;     // waits on queueCondition; guarded by queueMutex
     std::vector<BHandler*> handlers;
-    bool idle = false;              // counted out of gActiveLoops
-    bool waitingOnSource = false;   // the application's loop sleeps in the source
+    bool idle = false;             // counted out of gActiveLoops
+    bool waitingOnSource = false;  // the application's loop sleeps in the source
     bool isApplication = false;
 
     std::atomic<bool> quitting{false};
@@ -632,8 +632,7 @@ void BLooper::AddHandler(BHandler* handler)
     if (handler->fLooper != nullptr && handler->fLooper != this)
         handler->fLooper->RemoveHandler(handler);
     std::lock_guard<std::mutex> guard(fPrivate->queueMutex);
-    if (std::find(fPrivate->handlers.begin(), fPrivate->handlers.end(), handler)
-        == fPrivate->handlers.end())
+    if (std::find(fPrivate->handlers.begin(), fPrivate->handlers.end(), handler) == fPrivate->handlers.end())
         fPrivate->handlers.push_back(handler);
     handler->fLooper = this;
 }
@@ -681,7 +680,9 @@ int32 BLooper::CountQueuedMessages() const
     return static_cast<int32>(fPrivate->queue.size());
 }
 
-void BLooper::QueueIdle() {}
+void BLooper::QueueIdle()
+{
+}
 
 void BLooper::NotifyWaiters()
 {
@@ -744,8 +745,8 @@ void BLooper::WaitForThread(thread_id thread)
     pthread_t handle;
     {
         std::lock_guard<std::mutex> guard(gThreadsMutex);
-        auto found = std::find_if(gThreads.begin(), gThreads.end(),
-                                  [&](const ThreadRecord& record) { return record.id == thread; });
+        auto found = std::find_if(
+            gThreads.begin(), gThreads.end(), [&](const ThreadRecord& record) { return record.id == thread; });
         // Someone else joined it already; it has ended all the same.
         if (found == gThreads.end())
             return;
@@ -763,8 +764,8 @@ void BLooper::WaitForAllLoopers()
     }
     auto allEnded = [](void*) {
         std::lock_guard<std::mutex> guard(gThreadsMutex);
-        return std::all_of(gThreads.begin(), gThreads.end(),
-                           [](const ThreadRecord& record) { return record.finished; });
+        return std::all_of(
+            gThreads.begin(), gThreads.end(), [](const ThreadRecord& record) { return record.finished; });
     };
     for (;;) {
         WaitUntil(allEnded, nullptr);

@@ -15,15 +15,17 @@ bool ValidName(const char* name)
 
 }  // namespace
 
-BMessage::BMessage() : fFields(nullptr) {}
+BMessage::BMessage() : fFields(nullptr)
+{
+}
 
-BMessage::BMessage(uint32 what) : what(what), fFields(nullptr) {}
+BMessage::BMessage(uint32 what) : what(what), fFields(nullptr)
+{
+}
 
 BMessage::BMessage(const BMessage& other)
     : what(other.what),
-      fFields(other.fFields != nullptr && !other.fFields->empty()
-                  ? new std::vector<Field>(*other.fFields)
-                  : nullptr)
+      fFields(other.fFields != nullptr && !other.fFields->empty() ? new std::vector<Field>(*other.fFields) : nullptr)
 {
 }
 
@@ -126,8 +128,7 @@ status_t BMessage::AddScalar(const char* name, uint32 type, const Scalar& value)
 }
 
 // A null pointer is refused before the field is looked up, as FindString does.
-template <typename Value>
-status_t BMessage::FindScalar(const char* name, uint32 type, int32 index, Value* value) const
+template <typename Value> status_t BMessage::FindScalar(const char* name, uint32 type, int32 index, Value* value) const
 {
     if (value == nullptr)
         return B_BAD_VALUE;

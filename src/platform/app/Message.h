@@ -108,8 +108,7 @@ private:
     bool HasField(const char* name, uint32 type, int32 index) const;
     status_t AddScalar(const char* name, uint32 type, const Scalar& value);
     // Reads the value at index into the caller's type (Scalar::Read).
-    template <typename Value>
-    status_t FindScalar(const char* name, uint32 type, int32 index, Value* value) const;
+    template <typename Value> status_t FindScalar(const char* name, uint32 type, int32 index, Value* value) const;
     status_t ReplaceScalar(const char* name, uint32 type, int32 index, const Scalar& value);
 
     // Null while the message has never held a field, so a bare code costs no

@@ -16,9 +16,25 @@ struct BMessage::Scalar {
     float x = 0;
     float y = 0;
 
-    static Scalar Int32(int32 value) { Scalar s; s.i = value; return s; }
-    static Scalar Float(float value) { Scalar s; s.x = value; return s; }
-    static Scalar Point(BPoint value) { Scalar s; s.x = value.x; s.y = value.y; return s; }
+    static Scalar Int32(int32 value)
+    {
+        Scalar s;
+        s.i = value;
+        return s;
+    }
+    static Scalar Float(float value)
+    {
+        Scalar s;
+        s.x = value;
+        return s;
+    }
+    static Scalar Point(BPoint value)
+    {
+        Scalar s;
+        s.x = value.x;
+        s.y = value.y;
+        return s;
+    }
 
     void Read(int32* value) const { *value = i; }
     void Read(float* value) const { *value = x; }
@@ -28,8 +44,7 @@ struct BMessage::Scalar {
 
 // Values of one field. Nearly every field holds one value, which lives in
 // the field itself; only further values cost an allocation.
-template <typename T>
-class InlineList {
+template <typename T> class InlineList {
 public:
     size_t size() const { return fSize; }
     T& operator[](size_t index) { return index == 0 ? fFirst : fRest[index - 1]; }
@@ -49,8 +64,7 @@ public:
             fRest.reserve(count - 1);
     }
 
-    template <typename List, typename Value>
-    class Iterator {
+    template <typename List, typename Value> class Iterator {
     public:
         Iterator(List* list, size_t index) : fList(list), fIndex(index) {}
         Value& operator*() const { return (*fList)[fIndex]; }
@@ -86,8 +100,5 @@ struct BMessage::Field {
     // copies.
     InlineList<std::shared_ptr<const std::string>> strings;
 
-    int32 Count() const
-    {
-        return static_cast<int32>(type == B_STRING_TYPE ? strings.size() : scalars.size());
-    }
+    int32 Count() const { return static_cast<int32>(type == B_STRING_TYPE ? strings.size() : scalars.size()); }
 };

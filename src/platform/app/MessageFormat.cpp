@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -51,8 +51,8 @@ uint32 Crc32(const uint8* data, size_t size)
     while (size >= 8) {
         uint32 low = crc ^ (uint32(data[0]) | uint32(data[1]) << 8 | uint32(data[2]) << 16 | uint32(data[3]) << 24);
         crc = kCrcTables[7][low & 0xff] ^ kCrcTables[6][(low >> 8) & 0xff] ^ kCrcTables[5][(low >> 16) & 0xff]
-            ^ kCrcTables[4][low >> 24] ^ kCrcTables[3][data[4]] ^ kCrcTables[2][data[5]]
-            ^ kCrcTables[1][data[6]] ^ kCrcTables[0][data[7]];
+            ^ kCrcTables[4][low >> 24] ^ kCrcTables[3][data[4]] ^ kCrcTables[2][data[5]] ^ kCrcTables[1][data[6]]
+            ^ kCrcTables[0][data[7]];
         data += 8;
         size -= 8;
     }
@@ -65,11 +65,16 @@ size_t ItemSize(uint32 type)
 {
     switch (type) {
         case B_INT32_TYPE:
-        case B_FLOAT_TYPE: return 4;
-        case B_BOOL_TYPE: return 1;
-        case B_POINT_TYPE: return 8;
-        case B_STRING_TYPE: return 4;  // the length in front of each string
-        default: return 0;
+        case B_FLOAT_TYPE:
+            return 4;
+        case B_BOOL_TYPE:
+            return 1;
+        case B_POINT_TYPE:
+            return 8;
+        case B_STRING_TYPE:
+            return 4;  // the length in front of each string
+        default:
+            return 0;
     }
 }
 

@@ -17,12 +17,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <list>
 #include <map>
-#include <chrono>
 #include <mutex>
 
 namespace {
@@ -101,8 +101,8 @@ bool IsWebAddressType(const char* type)
         "application/x-vnd.Be.URL.https",
         "text/html",
     };
-    return std::any_of(std::begin(kTypes), std::end(kTypes),
-                       [type](const char* known) { return strcasecmp(type, known) == 0; });
+    return std::any_of(
+        std::begin(kTypes), std::end(kTypes), [type](const char* known) { return strcasecmp(type, known) == 0; });
 }
 
 status_t Spawn(const std::vector<std::string>& arguments, team_id* team)
@@ -129,8 +129,7 @@ status_t Spawn(const std::vector<std::string>& arguments, team_id* team)
     posix_spawnattr_setsigmask(&attributes, &signals);
     sigfillset(&signals);
     posix_spawnattr_setsigdefault(&attributes, &signals);
-    posix_spawnattr_setflags(&attributes,
-                             POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
 
     std::lock_guard<std::mutex> guard(gMutex);
 #ifdef SYS_pidfd_open
@@ -191,10 +190,10 @@ status_t BRoster::Launch(const char* mimeType, int argc, char** args, team_id* t
     }
     {
         std::lock_guard<std::mutex> guard(gMutex);
-        const bigtime_t now = gClock ? gClock()
-                                     : std::chrono::duration_cast<std::chrono::microseconds>(
-                                           std::chrono::steady_clock::now().time_since_epoch())
-                                           .count();
+        const bigtime_t now = gClock
+            ? gClock()
+            : std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                  .count();
         for (auto entry = gLastLaunches.begin(); entry != gLastLaunches.end();) {
             if (now - entry->second >= kRelaunchInterval || now < entry->second)
                 entry = gLastLaunches.erase(entry);

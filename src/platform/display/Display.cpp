@@ -60,8 +60,7 @@ const Display::Entry* Display::Find(WindowId id) const
     return nullptr;
 }
 
-Display::WindowId Display::CreateWindow(BLooper* target, const WindowLook& look,
-                                        std::shared_ptr<Surface> surface)
+Display::WindowId Display::CreateWindow(BLooper* target, const WindowLook& look, std::shared_ptr<Surface> surface)
 {
     WindowId id;
     {
@@ -84,8 +83,8 @@ void Display::DestroyWindow(WindowId id)
 {
     {
         std::lock_guard<std::mutex> guard(fMutex);
-        auto found = std::find_if(fEntries.begin(), fEntries.end(),
-                                  [id](const Entry& entry) { return entry.id == id; });
+        auto found
+            = std::find_if(fEntries.begin(), fEntries.end(), [id](const Entry& entry) { return entry.id == id; });
         if (found == fEntries.end())
             return;
         fEntries.erase(found);
@@ -156,8 +155,12 @@ void Display::Present(WindowId id, const std::vector<BRect>& changed)
         NativePresentAll(id, valid);
 }
 
-void Display::NoteDispatched(WindowId, uint32) {}
-void Display::NoteBlocked(WindowId, bool) {}
+void Display::NoteDispatched(WindowId, uint32)
+{
+}
+void Display::NoteBlocked(WindowId, bool)
+{
+}
 
 bool Display::KeepsShortcut(char /*letter*/) const
 {
@@ -290,8 +293,7 @@ bool Display::DeliverInput(WindowId id, BMessage* message)
     if (message->what == B_MOUSE_DOWN) {
         fMouseDownWindow = id;
         entry->raised = ++fRaiseCounter;
-    }
-    else if (message->what == B_MOUSE_UP && releaseOfPress)
+    } else if (message->what == B_MOUSE_UP && releaseOfPress)
         fMouseDownWindow = 0;
     // Posted under the registry mutex: DestroyWindow takes it before the looper dies.
     return entry->target->PostMessage(message) == B_OK;
@@ -358,13 +360,27 @@ std::vector<Display::WindowId> Display::RegisteredIds() const
     return ids;
 }
 
-void Display::NativeCreate(WindowId, const WindowLook&) {}
-void Display::NativeDestroy(WindowId) {}
-void Display::NativeShow(WindowId) {}
-void Display::NativeHide(WindowId) {}
-void Display::NativeMove(WindowId, BPoint) {}
-void Display::NativeSetTitle(WindowId, const char*) {}
-void Display::NativePresent(WindowId, BRect) {}
+void Display::NativeCreate(WindowId, const WindowLook&)
+{
+}
+void Display::NativeDestroy(WindowId)
+{
+}
+void Display::NativeShow(WindowId)
+{
+}
+void Display::NativeHide(WindowId)
+{
+}
+void Display::NativeMove(WindowId, BPoint)
+{
+}
+void Display::NativeSetTitle(WindowId, const char*)
+{
+}
+void Display::NativePresent(WindowId, BRect)
+{
+}
 
 void Display::NativePresentAll(WindowId id, const std::vector<BRect>& changed)
 {

@@ -4,8 +4,8 @@
 
 void PresentQueue::Add(WindowId id, BRect changed)
 {
-    auto found = std::find_if(fPending.begin(), fPending.end(),
-                              [id](const Pending& pending) { return pending.id == id; });
+    auto found
+        = std::find_if(fPending.begin(), fPending.end(), [id](const Pending& pending) { return pending.id == id; });
     if (found == fPending.end())
         fPending.push_back(Pending{id, {changed}});
     else

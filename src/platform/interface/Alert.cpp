@@ -34,7 +34,8 @@ constexpr rgb_color kStripe{184, 184, 184, 255};
 class AlertBackground : public BView {
 public:
     AlertBackground(BRect frame, alert_type type)
-        : BView(frame, "alert background", B_FOLLOW_ALL_SIDES, B_WILL_DRAW), fType(type)
+        : BView(frame, "alert background", B_FOLLOW_ALL_SIDES, B_WILL_DRAW),
+          fType(type)
     {
         SetViewColor(look::kPanel);
     }
@@ -50,10 +51,20 @@ public:
         rgb_color fill{80, 120, 200, 255};
         const char* sign = "i";
         switch (fType) {
-            case B_IDEA_ALERT: fill = {226, 188, 40, 255}; sign = "?"; break;
-            case B_WARNING_ALERT: fill = {232, 150, 30, 255}; sign = "!"; break;
-            case B_STOP_ALERT: fill = {196, 40, 40, 255}; sign = "\xC3\x97"; break;
-            default: break;
+            case B_IDEA_ALERT:
+                fill = {226, 188, 40, 255};
+                sign = "?";
+                break;
+            case B_WARNING_ALERT:
+                fill = {232, 150, 30, 255};
+                sign = "!";
+                break;
+            case B_STOP_ALERT:
+                fill = {196, 40, 40, 255};
+                sign = "\xC3\x97";
+                break;
+            default:
+                break;
         }
         BRect icon(kIconLeft, kIconTop, kIconLeft + kIconSize - 1, kIconTop + kIconSize - 1);
         SetHighColor(fill);
@@ -73,8 +84,7 @@ public:
         SetFont(&font);
         float width = std::ceil(font.StringWidth(sign));
         SetHighColor(look::kLight);
-        DrawString(sign, BPoint(std::floor(icon.left + (kIconSize - width) / 2),
-                                look::CenteredBaseline(font, icon)));
+        DrawString(sign, BPoint(std::floor(icon.left + (kIconSize - width) / 2), look::CenteredBaseline(font, icon)));
     }
 
 private:
@@ -97,8 +107,8 @@ struct BAlert::Plan {
     BRect frame;
 };
 
-BAlert::Plan BAlert::MakePlan(const char* text, const char* const labels[3], button_width width,
-                             button_spacing spacing, alert_type type)
+BAlert::Plan BAlert::MakePlan(const char* text, const char* const labels[3], button_width width, button_spacing spacing,
+                              alert_type type)
 {
     Plan plan;
     // Buttons are taken in order up to the first missing label; at least one.
@@ -110,8 +120,8 @@ BAlert::Plan BAlert::MakePlan(const char* text, const char* const labels[3], but
     float textLeft = type == B_EMPTY_ALERT ? kMargin : kIconLeft + kIconSize + 5;
     float textRight = kWidth - 1 - kMargin;
     TextLayout layout;
-    layout.Build(text != nullptr ? text : "", StyleRuns(*be_plain_font, look::kText), textRight - textLeft + 1,
-                 TextMeasure());
+    layout.Build(
+        text != nullptr ? text : "", StyleRuns(*be_plain_font, look::kText), textRight - textLeft + 1, TextMeasure());
     float textHeight = std::max(1.0f, layout.Height());
     plan.textFrame = BRect(textLeft, kIconTop, textRight, kIconTop + textHeight - 1);
 
@@ -161,11 +171,11 @@ struct BAlert::Result {
     uint32 callerDisplayId = 0;  // the window waiting in Go, for the display's books
 };
 
-BAlert::BAlert(const char* title, const char* text, const char* button0, const char* button1,
-               const char* button2, button_width width, button_spacing spacing, alert_type type)
-    : BAlert(MakePlan(text, std::array<const char*, 3>{button0, button1, button2}.data(), width, spacing,
-                      KnownType(type)),
-             title, text, KnownType(type))
+BAlert::BAlert(const char* title, const char* text, const char* button0, const char* button1, const char* button2,
+               button_width width, button_spacing spacing, alert_type type)
+    : BAlert(
+        MakePlan(text, std::array<const char*, 3>{button0, button1, button2}.data(), width, spacing, KnownType(type)),
+        title, text, KnownType(type))
 {
 }
 

@@ -27,9 +27,9 @@ enum alert_type {
 };
 
 // A modal window with a wrapped text and up to three buttons, centred on the
-// monitor of the window whose thread builds it (else on the main monitor); the last button is the default one (Enter presses it). Go shows it and
-// blocks the calling thread until a button is pressed; the alert runs in its own
-// thread meanwhile and deletes itself when it closes.
+// monitor of the window whose thread builds it (else on the main monitor); the last button is the default one (Enter
+// presses it). Go shows it and blocks the calling thread until a button is pressed; the alert runs in its own thread
+// meanwhile and deletes itself when it closes.
 class BAlert : public BWindow {
 public:
     BAlert(const char* title, const char* text, const char* button0, const char* button1 = nullptr,
@@ -58,8 +58,8 @@ private:
     // The window's frame depends on the height of the wrapped text, so the layout
     // is worked out before the window part is built.
     BAlert(const Plan& plan, const char* title, const char* text, alert_type type);
-    static Plan MakePlan(const char* text, const char* const labels[3], button_width width,
-                         button_spacing spacing, alert_type type);
+    static Plan MakePlan(const char* text, const char* const labels[3], button_width width, button_spacing spacing,
+                         alert_type type);
     void Build(const Plan& plan, const char* text);
 
     std::shared_ptr<Result> fResult;

@@ -8,8 +8,8 @@ void IconToArgb(const uint8* indices, size_t count, uint32* argb)
     const rgb_color* colors = system_colors()->color_list;
     for (size_t i = 0; i < count; i++) {
         rgb_color color = colors[indices[i]];
-        argb[i] = (uint32(color.alpha) << 24) | (uint32(color.red) << 16) | (uint32(color.green) << 8)
-            | uint32(color.blue);
+        argb[i]
+            = (uint32(color.alpha) << 24) | (uint32(color.red) << 16) | (uint32(color.green) << 8) | uint32(color.blue);
     }
 }
 
@@ -29,7 +29,8 @@ bool AddIconImage(BResources& resources, type_code type, int32 side, int32 facto
     image.pixels.resize(size_t(image.side) * size_t(image.side));
     for (int32 y = 0; y < image.side; y++) {
         for (int32 x = 0; x < image.side; x++)
-            image.pixels[size_t(y) * size_t(image.side) + size_t(x)] = source[size_t(y / factor) * size_t(side) + size_t(x / factor)];
+            image.pixels[size_t(y) * size_t(image.side) + size_t(x)]
+                = source[size_t(y / factor) * size_t(side) + size_t(x / factor)];
     }
     images.push_back(std::move(image));
     return true;

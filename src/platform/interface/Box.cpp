@@ -5,7 +5,8 @@
 #include "interface/ControlLook.h"
 
 BBox::BBox(BRect frame, const char* name, uint32 resizingMode, uint32 flags, border_style border)
-    : BView(frame, name, resizingMode, flags), fBorder(border)
+    : BView(frame, name, resizingMode, flags),
+      fBorder(border)
 {
     SetViewColor(look::kPanel);
     SetLowColor(look::kPanel);

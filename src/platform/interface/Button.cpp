@@ -6,9 +6,10 @@
 #include "interface/ControlLook.h"
 #include "interface/Window.h"
 
-BButton::BButton(BRect frame, const char* name, const char* label, BMessage* message,
-                 uint32 resizingMode, uint32 flags)
-    : BView(frame, name, resizingMode, flags), BInvoker(message), fLabel(label)
+BButton::BButton(BRect frame, const char* name, const char* label, BMessage* message, uint32 resizingMode, uint32 flags)
+    : BView(frame, name, resizingMode, flags),
+      BInvoker(message),
+      fLabel(label)
 {
     SetViewColor(look::kPanel);
     SetLowColor(look::kPanel);

@@ -21,8 +21,8 @@ constexpr color_map MakeSystemColors()
     for (int r = 0; r < 6; r++) {
         for (int g = 0; g < 6; g++) {
             for (int b = 0; b < 6; b++) {
-                map.color_list[kCubeStart + 36 * r + 6 * g + b] =
-                    rgb_color{uint8(kCubeLevel * r), uint8(kCubeLevel * g), uint8(kCubeLevel * b), 255};
+                map.color_list[kCubeStart + 36 * r + 6 * g + b]
+                    = rgb_color{uint8(kCubeLevel * r), uint8(kCubeLevel * g), uint8(kCubeLevel * b), 255};
             }
         }
     }

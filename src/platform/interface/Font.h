@@ -28,7 +28,11 @@ public:
 
     BFont() = default;
     BFont(const BFont& other) = default;
-    explicit BFont(const BFont* other) { if (other) *this = *other; }
+    explicit BFont(const BFont* other)
+    {
+        if (other)
+            *this = *other;
+    }
     BFont& operator=(const BFont& other) = default;
 
     // Sizes outside [1, 512] are cut to that range; NaN leaves the size as it was.

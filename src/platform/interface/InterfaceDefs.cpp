@@ -60,8 +60,8 @@ rgb_color tint_color(rgb_color color, float tint)
 bool IsKeyRepeat(const BMessage* message)
 {
     int32 repeat = 0;
-    return message != nullptr && message->what == B_KEY_DOWN
-        && message->FindInt32("be:key_repeat", &repeat) == B_OK && repeat > 0;
+    return message != nullptr && message->what == B_KEY_DOWN && message->FindInt32("be:key_repeat", &repeat) == B_OK
+        && repeat > 0;
 }
 
 namespace {

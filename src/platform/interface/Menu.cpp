@@ -12,12 +12,12 @@
 
 namespace {
 
-constexpr float kBorder = 2;          // frame and bevel around a column menu
-constexpr float kMarkMargin = 20;     // room for the check mark left of the label
-constexpr float kShortcutGap = 24;    // between the longest label and the shortcuts
+constexpr float kBorder = 2;        // frame and bevel around a column menu
+constexpr float kMarkMargin = 20;   // room for the check mark left of the label
+constexpr float kShortcutGap = 24;  // between the longest label and the shortcuts
 constexpr float kRightMargin = 12;
 constexpr float kSeparatorHeight = 8;
-constexpr float kRowPadding = 8;      // left and right of a title in a row
+constexpr float kRowPadding = 8;  // left and right of a title in a row
 
 BString ShortcutText(const BMenuItem* item)
 {
@@ -49,7 +49,8 @@ BMenu::BMenu(const char* title, menu_layout layout)
 }
 
 BMenu::BMenu(BRect frame, const char* name, uint32 resizingMode, uint32 flags, menu_layout layout)
-    : BView(frame, name, resizingMode, flags), fLayout(layout)
+    : BView(frame, name, resizingMode, flags),
+      fLayout(layout)
 {
     SetViewColor(look::kMenu);
     SetLowColor(look::kMenu);
@@ -313,9 +314,8 @@ void BMenu::Draw(BRect)
         look::StrokeBevel(this, bounds.InsetByCopy(1, 1), look::kLight, look::kShadow);
     }
     for (BMenuItem* item : fItems) {
-        bool selected = fLayout == B_ITEMS_IN_ROW
-            ? item->Submenu() != nullptr && item->Submenu()->IsOpen()
-            : item == fSelected;
+        bool selected
+            = fLayout == B_ITEMS_IN_ROW ? item->Submenu() != nullptr && item->Submenu()->IsOpen() : item == fSelected;
         DrawItem(item, selected);
     }
 }
@@ -462,8 +462,7 @@ void BMenu::MouseDown(BPoint where)
         BPoint barPoint = bar->ConvertFromWindow(ConvertToWindow(where));
         if (bar->Bounds().Contains(barPoint)) {
             BMenuItem* title = bar->ItemAt(barPoint);
-            if (title != nullptr && title->Submenu() != this && title->IsEnabled()
-                && title->Submenu() != nullptr) {
+            if (title != nullptr && title->Submenu() != this && title->IsEnabled() && title->Submenu() != nullptr) {
                 bar->OpenMenuAt(bar->IndexOf(title));
                 return;
             }

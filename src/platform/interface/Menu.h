@@ -98,9 +98,9 @@ private:
     void Select(BMenuItem* item);
     void SelectNext(int32 direction);
 
-    BString fCommandKeyName;         // empty: the supermenu's, at the top "Ctrl"
-    BView* fOpenedBy = nullptr;      // the bar that opened the menu
-    BView* fFocusBefore = nullptr;   // the focus to give back on closing
-    bool fPressedInside = false;     // a press of the menu's own was seen
-    bool fClosing = false;           // Close is taking the menu out of the window
+    BString fCommandKeyName;        // empty: the supermenu's, at the top "Ctrl"
+    BView* fOpenedBy = nullptr;     // the bar that opened the menu
+    BView* fFocusBefore = nullptr;  // the focus to give back on closing
+    bool fPressedInside = false;    // a press of the menu's own was seen
+    bool fClosing = false;          // Close is taking the menu out of the window
 };

@@ -15,7 +15,8 @@ float BMenuBar::PreferredHeight()
 }
 
 BMenuBar::BMenuBar(BRect frame, const char* name, uint32 resizingMode, menu_layout layout, bool resizeToFit)
-    : BMenu(frame, name, resizingMode, B_WILL_DRAW | B_FRAME_EVENTS, layout), fResizeToFit(resizeToFit)
+    : BMenu(frame, name, resizingMode, B_WILL_DRAW | B_FRAME_EVENTS, layout),
+      fResizeToFit(resizeToFit)
 {
     if (fResizeToFit && layout == B_ITEMS_IN_ROW)
         ResizeTo(frame.Width(), PreferredHeight() - 1);

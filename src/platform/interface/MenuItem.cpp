@@ -8,13 +8,15 @@
 #include "interface/Window.h"
 
 BMenuItem::BMenuItem(const char* label, BMessage* message, char shortcut, uint32 modifiers)
-    : BInvoker(message), fLabel(label), fShortcut(shortcut), fModifiers(modifiers)
+    : BInvoker(message),
+      fLabel(label),
+      fShortcut(shortcut),
+      fModifiers(modifiers)
 {
     NoteShortcut();
 }
 
-BMenuItem::BMenuItem(BMenu* submenu, BMessage* message)
-    : BInvoker(message), fSubmenu(submenu)
+BMenuItem::BMenuItem(BMenu* submenu, BMessage* message) : BInvoker(message), fSubmenu(submenu)
 {
     if (submenu != nullptr) {
         fLabel.SetTo(submenu->Name());
@@ -99,8 +101,7 @@ status_t BMenuItem::Invoke()
     return PostCopyTo(TargetWindow());
 }
 
-BSeparatorItem::BSeparatorItem()
-    : BMenuItem("", nullptr)
+BSeparatorItem::BSeparatorItem() : BMenuItem("", nullptr)
 {
     BMenuItem::SetEnabled(false);
 }

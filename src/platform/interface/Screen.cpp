@@ -32,7 +32,9 @@ std::vector<BRect> WorkAreas(const std::vector<BRect>& monitors)
 
 }  // namespace
 
-BScreen::BScreen() : fFrames(Monitors()), fWorkAreas(WorkAreas(fFrames)) {}
+BScreen::BScreen() : fFrames(Monitors()), fWorkAreas(WorkAreas(fFrames))
+{
+}
 
 BScreen::BScreen(BWindow* window) : fFrames(Monitors()), fWorkAreas(WorkAreas(fFrames))
 {

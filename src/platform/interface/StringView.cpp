@@ -5,7 +5,8 @@
 #include "interface/ControlLook.h"
 
 BStringView::BStringView(BRect frame, const char* name, const char* text, uint32 resizingMode, uint32 flags)
-    : BView(frame, name, resizingMode, flags), fText(text)
+    : BView(frame, name, resizingMode, flags),
+      fText(text)
 {
     SetViewColor(look::kPanel);
     SetLowColor(look::kPanel);

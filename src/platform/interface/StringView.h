@@ -7,8 +7,8 @@
 // centred vertically, in the view's font and high colour.
 class BStringView : public BView {
 public:
-    BStringView(BRect frame, const char* name, const char* text,
-                uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP, uint32 flags = B_WILL_DRAW);
+    BStringView(BRect frame, const char* name, const char* text, uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
+                uint32 flags = B_WILL_DRAW);
     ~BStringView() override;
 
     // Copies the text and redraws when it changed; nullptr counts as "".

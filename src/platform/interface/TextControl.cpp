@@ -18,9 +18,11 @@ constexpr float kTextInset = 3;  // from the field's edge to the text
 
 }  // namespace
 
-BTextControl::BTextControl(BRect frame, const char* name, const char* label, const char* text,
-                           BMessage* message, uint32 resizingMode, uint32 flags)
-    : BView(frame, name, resizingMode, flags), BInvoker(message), fEditor(text != nullptr ? text : "")
+BTextControl::BTextControl(BRect frame, const char* name, const char* label, const char* text, BMessage* message,
+                           uint32 resizingMode, uint32 flags)
+    : BView(frame, name, resizingMode, flags),
+      BInvoker(message),
+      fEditor(text != nullptr ? text : "")
 {
     SetViewColor(look::kPanel);
     SetLowColor(look::kPanel);

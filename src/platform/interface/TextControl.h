@@ -26,8 +26,7 @@ class BMessage;
 class BTextControl : public BView, public BInvoker {
 public:
     BTextControl(BRect frame, const char* name, const char* label, const char* text, BMessage* message,
-                 uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
-                 uint32 flags = B_WILL_DRAW | B_NAVIGABLE);
+                 uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP, uint32 flags = B_WILL_DRAW | B_NAVIGABLE);
     ~BTextControl() override;
 
     // The text is copied; nullptr counts as "". The caret goes to the end.

@@ -18,8 +18,8 @@ void StyleRuns::Reset(const BFont& font, rgb_color color)
 
 const StyleRun& StyleRuns::At(int32 offset) const
 {
-    auto after = std::upper_bound(fRuns.begin(), fRuns.end(), offset,
-                                  [](int32 value, const StyleRun& run) { return value < run.offset; });
+    auto after = std::upper_bound(
+        fRuns.begin(), fRuns.end(), offset, [](int32 value, const StyleRun& run) { return value < run.offset; });
     if (after == fRuns.begin())
         return fRuns.front();
     return *(after - 1);
@@ -35,8 +35,8 @@ void StyleRuns::Apply(int32 start, int32 end, const std::vector<StyleRun>& runs)
 
     // Callers' arrays are not trusted to be sorted.
     std::vector<StyleRun> given = runs;
-    std::stable_sort(given.begin(), given.end(),
-                     [](const StyleRun& a, const StyleRun& b) { return a.offset < b.offset; });
+    std::stable_sort(
+        given.begin(), given.end(), [](const StyleRun& a, const StyleRun& b) { return a.offset < b.offset; });
 
     std::vector<StyleRun> result;
     for (const StyleRun& run : fRuns) {
@@ -120,8 +120,9 @@ float CaretX(const LaidOutText& line, int32 offset)
     const std::vector<CharacterPlace>& places = line.characters;
     if (places.empty())
         return 0;
-    auto at = std::lower_bound(places.begin(), places.end(), offset,
-                               [](const CharacterPlace& place, int32 value) { return place.offset < value; });
+    auto at = std::lower_bound(places.begin(), places.end(), offset, [](const CharacterPlace& place, int32 value) {
+        return place.offset < value;
+    });
     if (at == places.end())
         return float(places.back().rightToLeft ? places.back().left : places.back().right);
     return float(at->rightToLeft ? at->right : at->left);
@@ -186,12 +187,14 @@ font_height TextMeasure::Height(const BFont& font) const
 
 namespace {
 
-bool IsBlank(char c) { return c == ' '; }
+bool IsBlank(char c)
+{
+    return c == ' ';
+}
 
 }  // namespace
 
-void TextLayout::Build(std::string_view text, const StyleRuns& styles, float width,
-                       const TextMeasure& measure)
+void TextLayout::Build(std::string_view text, const StyleRuns& styles, float width, const TextMeasure& measure)
 {
     fLines.clear();
     fLength = static_cast<int32>(text.size());

@@ -73,9 +73,9 @@ public:
 // from the text rectangle's left edge; the last stop is end.
 struct TextLine {
     int32 start = 0;
-    int32 end = 0;    // behind the last character shown (a line end is not shown)
-    int32 next = 0;   // where the following line starts
-    float top = 0;    // from the text rectangle's top
+    int32 end = 0;   // behind the last character shown (a line end is not shown)
+    int32 next = 0;  // where the following line starts
+    float top = 0;   // from the text rectangle's top
     float ascent = 0;
     float height = 0;
     std::vector<int32> stops;

@@ -294,8 +294,9 @@ void BTextView::Draw(BRect updateRect)
         float x = origin.x + line.xs[0];
         while (position < line.end) {
             // The segment runs to the next style change or the line's end.
-            auto next = std::upper_bound(runs.begin(), runs.end(), position,
-                                         [](int32 value, const StyleRun& run) { return value < run.offset; });
+            auto next = std::upper_bound(runs.begin(), runs.end(), position, [](int32 value, const StyleRun& run) {
+                return value < run.offset;
+            });
             int32 segmentEnd = next == runs.end() ? line.end : std::min(line.end, next->offset);
             const StyleRun& style = fStyles.At(position);
             SetFont(&style.font);

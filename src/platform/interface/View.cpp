@@ -7,7 +7,10 @@
 #include "render/Painter.h"
 
 BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
-    : BHandler(name), fFrame(frame), fResizingMode(resizingMode), fFlags(flags)
+    : BHandler(name),
+      fFrame(frame),
+      fResizingMode(resizingMode),
+      fFlags(flags)
 {
     if (be_plain_font != nullptr)
         fFont = *be_plain_font;
@@ -462,16 +465,36 @@ BView* BView::ViewAt(BPoint parentPoint)
     return this;
 }
 
-void BView::Draw(BRect) {}
-void BView::MouseDown(BPoint) {}
-void BView::MouseUp(BPoint) {}
-void BView::MouseMoved(BPoint, uint32, const BMessage*) {}
-void BView::KeyDown(const char*, int32) {}
-void BView::AttachedToWindow() {}
-void BView::DetachedFromWindow() {}
-void BView::FrameMoved(BPoint) {}
-void BView::FrameResized(float, float) {}
-void BView::Pulse() {}
+void BView::Draw(BRect)
+{
+}
+void BView::MouseDown(BPoint)
+{
+}
+void BView::MouseUp(BPoint)
+{
+}
+void BView::MouseMoved(BPoint, uint32, const BMessage*)
+{
+}
+void BView::KeyDown(const char*, int32)
+{
+}
+void BView::AttachedToWindow()
+{
+}
+void BView::DetachedFromWindow()
+{
+}
+void BView::FrameMoved(BPoint)
+{
+}
+void BView::FrameResized(float, float)
+{
+}
+void BView::Pulse()
+{
+}
 
 bool BView::HandleShortcut(char)
 {

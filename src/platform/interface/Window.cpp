@@ -51,14 +51,12 @@ int32 SurfaceSide(float extent, int32 scale)
 
 }  // namespace
 
-BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags, uint32 workspace)
-    : BLooper(title)
+BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags, uint32 workspace) : BLooper(title)
 {
     Init(frame, title, type, flags, workspace);
 }
 
-BWindow::BWindow(BRect frame, const char* title, int32 type, uint32 flags, uint32 workspace)
-    : BLooper(title)
+BWindow::BWindow(BRect frame, const char* title, int32 type, uint32 flags, uint32 workspace) : BLooper(title)
 {
     Init(frame, title, TypeFromNumber(type), flags, workspace);
 }
@@ -72,8 +70,7 @@ void BWindow::Init(BRect frame, const char* title, window_type type, uint32 flag
     fWorkspaces = workspace;
     Display* display = Display::Current();
     fScale = display != nullptr ? display->Scale() : 1;
-    fSurface = std::make_shared<Surface>(SurfaceSide(frame.Width(), fScale),
-                                         SurfaceSide(frame.Height(), fScale));
+    fSurface = std::make_shared<Surface>(SurfaceSide(frame.Width(), fScale), SurfaceSide(frame.Height(), fScale));
     fDirty.assign(1, Bounds());
     if (display != nullptr) {
         Display::WindowLook look;
@@ -439,8 +436,7 @@ void BWindow::HandleKey(BMessage* message)
         message->FindInt32("key", &key);
         if (key == B_F10_KEY && !IsKeyRepeat(message) && fKeyMenuBar->ToggleByKeyboard())
             return;
-    } else if (length == 1 && first == B_TAB
-               && (modifiers & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY)) == 0) {
+    } else if (length == 1 && first == B_TAB && (modifiers & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY)) == 0) {
         MoveFocus((modifiers & B_SHIFT_KEY) == 0);
         return;
     }
@@ -490,8 +486,7 @@ float Area(const BRect& rect)
 // Whether two rectangles touch or overlap (edges included, so neighbours count).
 bool Touch(const BRect& a, const BRect& b)
 {
-    return a.left <= b.right + 1 && b.left <= a.right + 1 && a.top <= b.bottom + 1
-        && b.top <= a.bottom + 1;
+    return a.left <= b.right + 1 && b.left <= a.right + 1 && a.top <= b.bottom + 1 && b.top <= a.bottom + 1;
 }
 
 constexpr size_t kMaxDirtyRects = 16;

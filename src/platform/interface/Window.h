@@ -78,11 +78,9 @@ enum : uint32 {
 // register with be_app when one exists, so a quit request reaches them.
 class BWindow : public BLooper {
 public:
-    BWindow(BRect frame, const char* title, window_type type, uint32 flags,
-            uint32 workspace = B_CURRENT_WORKSPACE);
+    BWindow(BRect frame, const char* title, window_type type, uint32 flags, uint32 workspace = B_CURRENT_WORKSPACE);
     // The type as a plain number (3 is B_MODAL_WINDOW); unknown numbers are titled.
-    BWindow(BRect frame, const char* title, int32 type, uint32 flags,
-            uint32 workspace = B_CURRENT_WORKSPACE);
+    BWindow(BRect frame, const char* title, int32 type, uint32 flags, uint32 workspace = B_CURRENT_WORKSPACE);
     ~BWindow() override;
 
     // The first Show starts the window's thread. Show and Hide nest as the
@@ -132,11 +130,7 @@ public:
     // (this) or SetDefaultButton(nullptr); the button draws its heavier frame when
     // DefaultButton() == this. The template only converts BButton* to BView* where
     // BButton is complete; the old and the new default button are invalidated.
-    template <class Button>
-    void SetDefaultButton(Button* button)
-    {
-        SetDefaultButtonView(button, button);
-    }
+    template <class Button> void SetDefaultButton(Button* button) { SetDefaultButtonView(button, button); }
     void SetDefaultButton(std::nullptr_t) { SetDefaultButtonView(nullptr, nullptr); }
     BButton* DefaultButton() const { return fDefaultButton; }
 

@@ -73,8 +73,7 @@ void FontEngine::Find(std::unique_lock<std::mutex>&)
     std::fclose(file);
 
     using namespace glyph_file;
-    if (data.size() < kHeaderSize || std::memcmp(data.data(), kMagic, 4) != 0
-        || Read32(data.data() + 4) != kVersion)
+    if (data.size() < kHeaderSize || std::memcmp(data.data(), kMagic, 4) != 0 || Read32(data.data() + 4) != kVersion)
         NoUsableFont("the glyph file " RUXEL_GLYPH_FILE " is not one");
     uint32 metricsCount = Read32(data.data() + 8);
     uint32 glyphCount = Read32(data.data() + 12);
@@ -126,9 +125,13 @@ void FontEngine::RequireFonts()
     Find(lock);
 }
 
-void FontEngine::BeginRequireFonts() {}
+void FontEngine::BeginRequireFonts()
+{
+}
 
-void FontEngine::CheckChoice() {}
+void FontEngine::CheckChoice()
+{
+}
 
 void FontEngine::EndRequireFonts()
 {
@@ -166,8 +169,7 @@ FontMetrics FontEngine::Metrics(FontStyle style, float size)
     return found != fMetrics.end() ? found->second : FontMetrics{};
 }
 
-void FontEngine::Glyphs(FontStyle style, float size, std::string_view text,
-                        std::vector<const GlyphBitmap*>& out)
+void FontEngine::Glyphs(FontStyle style, float size, std::string_view text, std::vector<const GlyphBitmap*>& out)
 {
     static const GlyphBitmap kNone;
     out.clear();

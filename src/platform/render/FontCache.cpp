@@ -51,10 +51,9 @@ void AddEntry(std::string& out, const std::string& path)
         out += " -\n";
         return;
     }
-    out += ' ' + std::to_string(info.st_dev) + ':' + std::to_string(info.st_ino) + ' '
-        + std::to_string(info.st_size) + ' ' + std::to_string(info.st_mtim.tv_sec) + '.'
-        + std::to_string(info.st_mtim.tv_nsec) + ' ' + std::to_string(info.st_ctim.tv_sec) + '.'
-        + std::to_string(info.st_ctim.tv_nsec) + '\n';
+    out += ' ' + std::to_string(info.st_dev) + ':' + std::to_string(info.st_ino) + ' ' + std::to_string(info.st_size)
+        + ' ' + std::to_string(info.st_mtim.tv_sec) + '.' + std::to_string(info.st_mtim.tv_nsec) + ' '
+        + std::to_string(info.st_ctim.tv_sec) + '.' + std::to_string(info.st_ctim.tv_nsec) + '\n';
 }
 
 // The folder and every entry in it, in name order.
@@ -127,8 +126,11 @@ bool ChoiceFromFields(const std::vector<std::string>& fields, size_t first, Font
 std::string EncodeFontChoice(const FontChoice& choice)
 {
     std::string out;
-    for (const std::string& field : {choice.plain, std::to_string(choice.plainIndex), choice.bold,
-                                     std::to_string(choice.boldIndex), std::string(choice.embolden ? "1" : "0")}) {
+    for (const std::string& field : {choice.plain,
+                                     std::to_string(choice.plainIndex),
+                                     choice.bold,
+                                     std::to_string(choice.boldIndex),
+                                     std::string(choice.embolden ? "1" : "0")}) {
         out += field;
         out += '\0';
     }
@@ -244,7 +246,7 @@ void WriteFontCache(const std::string& file, const std::string& fingerprint, con
 {
     if (file.empty())
         return;
-    std::string out = std::string(kHeader) + '\0' + fingerprint + '\0' + EncodeFontChoice(choice)
-        + FileFingerprint(choice) + '\0';
+    std::string out
+        = std::string(kHeader) + '\0' + fingerprint + '\0' + EncodeFontChoice(choice) + FileFingerprint(choice) + '\0';
     ReplaceFileAtomically(file.c_str(), out.data(), out.size());
 }

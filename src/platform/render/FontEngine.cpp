@@ -32,12 +32,12 @@ struct FontEngine::FontFiles : FontChoice {};
 struct FontEngine::Face {
     FT_Face face = nullptr;  // opened when first used
     std::string file;
-    int index = 0;          // of the face within file
-    FT_StreamRec stream{};  // reads the file, while face lives
-    FontFileReader reader;  // the stream's
-    int32 size64 = 0;      // the size FT_Set_Char_Size last got, 26.6 pixels
-    bool embolden = false;  // the system has no bold face: thicken the outlines
-    uint32 id = 0;          // names the face in the keys of shaped glyphs
+    int index = 0;                // of the face within file
+    FT_StreamRec stream{};        // reads the file, while face lives
+    FontFileReader reader;        // the stream's
+    int32 size64 = 0;             // the size FT_Set_Char_Size last got, 26.6 pixels
+    bool embolden = false;        // the system has no bold face: thicken the outlines
+    uint32 id = 0;                // names the face in the keys of shaped glyphs
     hb_font_t* shaper = nullptr;  // HarfBuzz's view of face, made when first shaped with
     int32 shaperSize64 = 0;       // the size shaper was last told of
 
@@ -74,7 +74,6 @@ namespace {
     std::exit(1);
 }
 
-
 struct FontFound {
     std::string file;
     int index = 0;
@@ -95,8 +94,7 @@ bool Match(FcConfig* config, int weight, FontFound& found)
     FcResult result = FcResultNoMatch;
     FcPattern* match = FcFontMatch(config, pattern, &result);
     FcChar8* path = nullptr;
-    bool ok = match != nullptr && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch
-        && path != nullptr;
+    bool ok = match != nullptr && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path != nullptr;
     if (ok) {
         found.file = reinterpret_cast<const char*>(path);
         if (FcPatternGetInteger(match, FC_INDEX, 0, &found.index) != FcResultMatch)
@@ -158,7 +156,8 @@ bool MatchCharacter(char32_t character, FontFound& found)
             FcCharSet* has = nullptr;
             FcChar8* path = nullptr;
             FcBool scalable = FcFalse;
-            if (FcPatternGetCharSet(font, FC_CHARSET, 0, &has) != FcResultMatch || !FcCharSetHasChar(has, FcChar32(character))
+            if (FcPatternGetCharSet(font, FC_CHARSET, 0, &has) != FcResultMatch
+                || !FcCharSetHasChar(has, FcChar32(character))
                 || FcPatternGetString(font, FC_FILE, 0, &path) != FcResultMatch || path == nullptr
                 || (FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) == FcResultMatch && !scalable))
                 continue;
@@ -250,8 +249,7 @@ namespace {
 // FreeType keeps the few tables it needs and reads glyphs as they are asked
 // for. A mapped file would be cheaper to read but costs more memory: the kernel
 // maps the cached pages around every page touched, a third of the file.
-unsigned long ReadFont(FT_Stream stream, unsigned long offset, unsigned char* buffer,
-                       unsigned long count)
+unsigned long ReadFont(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count)
 {
     if (count == 0)  // a seek: nonzero means it failed
         return offset > stream->size ? 1 : 0;
@@ -428,8 +426,7 @@ void FontEngine::EndRequireFonts()
         }
         close(fSearchPipe);
         int status = 0;
-        while (waitpid(fSearchChild, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(fSearchChild, &status, 0) < 0 && errno == EINTR) {}
         fSearchPipe = -1;
         fSearchChild = -1;
         FontFiles files;
@@ -550,13 +547,13 @@ std::unique_ptr<GlyphBitmap> FontEngine::Render(Face& face, Face& from, FontStyl
     SetSize(from, size64);
     if (FT_Load_Glyph(from.face, index, FT_LOAD_DEFAULT) == 0) {
         FT_GlyphSlot slot = from.face->glyph;
-        if ((face.embolden || (&from != &face && style == FontStyle::Bold)) && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+        if ((face.embolden || (&from != &face && style == FontStyle::Bold))
+            && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
             FT_Outline_Embolden(&slot->outline, size64 / 24);
             slot->advance.x += size64 / 24;
         }
         glyph->advance = int32((slot->advance.x + 32) >> 6);
-        if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0
-            && slot->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+        if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0 && slot->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
             const FT_Bitmap& bitmap = slot->bitmap;
             glyph->left = slot->bitmap_left;
             glyph->top = slot->bitmap_top;
@@ -601,7 +598,8 @@ const GlyphBitmap* FontEngine::Glyph(Face& face, FontStyle style, int32 size64, 
 const GlyphBitmap* FontEngine::GlyphAt(Face& face, Face& from, FontStyle style, int32 size64, uint32 index)
 {
     // The face above the style's bit and the size, the index below them.
-    uint64 key = (uint64(from.id) << 48) | (uint64(style) << 40) | (uint64(uint32(size64)) << 21) | uint64(index & 0x1fffff);
+    uint64 key
+        = (uint64(from.id) << 48) | (uint64(style) << 40) | (uint64(uint32(size64)) << 21) | uint64(index & 0x1fffff);
     auto found = fShapedGlyphs.find(key);
     if (found != fShapedGlyphs.end())
         return found->second.get();
@@ -611,8 +609,7 @@ const GlyphBitmap* FontEngine::GlyphAt(Face& face, Face& from, FontStyle style, 
     return result;
 }
 
-void FontEngine::Glyphs(FontStyle style, float size, std::string_view text,
-                        std::vector<const GlyphBitmap*>& out)
+void FontEngine::Glyphs(FontStyle style, float size, std::string_view text, std::vector<const GlyphBitmap*>& out)
 {
     out.clear();
     int32 size64 = ToSize64(size);
@@ -629,7 +626,9 @@ namespace {
 // and embeddings that steer direction.
 bool NeedsShaping(char32_t character)
 {
-    struct Range { char32_t first, last; };
+    struct Range {
+        char32_t first, last;
+    };
     static constexpr Range kRanges[] = {
         {0x0590, 0x109F},    // Hebrew, Arabic, Syriac, ... Indic, Thai, Tibetan, Myanmar
         {0x1100, 0x11FF},    // Hangul's conjoining letters
@@ -705,8 +704,11 @@ void FontEngine::Layout(FontStyle style, float size, std::string_view text, Laid
         // Reordering the line only sets trailing blanks to the line's level
         // (rule L1); the runs are turned round below. A failure (no memory)
         // leaves the line left to right.
-        if (shaping->fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), length, &direction, levels.data()) == 0
-            || shaping->fribidi_reorder_line(0, types.data(), length, 0, direction, levels.data(), nullptr, nullptr) == 0)
+        if (shaping->fribidi_get_par_embedding_levels_ex(
+                types.data(), brackets.data(), length, &direction, levels.data())
+                == 0
+            || shaping->fribidi_reorder_line(0, types.data(), length, 0, direction, levels.data(), nullptr, nullptr)
+                == 0)
             levels.assign(count, 0);
     }
 
@@ -789,7 +791,8 @@ void FontEngine::Layout(FontStyle style, float size, std::string_view text, Laid
             const size_t i = rightToLeft ? run.end - 1 - step : run.start + step;
             char32_t character = codes[i];
             FriBidiChar mirrored = 0;
-            if (rightToLeft && shaping != nullptr && shaping->fribidi_get_mirror_char(FriBidiChar(character), &mirrored))
+            if (rightToLeft && shaping != nullptr
+                && shaping->fribidi_get_mirror_char(FriBidiChar(character), &mirrored))
                 character = mirrored;
             const GlyphBitmap* glyph = Glyph(face, style, size64, character);
             const GlyphBitmap* bitmap = bitmap64 != size64 ? Glyph(face, style, bitmap64, character) : glyph;
@@ -800,8 +803,9 @@ void FontEngine::Layout(FontStyle style, float size, std::string_view text, Laid
     }
     lock.unlock();
     // Places were made run by run as they show; callers look them up by offset.
-    std::sort(out.characters.begin(), out.characters.end(),
-              [](const CharacterPlace& a, const CharacterPlace& b) { return a.offset < b.offset; });
+    std::sort(out.characters.begin(), out.characters.end(), [](const CharacterPlace& a, const CharacterPlace& b) {
+        return a.offset < b.offset;
+    });
 }
 
 void FontEngine::Shape(Face& face, FontStyle style, int32 size64, int32 bitmap64, const std::vector<uint32>& text,
@@ -849,15 +853,20 @@ void FontEngine::Shape(Face& face, FontStyle style, int32 size64, int32 bitmap64
     const int32 runLeft = out.width;
     // Each cluster's span: the first character of the text it stands for, and
     // the pixels its glyphs advance over.
-    struct Cluster { uint32 first; int32 left; int32 right; };
+    struct Cluster {
+        uint32 first;
+        int32 left;
+        int32 right;
+    };
     thread_local std::vector<Cluster> clusters;
     clusters.clear();
     int32 pen = runLeft;
     for (unsigned i = 0; i < glyphCount; i++) {
         const GlyphBitmap* glyph = GlyphAt(face, from, style, size64, infos[i].codepoint);
-        const GlyphBitmap* bitmap = bitmap64 != size64 ? GlyphAt(face, from, style, bitmap64, infos[i].codepoint) : glyph;
-        const int32 advance = positions[i].x_advance == 0
-            ? 0 : glyph->advance + Round64(int64_t(positions[i].x_advance) - nominal[i]);
+        const GlyphBitmap* bitmap
+            = bitmap64 != size64 ? GlyphAt(face, from, style, bitmap64, infos[i].codepoint) : glyph;
+        const int32 advance
+            = positions[i].x_advance == 0 ? 0 : glyph->advance + Round64(int64_t(positions[i].x_advance) - nominal[i]);
         out.glyphs.push_back(PlacedGlyph{bitmap, pen + Round64(positions[i].x_offset), Round64(positions[i].y_offset)});
         if (!clusters.empty() && clusters.back().first == infos[i].cluster) {
             clusters.back().left = std::min(clusters.back().left, pen);

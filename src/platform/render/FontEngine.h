@@ -19,11 +19,11 @@ struct FontMetrics {
 
 // One glyph's coverage bitmap, placed relative to the pen on the baseline.
 struct GlyphBitmap {
-    int32 left = 0;     // from the pen to the bitmap's first column
-    int32 top = 0;      // from the baseline up to the bitmap's first row
+    int32 left = 0;  // from the pen to the bitmap's first column
+    int32 top = 0;   // from the baseline up to the bitmap's first row
     int32 width = 0;
     int32 height = 0;
-    int32 advance = 0;  // whole pixels, so string widths add up exactly
+    int32 advance = 0;            // whole pixels, so string widths add up exactly
     std::vector<uint8> coverage;  // width * height, 0 = none, 255 = full
 };
 
@@ -112,8 +112,7 @@ public:
     }
     // Replaces out with the glyphs of text, one per character. Control characters
     // (below U+0020) have no ink and no advance; malformed bytes show as U+FFFD.
-    void Glyphs(FontStyle style, float size, std::string_view text,
-                std::vector<const GlyphBitmap*>& out);
+    void Glyphs(FontStyle style, float size, std::string_view text, std::vector<const GlyphBitmap*>& out);
 
     // Whether text needs more than one glyph per character set left to right:
     // it holds a character of a right-to-left or joining script, or a mark of
@@ -168,7 +167,7 @@ private:
     std::string fCachedFingerprint;
     std::unique_ptr<FontFiles> fKept;  // for CheckChoice
     std::string fKeptFingerprint;
-    void* fLibrary = nullptr;  // FT_Library, kept out of this header
+    void* fLibrary = nullptr;      // FT_Library, kept out of this header
     void* fShapeBuffer = nullptr;  // hb_buffer_t, reused under fMutex
     std::unique_ptr<Face> fFaces[2];
     std::unordered_map<uint64, std::unique_ptr<GlyphBitmap>> fGlyphs;

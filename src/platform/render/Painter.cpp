@@ -23,8 +23,8 @@ int32 RoundCoordinate(float value)
 
 PixelRect Intersect(PixelRect a, PixelRect b)
 {
-    PixelRect result{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-                     std::min(a.bottom, b.bottom)};
+    PixelRect result{
+        std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
     if (result.IsEmpty())
         return PixelRect{};
     return result;
@@ -85,8 +85,7 @@ inline uint32 Apply(drawing_mode mode, uint32 color, uint32 below)
 
 }  // namespace
 
-Painter::Painter(Surface& surface, int32 scale)
-    : fSurface(surface), fScale(std::clamp<int32>(scale, 1, kMaxScale))
+Painter::Painter(Surface& surface, int32 scale) : fSurface(surface), fScale(std::clamp<int32>(scale, 1, kMaxScale))
 {
     // A last partial square (a surface not a multiple of the scale) is never drawn.
     PixelRect all{0, 0, surface.Width() / fScale - 1, surface.Height() / fScale - 1};
@@ -97,8 +96,8 @@ PixelRect Painter::ToDevice(PixelRect rect) const
 {
     if (rect.IsEmpty())
         return PixelRect{};
-    return PixelRect{rect.left * fScale, rect.top * fScale, rect.right * fScale + fScale - 1,
-                     rect.bottom * fScale + fScale - 1};
+    return PixelRect{
+        rect.left * fScale, rect.top * fScale, rect.right * fScale + fScale - 1, rect.bottom * fScale + fScale - 1};
 }
 
 void Painter::FillDevice(PixelRect device, uint32 color, drawing_mode mode)
@@ -213,9 +212,7 @@ void Painter::StrokeLine(BPoint from, BPoint to, const pattern& stroke)
     if (clip.IsEmpty())
         return;
     if (x0 == x1 || y0 == y1) {
-        FillPixels(PixelRect{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1),
-                             std::max(y0, y1)},
-                   stroke);
+        FillPixels(PixelRect{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)}, stroke);
         return;
     }
 
@@ -266,10 +263,11 @@ void Painter::DrawPixels(const uint32* pixels, int32 width, int32 height, BPoint
         return;
     int32 left = RoundCoordinate(leftTop.x + fState.origin.x);
     int32 top = RoundCoordinate(leftTop.y + fState.origin.y);
-    PixelRect r = Intersect(
-        PixelRect{left, top, int32(std::min<int64_t>(int64_t(left) + width - 1, INT32_MAX)),
-                  int32(std::min<int64_t>(int64_t(top) + height - 1, INT32_MAX))},
-        fState.clip);
+    PixelRect r = Intersect(PixelRect{left,
+                                      top,
+                                      int32(std::min<int64_t>(int64_t(left) + width - 1, INT32_MAX)),
+                                      int32(std::min<int64_t>(int64_t(top) + height - 1, INT32_MAX))},
+                            fState.clip);
     if (r.IsEmpty())
         return;
     // Each source pixel covers a square of scale x scale: whole numbers keep the
@@ -360,8 +358,14 @@ float Painter::DrawString(const char* utf8, int32 length, BPoint baseline, const
         engine.Layout(font.style, font.size, text, laidOut, font.size * float(fScale));
         for (const PlacedGlyph& placed : laidOut.glyphs) {
             const GlyphBitmap& glyph = *placed.glyph;
-            BlendGlyph(glyph, penX + int64_t(placed.x) * fScale + glyph.left,
-                       penY - int64_t(placed.y) * fScale - glyph.top, clip, high, highAlpha, fState.mode, bits,
+            BlendGlyph(glyph,
+                       penX + int64_t(placed.x) * fScale + glyph.left,
+                       penY - int64_t(placed.y) * fScale - glyph.top,
+                       clip,
+                       high,
+                       highAlpha,
+                       fState.mode,
+                       bits,
                        stride);
         }
         return float(laidOut.width);

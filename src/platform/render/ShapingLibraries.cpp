@@ -22,8 +22,7 @@ void* Open(const char* name, std::string& reason)
 
 // Function pointers come back from dlsym as data pointers; POSIX makes the two
 // the same size so that this cast is defined.
-template <typename Function>
-bool Resolve(void* handle, const char* name, Function& function, std::string& reason)
+template <typename Function> bool Resolve(void* handle, const char* name, Function& function, std::string& reason)
 {
     function = reinterpret_cast<Function>(dlsym(handle, name));
     if (function == nullptr && reason.empty())

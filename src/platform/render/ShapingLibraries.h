@@ -11,30 +11,30 @@
 #include <hb.h>
 
 // The functions the font engine calls, each resolved by its own name.
-#define RUXEL_SHAPING_FUNCTIONS(X)       \
-    X(hb_buffer_add_utf32)               \
-    X(hb_buffer_create)                  \
-    X(hb_buffer_destroy)                 \
-    X(hb_buffer_get_glyph_infos)         \
-    X(hb_buffer_get_glyph_positions)     \
-    X(hb_buffer_guess_segment_properties) \
-    X(hb_buffer_reset)                   \
-    X(hb_buffer_set_direction)           \
-    X(hb_buffer_set_script)              \
-    X(hb_font_destroy)                   \
-    X(hb_font_get_glyph_h_advance)       \
-    X(hb_ft_font_changed)                \
-    X(hb_ft_font_create_referenced)      \
-    X(hb_ft_font_set_load_flags)         \
-    X(hb_shape)                          \
-    X(hb_unicode_funcs_get_default)      \
+#define RUXEL_SHAPING_FUNCTIONS(X)                                                                                     \
+    X(hb_buffer_add_utf32)                                                                                             \
+    X(hb_buffer_create)                                                                                                \
+    X(hb_buffer_destroy)                                                                                               \
+    X(hb_buffer_get_glyph_infos)                                                                                       \
+    X(hb_buffer_get_glyph_positions)                                                                                   \
+    X(hb_buffer_guess_segment_properties)                                                                              \
+    X(hb_buffer_reset)                                                                                                 \
+    X(hb_buffer_set_direction)                                                                                         \
+    X(hb_buffer_set_script)                                                                                            \
+    X(hb_font_destroy)                                                                                                 \
+    X(hb_font_get_glyph_h_advance)                                                                                     \
+    X(hb_ft_font_changed)                                                                                              \
+    X(hb_ft_font_create_referenced)                                                                                    \
+    X(hb_ft_font_set_load_flags)                                                                                       \
+    X(hb_shape)                                                                                                        \
+    X(hb_unicode_funcs_get_default)                                                                                    \
     X(hb_unicode_script)
 
-#define RUXEL_BIDI_FUNCTIONS(X)          \
-    X(fribidi_get_bidi_types)            \
-    X(fribidi_get_bracket_types)         \
-    X(fribidi_get_mirror_char)           \
-    X(fribidi_get_par_embedding_levels_ex) \
+#define RUXEL_BIDI_FUNCTIONS(X)                                                                                        \
+    X(fribidi_get_bidi_types)                                                                                          \
+    X(fribidi_get_bracket_types)                                                                                       \
+    X(fribidi_get_mirror_char)                                                                                         \
+    X(fribidi_get_par_embedding_levels_ex)                                                                             \
     X(fribidi_reorder_line)
 
 struct ShapingLibraries {

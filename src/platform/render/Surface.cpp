@@ -15,8 +15,7 @@ int32 ClampSide(int32 side)
 }
 
 // Rounds a rectangle to pixels the way the painter does, cut to width x height.
-void CutRect(BRect rect, int32 width, int32 height, int32& left, int32& top, int32& right,
-             int32& bottom)
+void CutRect(BRect rect, int32 width, int32 height, int32& left, int32& top, int32& right, int32& bottom)
 {
     auto round = [](float v, int32 low, int32 high) {
         if (std::isnan(v))
@@ -42,13 +41,18 @@ std::unique_ptr<uint32[], Surface::Free> Surface::Allocate(int32 width, int32 he
 }
 
 Surface::Surface(int32 width, int32 height)
-    : fWidth(ClampSide(width)), fHeight(ClampSide(height)), fOwn(Allocate(fWidth, fHeight)),
+    : fWidth(ClampSide(width)),
+      fHeight(ClampSide(height)),
+      fOwn(Allocate(fWidth, fHeight)),
       fBits(fOwn.get())
 {
 }
 
 Surface::Surface(const Surface& other)
-    : fWidth(other.fWidth), fHeight(other.fHeight), fOwn(Allocate(fWidth, fHeight)), fBits(fOwn.get())
+    : fWidth(other.fWidth),
+      fHeight(other.fHeight),
+      fOwn(Allocate(fWidth, fHeight)),
+      fBits(fOwn.get())
 {
     std::memcpy(fBits, other.fBits, Count() * sizeof(uint32));
 }
@@ -144,8 +148,7 @@ bool Surface::Equals(const Surface& other) const
 bool Surface::RegionEquals(const Surface& other, BRect rect) const
 {
     int32 left, top, right, bottom;
-    CutRect(rect, std::min(fWidth, other.fWidth), std::min(fHeight, other.fHeight), left, top,
-            right, bottom);
+    CutRect(rect, std::min(fWidth, other.fWidth), std::min(fHeight, other.fHeight), left, top, right, bottom);
     for (int32 y = top; y <= bottom; y++) {
         for (int32 x = left; x <= right; x++) {
             if (fBits[size_t(y) * fWidth + x] != other.fBits[size_t(y) * other.fWidth + x])
@@ -158,15 +161,13 @@ bool Surface::RegionEquals(const Surface& other, BRect rect) const
 int32 Surface::CountDifferences(const Surface& other, BRect rect) const
 {
     int32 left, top, right, bottom;
-    CutRect(rect, std::max(fWidth, other.fWidth), std::max(fHeight, other.fHeight), left, top,
-            right, bottom);
+    CutRect(rect, std::max(fWidth, other.fWidth), std::max(fHeight, other.fHeight), left, top, right, bottom);
     int32 count = 0;
     for (int32 y = top; y <= bottom; y++) {
         for (int32 x = left; x <= right; x++) {
             bool here = x < fWidth && y < fHeight;
             bool there = x < other.fWidth && y < other.fHeight;
-            if (!here || !there
-                || fBits[size_t(y) * fWidth + x] != other.fBits[size_t(y) * other.fWidth + x])
+            if (!here || !there || fBits[size_t(y) * fWidth + x] != other.fBits[size_t(y) * other.fWidth + x])
                 count++;
         }
     }

@@ -11,8 +11,7 @@
 // Packs a colour into the surface's pixel format, 0xAARRGGBB (SDL's ARGB8888).
 inline constexpr uint32 PackColor(rgb_color color)
 {
-    return (uint32(color.alpha) << 24) | (uint32(color.red) << 16) | (uint32(color.green) << 8)
-        | uint32(color.blue);
+    return (uint32(color.alpha) << 24) | (uint32(color.red) << 16) | (uint32(color.green) << 8) | uint32(color.blue);
 }
 
 inline constexpr rgb_color UnpackColor(uint32 pixel)
@@ -96,7 +95,7 @@ private:
     int32 fWidth = 0;
     int32 fHeight = 0;
     std::unique_ptr<uint32[], Free> fOwn;  // nullptr while borrowing
-    uint32* fBits = nullptr;              // fOwn, or the borrowed pixels
+    uint32* fBits = nullptr;               // fOwn, or the borrowed pixels
     bool fBorrowed = false;
     mutable std::mutex fMutex;
 };

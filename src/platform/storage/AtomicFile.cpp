@@ -1,12 +1,12 @@
 #include "storage/AtomicFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <algorithm>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -133,8 +133,7 @@ bool HoldsExactly(const char* path, const char* bytes, size_t size)
 // over target. With unchanged set, a target that holds those bytes already is
 // left alone.
 template <typename Fill>
-status_t ReplaceWith(const char* path, StaleTemporaries stale, Fill fill,
-                     const std::string_view* unchanged = nullptr)
+status_t ReplaceWith(const char* path, StaleTemporaries stale, Fill fill, const std::string_view* unchanged = nullptr)
 {
     if (path == nullptr || path[0] == '\0')
         return B_BAD_VALUE;
@@ -234,7 +233,8 @@ status_t ReplaceFileAtomically(const char* path, const void* data, size_t size, 
     // Rewriting the very bytes would change nothing but cost two flushes to
     // the disk, and the settings are written back unchanged on every start.
     const std::string_view same(bytes != nullptr ? bytes : "", size);
-    return ReplaceWith(path, stale, [&](int descriptor) { return WriteAll(descriptor, bytes, size); }, &same);
+    return ReplaceWith(
+        path, stale, [&](int descriptor) { return WriteAll(descriptor, bytes, size); }, &same);
 }
 
 status_t CopyFileAtomically(const char* from, const char* to)

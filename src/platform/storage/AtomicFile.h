@@ -21,7 +21,7 @@
 // other save of the file runs (it holds the file's lock) may ask for it.
 enum class StaleTemporaries { kKeep, kRemoveStale };
 status_t ReplaceFileAtomically(const char* path, const void* data, size_t size,
-    StaleTemporaries stale = StaleTemporaries::kKeep);
+                               StaleTemporaries stale = StaleTemporaries::kKeep);
 
 // Keeps a copy of the file at from under the name to, mode 0600, replaced
 // the same way: the copy is whole or absent.

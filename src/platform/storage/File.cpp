@@ -9,22 +9,36 @@
 status_t StatusFromErrno(int error)
 {
     switch (error) {
-        case 0: return B_OK;
-        case ENOENT: return B_ENTRY_NOT_FOUND;
+        case 0:
+            return B_OK;
+        case ENOENT:
+            return B_ENTRY_NOT_FOUND;
         case EACCES:
-        case EPERM: return B_PERMISSION_DENIED;
-        case EEXIST: return B_FILE_EXISTS;
-        case ENOTDIR: return B_NOT_A_DIRECTORY;
-        case EISDIR: return B_IS_A_DIRECTORY;
+        case EPERM:
+            return B_PERMISSION_DENIED;
+        case EEXIST:
+            return B_FILE_EXISTS;
+        case ENOTDIR:
+            return B_NOT_A_DIRECTORY;
+        case EISDIR:
+            return B_IS_A_DIRECTORY;
         case ENOSPC:
-        case EDQUOT: return B_DEVICE_FULL;
-        case EROFS: return B_READ_ONLY_DEVICE;
-        case ENAMETOOLONG: return B_NAME_TOO_LONG;
-        case ELOOP: return B_LINK_LIMIT;
-        case ENOMEM: return B_NO_MEMORY;
-        case EINVAL: return B_BAD_VALUE;
-        case EIO: return B_IO_ERROR;
-        default: return B_ERROR;
+        case EDQUOT:
+            return B_DEVICE_FULL;
+        case EROFS:
+            return B_READ_ONLY_DEVICE;
+        case ENAMETOOLONG:
+            return B_NAME_TOO_LONG;
+        case ELOOP:
+            return B_LINK_LIMIT;
+        case ENOMEM:
+            return B_NO_MEMORY;
+        case EINVAL:
+            return B_BAD_VALUE;
+        case EIO:
+            return B_IO_ERROR;
+        default:
+            return B_ERROR;
     }
 }
 
@@ -42,26 +56,44 @@ const char* strerrordesc_np(int error)
 const char* StatusText(status_t status)
 {
     switch (status) {
-        case B_OK: return "no error";
-        case B_ENTRY_NOT_FOUND: return strerrordesc_np(ENOENT);
-        case B_PERMISSION_DENIED: return strerrordesc_np(EACCES);
-        case B_FILE_EXISTS: return strerrordesc_np(EEXIST);
-        case B_NOT_A_DIRECTORY: return strerrordesc_np(ENOTDIR);
-        case B_IS_A_DIRECTORY: return strerrordesc_np(EISDIR);
-        case B_DEVICE_FULL: return strerrordesc_np(ENOSPC);
-        case B_READ_ONLY_DEVICE: return strerrordesc_np(EROFS);
-        case B_NAME_TOO_LONG: return strerrordesc_np(ENAMETOOLONG);
-        case B_LINK_LIMIT: return strerrordesc_np(ELOOP);
-        case B_NO_MEMORY: return strerrordesc_np(ENOMEM);
-        case B_IO_ERROR: return strerrordesc_np(EIO);
-        case B_BAD_VALUE: return "bad value";
-        case B_BAD_DATA: return "not a valid record";
-        case B_NO_INIT: return "not initialised";
-        default: return "unknown error";
+        case B_OK:
+            return "no error";
+        case B_ENTRY_NOT_FOUND:
+            return strerrordesc_np(ENOENT);
+        case B_PERMISSION_DENIED:
+            return strerrordesc_np(EACCES);
+        case B_FILE_EXISTS:
+            return strerrordesc_np(EEXIST);
+        case B_NOT_A_DIRECTORY:
+            return strerrordesc_np(ENOTDIR);
+        case B_IS_A_DIRECTORY:
+            return strerrordesc_np(EISDIR);
+        case B_DEVICE_FULL:
+            return strerrordesc_np(ENOSPC);
+        case B_READ_ONLY_DEVICE:
+            return strerrordesc_np(EROFS);
+        case B_NAME_TOO_LONG:
+            return strerrordesc_np(ENAMETOOLONG);
+        case B_LINK_LIMIT:
+            return strerrordesc_np(ELOOP);
+        case B_NO_MEMORY:
+            return strerrordesc_np(ENOMEM);
+        case B_IO_ERROR:
+            return strerrordesc_np(EIO);
+        case B_BAD_VALUE:
+            return "bad value";
+        case B_BAD_DATA:
+            return "not a valid record";
+        case B_NO_INIT:
+            return "not initialised";
+        default:
+            return "unknown error";
     }
 }
 
-BFile::BFile() : fDescriptor(-1), fMode(0), fStatus(B_NO_INIT) {}
+BFile::BFile() : fDescriptor(-1), fMode(0), fStatus(B_NO_INIT)
+{
+}
 
 BFile::BFile(const char* path, uint32 openMode) : BFile()
 {
@@ -84,10 +116,18 @@ status_t BFile::SetTo(const char* path, uint32 openMode)
     // no effect on regular files.
     int flags = O_CLOEXEC | O_NONBLOCK;
     switch (openMode & B_ACCESS_MODE_MASK) {
-        case B_READ_ONLY: flags |= O_RDONLY; break;
-        case B_WRITE_ONLY: flags |= O_WRONLY; break;
-        case B_READ_WRITE: flags |= O_RDWR; break;
-        default: fStatus = B_BAD_VALUE; return fStatus;
+        case B_READ_ONLY:
+            flags |= O_RDONLY;
+            break;
+        case B_WRITE_ONLY:
+            flags |= O_WRONLY;
+            break;
+        case B_READ_WRITE:
+            flags |= O_RDWR;
+            break;
+        default:
+            fStatus = B_BAD_VALUE;
+            return fStatus;
     }
     if (openMode & B_CREATE_FILE)
         flags |= O_CREAT;
@@ -152,8 +192,7 @@ namespace {
 
 // Repeats one transfer step until size bytes have moved or the file ends; an
 // error after some bytes have moved reports those bytes.
-template <typename Step>
-ssize_t Transfer(size_t size, Step step)
+template <typename Step> ssize_t Transfer(size_t size, Step step)
 {
     size_t done = 0;
     while (done < size) {
@@ -213,10 +252,17 @@ off_t BFile::Seek(off_t position, uint32 seekMode)
         return fStatus;
     int whence;
     switch (seekMode) {
-        case SEEK_FROM_START: whence = SEEK_SET; break;
-        case SEEK_FROM_CURRENT: whence = SEEK_CUR; break;
-        case SEEK_FROM_END: whence = SEEK_END; break;
-        default: return B_BAD_VALUE;
+        case SEEK_FROM_START:
+            whence = SEEK_SET;
+            break;
+        case SEEK_FROM_CURRENT:
+            whence = SEEK_CUR;
+            break;
+        case SEEK_FROM_END:
+            whence = SEEK_END;
+            break;
+        default:
+            return B_BAD_VALUE;
     }
     off_t result = lseek(fDescriptor, position, whence);
     return result < 0 ? StatusFromErrno(errno) : result;

@@ -16,11 +16,27 @@ public:
 
     constexpr BRect() = default;
     constexpr BRect(float left, float top, float right, float bottom)
-        : left(left), top(top), right(right), bottom(bottom) {}
+        : left(left),
+          top(top),
+          right(right),
+          bottom(bottom)
+    {
+    }
     constexpr BRect(BPoint leftTop, BPoint rightBottom)
-        : left(leftTop.x), top(leftTop.y), right(rightBottom.x), bottom(rightBottom.y) {}
+        : left(leftTop.x),
+          top(leftTop.y),
+          right(rightBottom.x),
+          bottom(rightBottom.y)
+    {
+    }
 
-    void Set(float l, float t, float r, float b) { left = l; top = t; right = r; bottom = b; }
+    void Set(float l, float t, float r, float b)
+    {
+        left = l;
+        top = t;
+        right = r;
+        bottom = b;
+    }
 
     constexpr BPoint LeftTop() const { return BPoint(left, top); }
     constexpr BPoint RightBottom() const { return BPoint(right, bottom); }
@@ -36,22 +52,40 @@ public:
 
     BRect& InsetBy(float dx, float dy)
     {
-        left += dx; top += dy; right -= dx; bottom -= dy;
+        left += dx;
+        top += dy;
+        right -= dx;
+        bottom -= dy;
         return *this;
     }
     BRect& OffsetBy(float dx, float dy)
     {
-        left += dx; top += dy; right += dx; bottom += dy;
+        left += dx;
+        top += dy;
+        right += dx;
+        bottom += dy;
         return *this;
     }
     BRect& OffsetBy(BPoint delta) { return OffsetBy(delta.x, delta.y); }
     BRect& OffsetTo(float x, float y) { return OffsetBy(x - left, y - top); }
     BRect& OffsetTo(BPoint point) { return OffsetTo(point.x, point.y); }
 
-    BRect InsetByCopy(float dx, float dy) const { BRect copy = *this; return copy.InsetBy(dx, dy); }
-    BRect OffsetByCopy(float dx, float dy) const { BRect copy = *this; return copy.OffsetBy(dx, dy); }
+    BRect InsetByCopy(float dx, float dy) const
+    {
+        BRect copy = *this;
+        return copy.InsetBy(dx, dy);
+    }
+    BRect OffsetByCopy(float dx, float dy) const
+    {
+        BRect copy = *this;
+        return copy.OffsetBy(dx, dy);
+    }
     BRect OffsetByCopy(BPoint delta) const { return OffsetByCopy(delta.x, delta.y); }
-    BRect OffsetToCopy(float x, float y) const { BRect copy = *this; return copy.OffsetTo(x, y); }
+    BRect OffsetToCopy(float x, float y) const
+    {
+        BRect copy = *this;
+        return copy.OffsetTo(x, y);
+    }
     BRect OffsetToCopy(BPoint point) const { return OffsetToCopy(point.x, point.y); }
 
     constexpr bool Contains(BPoint point) const
@@ -64,15 +98,17 @@ public:
     }
     constexpr bool Intersects(const BRect& other) const
     {
-        return IsValid() && other.IsValid() && other.left <= right && other.right >= left
-            && other.top <= bottom && other.bottom >= top;
+        return IsValid() && other.IsValid() && other.left <= right && other.right >= left && other.top <= bottom
+            && other.bottom >= top;
     }
 
     // Intersection; invalid when the two do not meet.
     constexpr BRect operator&(const BRect& other) const
     {
-        return BRect(left > other.left ? left : other.left, top > other.top ? top : other.top,
-                     right < other.right ? right : other.right, bottom < other.bottom ? bottom : other.bottom);
+        return BRect(left > other.left ? left : other.left,
+                     top > other.top ? top : other.top,
+                     right < other.right ? right : other.right,
+                     bottom < other.bottom ? bottom : other.bottom);
     }
     // Smallest rectangle holding both; an invalid operand does not count.
     constexpr BRect operator|(const BRect& other) const
@@ -81,8 +117,10 @@ public:
             return other;
         if (!other.IsValid())
             return *this;
-        return BRect(left < other.left ? left : other.left, top < other.top ? top : other.top,
-                     right > other.right ? right : other.right, bottom > other.bottom ? bottom : other.bottom);
+        return BRect(left < other.left ? left : other.left,
+                     top < other.top ? top : other.top,
+                     right > other.right ? right : other.right,
+                     bottom > other.bottom ? bottom : other.bottom);
     }
 
     constexpr bool operator==(const BRect& other) const = default;

@@ -18,11 +18,33 @@ public:
     int32 CountChars() const;
     bool IsEmpty() const { return fData.empty(); }
 
-    BString& SetTo(const char* text) { fData = text ? text : ""; return *this; }
-    BString& SetTo(const char* text, int32 length) { fData = text ? std::string(text, Clamp(text, length)) : std::string(); return *this; }
-    BString& Append(const char* text) { if (text) fData += text; return *this; }
-    BString& Append(const BString& text) { fData += text.fData; return *this; }
-    BString& Truncate(int32 length) { if (length >= 0 && length < Length()) fData.resize(length); return *this; }
+    BString& SetTo(const char* text)
+    {
+        fData = text ? text : "";
+        return *this;
+    }
+    BString& SetTo(const char* text, int32 length)
+    {
+        fData = text ? std::string(text, Clamp(text, length)) : std::string();
+        return *this;
+    }
+    BString& Append(const char* text)
+    {
+        if (text)
+            fData += text;
+        return *this;
+    }
+    BString& Append(const BString& text)
+    {
+        fData += text.fData;
+        return *this;
+    }
+    BString& Truncate(int32 length)
+    {
+        if (length >= 0 && length < Length())
+            fData.resize(length);
+        return *this;
+    }
     BString& operator=(const char* text) { return SetTo(text); }
     BString& operator+=(const char* text) { return Append(text); }
     BString& operator+=(const BString& text) { return Append(text); }

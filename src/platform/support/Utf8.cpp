@@ -3,7 +3,10 @@
 namespace utf8 {
 namespace {
 
-bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char byte)
+{
+    return (byte & 0xC0) == 0x80;
+}
 
 }  // namespace
 
@@ -15,10 +18,16 @@ size_t SequenceLength(std::string_view text, size_t offset)
     size_t length;
     char32_t minimum;
     // ASCII, and a byte that cannot lead a sequence, are one character each.
-    if ((lead & 0xE0) == 0xC0) { length = 2; minimum = 0x80; }
-    else if ((lead & 0xF0) == 0xE0) { length = 3; minimum = 0x800; }
-    else if ((lead & 0xF8) == 0xF0) { length = 4; minimum = 0x10000; }
-    else
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        minimum = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        minimum = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+        minimum = 0x10000;
+    } else
         return 1;
     if (offset + length > text.size())
         return 1;

@@ -177,8 +177,7 @@ bool HeadlessDisplay::AppQuiet() const
 bool HeadlessDisplay::WaitForApplicationLoop(int32 timeoutMs)
 {
     std::unique_lock<std::mutex> lock(fMutex);
-    return fChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                             [this] { return fAppHasWaited; });
+    return fChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return fAppHasWaited; });
 }
 
 bool HeadlessDisplay::WaitForIdle(int32 timeoutMs)
@@ -238,8 +237,7 @@ bool HeadlessDisplay::WaitForIdle(int32 timeoutMs)
     }
 }
 
-bool HeadlessDisplay::PostMouse(uint32 what, BPoint screenPoint, uint32 buttons,
-                                uint32 modifiers, bool down)
+bool HeadlessDisplay::PostMouse(uint32 what, BPoint screenPoint, uint32 buttons, uint32 modifiers, bool down)
 {
     WindowId id;
     if (what == B_MOUSE_UP) {
@@ -374,4 +372,3 @@ rgb_color HeadlessDisplay::PixelAt(WindowId id, int32 x, int32 y) const
     std::lock_guard<std::mutex> guard(surface->Mutex());
     return surface->PixelAt(x, y);
 }
-

@@ -49,7 +49,9 @@ void ShmBuffers::Released(void* data, wl_buffer*)
         buffer->owner->fOnRelease();
 }
 
-ShmBuffers::ShmBuffers(wl_shm* shm, wl_surface* surface) : fShm(shm), fSurface(surface) {}
+ShmBuffers::ShmBuffers(wl_shm* shm, wl_surface* surface) : fShm(shm), fSurface(surface)
+{
+}
 
 ShmBuffers::~ShmBuffers()
 {
@@ -145,7 +147,10 @@ bool ShmBuffers::Attach(const uint32_t* pixels, int32_t width, int32_t height, i
             wl_surface_damage_buffer(fSurface, area.x, area.y, area.width, area.height);
         } else {
             int32_t left = area.x / scale, top = area.y / scale;
-            wl_surface_damage(fSurface, left, top, (area.x + area.width + scale - 1) / scale - left,
+            wl_surface_damage(fSurface,
+                              left,
+                              top,
+                              (area.x + area.width + scale - 1) / scale - left,
                               (area.y + area.height + scale - 1) / scale - top);
         }
     }

@@ -91,8 +91,7 @@ bool CompositorPossible()
     return stat(socket.c_str(), &info) == 0;
 }
 
-template <typename Proxy>
-void Destroy(Proxy*& proxy, void (*destroy)(Proxy*))
+template <typename Proxy> void Destroy(Proxy*& proxy, void (*destroy)(Proxy*))
 {
     if (proxy != nullptr)
         destroy(proxy);
@@ -112,7 +111,9 @@ WaylandChoice ChooseWayland()
     return display != nullptr && display[0] != '\0' ? WaylandChoice::kFirst : WaylandChoice::kNever;
 }
 
-WaylandDisplay::WaylandDisplay() : fWl(std::make_unique<Connection>()) {}
+WaylandDisplay::WaylandDisplay() : fWl(std::make_unique<Connection>())
+{
+}
 
 std::unique_ptr<WaylandDisplay> WaylandDisplay::Open(BString* error, int32_t scale)
 {
@@ -123,19 +124,22 @@ std::unique_ptr<WaylandDisplay> WaylandDisplay::Open(BString* error, int32_t sca
             *error = reason;
         return nullptr;
     }
-    display->SetScale(scale > 0 ? scale : wayland::WindowScale([&] {
-        std::vector<wayland::OutputReport> reports;
-        for (const auto& output : display->fWl->outputs)
-            reports.push_back(output->report);
-        return reports;
-    }(), kMaxScale));
+    display->SetScale(scale > 0 ? scale
+                                : wayland::WindowScale(
+                                    [&] {
+                                        std::vector<wayland::OutputReport> reports;
+                                        for (const auto& output : display->fWl->outputs)
+                                            reports.push_back(output->report);
+                                        return reports;
+                                    }(),
+                                    kMaxScale));
     display->UpdateScreenFrames();
     // The launcher's token belongs to this start alone: a program started
     // from here (the browser) must not inherit it. Some launchers hand it over
     // under the X11 name only.
     for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
-        if (const char* token = std::getenv(name); token != nullptr && token[0] != '\0'
-            && display->fStartupToken.empty())
+        if (const char* token = std::getenv(name);
+            token != nullptr && token[0] != '\0' && display->fStartupToken.empty())
             display->fStartupToken = token;
         unsetenv(name);
     }
@@ -165,100 +169,115 @@ bool WaylandDisplay::Connect(BString* error)
         return false;
     }
     static const wl_output_listener outputListener = {
-        .geometry = [](void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t, const char*,
-                       const char*, int32_t transform) {
-            auto* output = static_cast<Connection::Output*>(data);
-            output->report.x = x;
-            output->report.y = y;
-            output->report.rotated = (transform & 1) != 0;
-        },
-        .mode = [](void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
-            if ((flags & WL_OUTPUT_MODE_CURRENT) == 0)
-                return;
-            auto* output = static_cast<Connection::Output*>(data);
-            output->report.pixelWidth = width;
-            output->report.pixelHeight = height;
-        },
+        .geometry =
+            [](void* data,
+               wl_output*,
+               int32_t x,
+               int32_t y,
+               int32_t,
+               int32_t,
+               int32_t,
+               const char*,
+               const char*,
+               int32_t transform) {
+                auto* output = static_cast<Connection::Output*>(data);
+                output->report.x = x;
+                output->report.y = y;
+                output->report.rotated = (transform & 1) != 0;
+            },
+        .mode =
+            [](void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
+                if ((flags & WL_OUTPUT_MODE_CURRENT) == 0)
+                    return;
+                auto* output = static_cast<Connection::Output*>(data);
+                output->report.pixelWidth = width;
+                output->report.pixelHeight = height;
+            },
         .done = [](void* data, wl_output*) { static_cast<Connection::Output*>(data)->display->UpdateScreenFrames(); },
-        .scale = [](void* data, wl_output*, int32_t factor) {
-            static_cast<Connection::Output*>(data)->report.scale = factor;
-        },
+        .scale
+        = [](void* data, wl_output*, int32_t factor) { static_cast<Connection::Output*>(data)->report.scale = factor; },
     };
     static const wl_registry_listener registryListener = {
-        .global = [](void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
-            auto* self = static_cast<WaylandDisplay*>(data);
-            Connection& wl = *self->fWl;
-            auto bind = [&](const wl_interface* what, uint32_t most) {
-                return wl_registry_bind(registry, name, what, std::min(version, most));
-            };
-            if (std::strcmp(interface, wl_compositor_interface.name) == 0 && wl.compositor == nullptr) {
-                wl.compositor = static_cast<wl_compositor*>(bind(&wl_compositor_interface, 4));
-            } else if (std::strcmp(interface, wl_shm_interface.name) == 0 && wl.shm == nullptr) {
-                // Its format events go unheard: every compositor has XRGB8888.
-                wl.shm = static_cast<wl_shm*>(bind(&wl_shm_interface, 1));
-            } else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0 && wl.wmBase == nullptr) {
-                wl.wmBase = static_cast<xdg_wm_base*>(bind(&xdg_wm_base_interface, 4));
-                static const xdg_wm_base_listener listener = {
-                    .ping = [](void*, xdg_wm_base* base, uint32_t serial) { xdg_wm_base_pong(base, serial); },
+        .global =
+            [](void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
+                auto* self = static_cast<WaylandDisplay*>(data);
+                Connection& wl = *self->fWl;
+                auto bind = [&](const wl_interface* what, uint32_t most) {
+                    return wl_registry_bind(registry, name, what, std::min(version, most));
                 };
-                xdg_wm_base_add_listener(wl.wmBase, &listener, nullptr);
+                if (std::strcmp(interface, wl_compositor_interface.name) == 0 && wl.compositor == nullptr) {
+                    wl.compositor = static_cast<wl_compositor*>(bind(&wl_compositor_interface, 4));
+                } else if (std::strcmp(interface, wl_shm_interface.name) == 0 && wl.shm == nullptr) {
+                    // Its format events go unheard: every compositor has XRGB8888.
+                    wl.shm = static_cast<wl_shm*>(bind(&wl_shm_interface, 1));
+                } else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0 && wl.wmBase == nullptr) {
+                    wl.wmBase = static_cast<xdg_wm_base*>(bind(&xdg_wm_base_interface, 4));
+                    static const xdg_wm_base_listener listener = {
+                        .ping = [](void*, xdg_wm_base* base, uint32_t serial) { xdg_wm_base_pong(base, serial); },
+                    };
+                    xdg_wm_base_add_listener(wl.wmBase, &listener, nullptr);
 #ifdef RUXEL_HAVE_XDG_DECORATION
-            } else if (std::strcmp(interface, zxdg_decoration_manager_v1_interface.name) == 0) {
-                wl.decorations = static_cast<zxdg_decoration_manager_v1*>(bind(&zxdg_decoration_manager_v1_interface, 1));
+                } else if (std::strcmp(interface, zxdg_decoration_manager_v1_interface.name) == 0) {
+                    wl.decorations
+                        = static_cast<zxdg_decoration_manager_v1*>(bind(&zxdg_decoration_manager_v1_interface, 1));
 #endif
 #ifdef RUXEL_HAVE_XDG_ACTIVATION
-            } else if (std::strcmp(interface, xdg_activation_v1_interface.name) == 0) {
-                wl.activation = static_cast<xdg_activation_v1*>(bind(&xdg_activation_v1_interface, 1));
+                } else if (std::strcmp(interface, xdg_activation_v1_interface.name) == 0) {
+                    wl.activation = static_cast<xdg_activation_v1*>(bind(&xdg_activation_v1_interface, 1));
 #endif
 #ifdef RUXEL_HAVE_XDG_DIALOG
-            } else if (std::strcmp(interface, xdg_wm_dialog_v1_interface.name) == 0) {
-                wl.dialogs = static_cast<xdg_wm_dialog_v1*>(bind(&xdg_wm_dialog_v1_interface, 1));
+                } else if (std::strcmp(interface, xdg_wm_dialog_v1_interface.name) == 0) {
+                    wl.dialogs = static_cast<xdg_wm_dialog_v1*>(bind(&xdg_wm_dialog_v1_interface, 1));
 #endif
 #ifdef RUXEL_HAVE_CURSOR_SHAPE
-            } else if (std::strcmp(interface, wp_cursor_shape_manager_v1_interface.name) == 0) {
-                wl.cursorShapes = static_cast<wp_cursor_shape_manager_v1*>(bind(&wp_cursor_shape_manager_v1_interface, 1));
+                } else if (std::strcmp(interface, wp_cursor_shape_manager_v1_interface.name) == 0) {
+                    wl.cursorShapes
+                        = static_cast<wp_cursor_shape_manager_v1*>(bind(&wp_cursor_shape_manager_v1_interface, 1));
 #endif
 #ifdef RUXEL_HAVE_PRIMARY_SELECTION
-            } else if (std::strcmp(interface, zwp_primary_selection_device_manager_v1_interface.name) == 0) {
-                wl.primaryManager = static_cast<zwp_primary_selection_device_manager_v1*>(
-                    bind(&zwp_primary_selection_device_manager_v1_interface, 1));
+                } else if (std::strcmp(interface, zwp_primary_selection_device_manager_v1_interface.name) == 0) {
+                    wl.primaryManager = static_cast<zwp_primary_selection_device_manager_v1*>(
+                        bind(&zwp_primary_selection_device_manager_v1_interface, 1));
 #endif
 #ifdef RUXEL_HAVE_TEXT_INPUT
-            } else if (std::strcmp(interface, zwp_text_input_manager_v3_interface.name) == 0) {
-                wl.textInputs = static_cast<zwp_text_input_manager_v3*>(bind(&zwp_text_input_manager_v3_interface, 1));
+                } else if (std::strcmp(interface, zwp_text_input_manager_v3_interface.name) == 0) {
+                    wl.textInputs
+                        = static_cast<zwp_text_input_manager_v3*>(bind(&zwp_text_input_manager_v3_interface, 1));
 #endif
-            } else if (std::strcmp(interface, wl_data_device_manager_interface.name) == 0) {
-                wl.dataManager = static_cast<wl_data_device_manager*>(bind(&wl_data_device_manager_interface, 3));
-            } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && wl.seat == nullptr) {
-                wl.seat = static_cast<wl_seat*>(bind(&wl_seat_interface, 5));
-                wl.seatName = name;
-                static const wl_seat_listener listener = {
-                    .capabilities = [](void* data, wl_seat*, uint32_t capabilities) {
-                        static_cast<WaylandDisplay*>(data)->SeatCapabilities(capabilities);
-                    },
-                    .name = [](void*, wl_seat*, const char*) {},
-                };
-                wl_seat_add_listener(wl.seat, &listener, self);
-            } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
-                auto output = std::make_unique<Connection::Output>();
-                output->name = name;
-                output->display = self;
-                output->output = static_cast<wl_output*>(bind(&wl_output_interface, 2));
-                wl_output_add_listener(output->output, &outputListener, output.get());
-                wl.outputs.push_back(std::move(output));
-            }
-        },
-        .global_remove = [](void* data, wl_registry*, uint32_t name) {
-            auto* self = static_cast<WaylandDisplay*>(data);
-            Connection& wl = *self->fWl;
-            auto found = std::find_if(wl.outputs.begin(), wl.outputs.end(),
-                                      [name](const auto& output) { return output->name == name; });
-            if (found != wl.outputs.end()) {
-                wl_output_destroy((*found)->output);
-                wl.outputs.erase(found);
-                self->UpdateScreenFrames();
-            }
-        },
+                } else if (std::strcmp(interface, wl_data_device_manager_interface.name) == 0) {
+                    wl.dataManager = static_cast<wl_data_device_manager*>(bind(&wl_data_device_manager_interface, 3));
+                } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && wl.seat == nullptr) {
+                    wl.seat = static_cast<wl_seat*>(bind(&wl_seat_interface, 5));
+                    wl.seatName = name;
+                    static const wl_seat_listener listener = {
+                        .capabilities =
+                            [](void* data, wl_seat*, uint32_t capabilities) {
+                                static_cast<WaylandDisplay*>(data)->SeatCapabilities(capabilities);
+                            },
+                        .name = [](void*, wl_seat*, const char*) {},
+                    };
+                    wl_seat_add_listener(wl.seat, &listener, self);
+                } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
+                    auto output = std::make_unique<Connection::Output>();
+                    output->name = name;
+                    output->display = self;
+                    output->output = static_cast<wl_output*>(bind(&wl_output_interface, 2));
+                    wl_output_add_listener(output->output, &outputListener, output.get());
+                    wl.outputs.push_back(std::move(output));
+                }
+            },
+        .global_remove =
+            [](void* data, wl_registry*, uint32_t name) {
+                auto* self = static_cast<WaylandDisplay*>(data);
+                Connection& wl = *self->fWl;
+                auto found = std::find_if(
+                    wl.outputs.begin(), wl.outputs.end(), [name](const auto& output) { return output->name == name; });
+                if (found != wl.outputs.end()) {
+                    wl_output_destroy((*found)->output);
+                    wl.outputs.erase(found);
+                    self->UpdateScreenFrames();
+                }
+            },
     };
     wl.registry = wl_display_get_registry(wl.display);
     wl_registry_add_listener(wl.registry, &registryListener, this);
@@ -277,9 +296,10 @@ bool WaylandDisplay::Connect(BString* error)
 #endif
     if (!serverDecorations) {
         static libdecor_interface decorInterface = {
-            .error = [](libdecor*, libdecor_error, const char* message) {
-                std::fprintf(stderr, "Ruxel-Ti-Bopp: libdecor: %s\n", message != nullptr ? message : "");
-            },
+            .error =
+                [](libdecor*, libdecor_error, const char* message) {
+                    std::fprintf(stderr, "Ruxel-Ti-Bopp: libdecor: %s\n", message != nullptr ? message : "");
+                },
         };
         wl.decor = libdecor_new(wl.display, &decorInterface);
     }

@@ -58,20 +58,24 @@ void WaylandDisplay::SeatCapabilities(uint32_t capabilities)
     if (pointer && wl.pointer == nullptr) {
         wl.pointer = wl_seat_get_pointer(wl.seat);
         static const wl_pointer_listener listener = {
-            .enter = [](void* data, wl_pointer*, uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
-                static_cast<WaylandDisplay*>(data)->PointerEnter(serial, surface, wl_fixed_to_double(x),
-                                                                 wl_fixed_to_double(y));
-            },
-            .leave = [](void* data, wl_pointer*, uint32_t, wl_surface* surface) {
-                static_cast<WaylandDisplay*>(data)->PointerLeave(surface);
-            },
-            .motion = [](void* data, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
-                static_cast<WaylandDisplay*>(data)->PointerMotion(wl_fixed_to_double(x), wl_fixed_to_double(y));
-            },
-            .button = [](void* data, wl_pointer*, uint32_t serial, uint32_t, uint32_t button, uint32_t state) {
-                static_cast<WaylandDisplay*>(data)->PointerButton(serial, button,
-                                                                  state == WL_POINTER_BUTTON_STATE_PRESSED);
-            },
+            .enter =
+                [](void* data, wl_pointer*, uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
+                    static_cast<WaylandDisplay*>(data)->PointerEnter(
+                        serial, surface, wl_fixed_to_double(x), wl_fixed_to_double(y));
+                },
+            .leave =
+                [](void* data, wl_pointer*, uint32_t, wl_surface* surface) {
+                    static_cast<WaylandDisplay*>(data)->PointerLeave(surface);
+                },
+            .motion =
+                [](void* data, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
+                    static_cast<WaylandDisplay*>(data)->PointerMotion(wl_fixed_to_double(x), wl_fixed_to_double(y));
+                },
+            .button =
+                [](void* data, wl_pointer*, uint32_t serial, uint32_t, uint32_t button, uint32_t state) {
+                    static_cast<WaylandDisplay*>(data)->PointerButton(
+                        serial, button, state == WL_POINTER_BUTTON_STATE_PRESSED);
+                },
             .axis = [](void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {},
             .frame = [](void*, wl_pointer*) {},
             .axis_source = [](void*, wl_pointer*, uint32_t) {},
@@ -96,27 +100,38 @@ void WaylandDisplay::SeatCapabilities(uint32_t capabilities)
     if (keyboard && wl.keyboard == nullptr) {
         wl.keyboard = wl_seat_get_keyboard(wl.seat);
         static const wl_keyboard_listener listener = {
-            .keymap = [](void* data, wl_keyboard*, uint32_t format, int32_t fd, uint32_t size) {
-                static_cast<WaylandDisplay*>(data)->Keymap(fd, size, format);
-            },
-            .enter = [](void* data, wl_keyboard*, uint32_t serial, wl_surface* surface, wl_array*) {
-                auto* self = static_cast<WaylandDisplay*>(data);
-                self->fWl->inputSerial = serial;
-                self->KeyboardEnter(surface);
-            },
-            .leave = [](void* data, wl_keyboard*, uint32_t, wl_surface*) {
-                static_cast<WaylandDisplay*>(data)->KeyboardLeave();
-            },
-            .key = [](void* data, wl_keyboard*, uint32_t serial, uint32_t, uint32_t key, uint32_t state) {
-                static_cast<WaylandDisplay*>(data)->Key(serial, key, state == WL_KEYBOARD_KEY_STATE_PRESSED);
-            },
-            .modifiers = [](void* data, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t latched,
-                            uint32_t locked, uint32_t group) {
-                static_cast<WaylandDisplay*>(data)->KeyModifiers(depressed, latched, locked, group);
-            },
-            .repeat_info = [](void* data, wl_keyboard*, int32_t rate, int32_t delay) {
-                static_cast<WaylandDisplay*>(data)->RepeatInfo(rate, delay);
-            },
+            .keymap =
+                [](void* data, wl_keyboard*, uint32_t format, int32_t fd, uint32_t size) {
+                    static_cast<WaylandDisplay*>(data)->Keymap(fd, size, format);
+                },
+            .enter =
+                [](void* data, wl_keyboard*, uint32_t serial, wl_surface* surface, wl_array*) {
+                    auto* self = static_cast<WaylandDisplay*>(data);
+                    self->fWl->inputSerial = serial;
+                    self->KeyboardEnter(surface);
+                },
+            .leave =
+                [](void* data, wl_keyboard*, uint32_t, wl_surface*) {
+                    static_cast<WaylandDisplay*>(data)->KeyboardLeave();
+                },
+            .key =
+                [](void* data, wl_keyboard*, uint32_t serial, uint32_t, uint32_t key, uint32_t state) {
+                    static_cast<WaylandDisplay*>(data)->Key(serial, key, state == WL_KEYBOARD_KEY_STATE_PRESSED);
+                },
+            .modifiers =
+                [](void* data,
+                   wl_keyboard*,
+                   uint32_t,
+                   uint32_t depressed,
+                   uint32_t latched,
+                   uint32_t locked,
+                   uint32_t group) {
+                    static_cast<WaylandDisplay*>(data)->KeyModifiers(depressed, latched, locked, group);
+                },
+            .repeat_info =
+                [](void* data, wl_keyboard*, int32_t rate, int32_t delay) {
+                    static_cast<WaylandDisplay*>(data)->RepeatInfo(rate, delay);
+                },
         };
         wl_keyboard_add_listener(wl.keyboard, &listener, this);
     } else if (!keyboard && wl.keyboard != nullptr) {
@@ -168,8 +183,8 @@ void WaylandDisplay::PointerButton(uint32_t serial, uint32_t button, bool down)
     if (down && button == kButtonMiddle)
         FetchPrimarySelection();
     const int32 clicks = down ? wl.clicks.Press(native->id, button, wl.pointerX, wl.pointerY, NowMs()) : 0;
-    BMessage message = MouseMessage(down ? B_MOUSE_DOWN : B_MOUSE_UP, BPoint(wl.pointerX, wl.pointerY), wl.buttons,
-                                    ModifierBits(), clicks);
+    BMessage message = MouseMessage(
+        down ? B_MOUSE_DOWN : B_MOUSE_UP, BPoint(wl.pointerX, wl.pointerY), wl.buttons, ModifierBits(), clicks);
     const int64_t now = wayland::NowNs();
     if (DeliverInput(native->id, &message)) {
         if (down) {
@@ -205,13 +220,13 @@ void WaylandDisplay::SetCursor(uint32_t serial)
             if (cursor == nullptr)
                 cursor = wl_cursor_theme_get_cursor(wl.cursorTheme, "default");
         }
-        wl_buffer* buffer = cursor != nullptr && cursor->image_count > 0
-            ? wl_cursor_image_get_buffer(cursor->images[0]) : nullptr;
+        wl_buffer* buffer
+            = cursor != nullptr && cursor->image_count > 0 ? wl_cursor_image_get_buffer(cursor->images[0]) : nullptr;
         if (buffer != nullptr) {
             wl_cursor_image* image = cursor->images[0];
             // A buffer's size must be a multiple of its scale.
-            const int32_t scale = image->width % uint32_t(Scale()) == 0 && image->height % uint32_t(Scale()) == 0
-                ? Scale() : 1;
+            const int32_t scale
+                = image->width % uint32_t(Scale()) == 0 && image->height % uint32_t(Scale()) == 0 ? Scale() : 1;
             wl.cursorSurface = wl_compositor_create_surface(wl.compositor);
             wl_surface_set_buffer_scale(wl.cursorSurface, scale);
             wl_surface_attach(wl.cursorSurface, buffer, 0, 0);
@@ -250,8 +265,11 @@ void WaylandDisplay::Keymap(int fd, uint32_t size, uint32_t format)
     if (wl.xkb == nullptr || text == MAP_FAILED)
         return;
     // The text ends in a NUL within size.
-    wl.keymap = xkb_keymap_new_from_buffer(wl.xkb, static_cast<const char*>(text), strnlen(static_cast<const char*>(text), size),
-                                           XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    wl.keymap = xkb_keymap_new_from_buffer(wl.xkb,
+                                           static_cast<const char*>(text),
+                                           strnlen(static_cast<const char*>(text), size),
+                                           XKB_KEYMAP_FORMAT_TEXT_V1,
+                                           XKB_KEYMAP_COMPILE_NO_FLAGS);
     munmap(text, size);
     if (wl.keymap != nullptr)
         wl.keyState = xkb_state_new(wl.keymap);
@@ -456,24 +474,25 @@ void WaylandDisplay::StartTextInput()
         return;
     wl.textInput = zwp_text_input_manager_v3_get_text_input(wl.textInputs, wl.seat);
     static const zwp_text_input_v3_listener listener = {
-        .enter = [](void* data, zwp_text_input_v3*, wl_surface* surface) {
-            static_cast<WaylandDisplay*>(data)->TextInputEnter(surface);
-        },
-        .leave = [](void* data, zwp_text_input_v3*, wl_surface*) {
-            static_cast<WaylandDisplay*>(data)->TextInputLeave();
-        },
+        .enter = [](void* data,
+                    zwp_text_input_v3*,
+                    wl_surface* surface) { static_cast<WaylandDisplay*>(data)->TextInputEnter(surface); },
+        .leave
+        = [](void* data, zwp_text_input_v3*, wl_surface*) { static_cast<WaylandDisplay*>(data)->TextInputLeave(); },
         .preedit_string = [](void*, zwp_text_input_v3*, const char*, int32_t, int32_t) {},
-        .commit_string = [](void* data, zwp_text_input_v3*, const char* text) {
-            // Applied by the done event that follows; a second one before it
-            // replaces the first.
-            static_cast<WaylandDisplay*>(data)->fWl->textCommitted = text != nullptr ? text : "";
-        },
+        .commit_string =
+            [](void* data, zwp_text_input_v3*, const char* text) {
+                // Applied by the done event that follows; a second one before it
+                // replaces the first.
+                static_cast<WaylandDisplay*>(data)->fWl->textCommitted = text != nullptr ? text : "";
+            },
         .delete_surrounding_text = [](void*, zwp_text_input_v3*, uint32_t, uint32_t) {},
-        .done = [](void* data, zwp_text_input_v3*, uint32_t) {
-            // The text is applied whatever the serial: only state requests of
-            // ours wait for a matching one, and we send none after enable.
-            static_cast<WaylandDisplay*>(data)->TextInputDone();
-        },
+        .done =
+            [](void* data, zwp_text_input_v3*, uint32_t) {
+                // The text is applied whatever the serial: only state requests of
+                // ours wait for a matching one, and we send none after enable.
+                static_cast<WaylandDisplay*>(data)->TextInputDone();
+            },
     };
     zwp_text_input_v3_add_listener(wl.textInput, &listener, this);
 #endif
@@ -493,8 +512,8 @@ void WaylandDisplay::TextInputEnter(const void* surface)
     wl.textInputWindow = native->id;
     wl.textCommitted.clear();
     zwp_text_input_v3_enable(wl.textInput);
-    zwp_text_input_v3_set_content_type(wl.textInput, ZWP_TEXT_INPUT_V3_CONTENT_HINT_NONE,
-                                       ZWP_TEXT_INPUT_V3_CONTENT_PURPOSE_NORMAL);
+    zwp_text_input_v3_set_content_type(
+        wl.textInput, ZWP_TEXT_INPUT_V3_CONTENT_HINT_NONE, ZWP_TEXT_INPUT_V3_CONTENT_PURPOSE_NORMAL);
     zwp_text_input_v3_commit(wl.textInput);
 #else
     (void)surface;

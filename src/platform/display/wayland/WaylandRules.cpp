@@ -25,8 +25,8 @@ std::vector<BRect> OutputFrames(const std::vector<OutputReport>& outputs)
         // A pixel left over at the edge belongs to no whole unit.
         width = std::max(1, width / scale);
         height = std::max(1, height / scale);
-        frames.push_back(BRect(float(output.x), float(output.y), float(output.x + width - 1),
-                               float(output.y + height - 1)));
+        frames.push_back(
+            BRect(float(output.x), float(output.y), float(output.x + width - 1), float(output.y + height - 1)));
     }
     return frames;
 }

@@ -31,9 +31,9 @@ int32_t WindowScale(const std::vector<OutputReport>& outputs, int32_t maxScale);
 std::vector<BRect> OutputFrames(const std::vector<OutputReport>& outputs);
 
 enum class Decoration {
-    kServer,   // zxdg_decoration_manager_v1: the compositor draws the frame
-    kLibdecor, // libdecor draws it (through a plugin, or none without one)
-    kNone,     // a bare toplevel
+    kServer,    // zxdg_decoration_manager_v1: the compositor draws the frame
+    kLibdecor,  // libdecor draws it (through a plugin, or none without one)
+    kNone,      // a bare toplevel
 };
 // The server's frame where it offers one, else libdecor's where it started.
 Decoration ChooseDecoration(bool serverDecorations, bool libdecorStarted);

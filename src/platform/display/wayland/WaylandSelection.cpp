@@ -83,48 +83,52 @@ void WaylandDisplay::StartSelections()
     if (wl.dataManager != nullptr) {
         wl.dataDevice = wl_data_device_manager_get_data_device(wl.dataManager, wl.seat);
         static const wl_data_device_listener listener = {
-            .data_offer = [](void* data, wl_data_device*, wl_data_offer* offer) {
-                auto* self = static_cast<WaylandDisplay*>(data);
-                self->fWl->offers.push_back(Connection::Offer{offer, ""});
-                static const wl_data_offer_listener offerListener = {
-                    .offer = [](void* data, wl_data_offer* offer, const char* type) {
-                        auto* self = static_cast<WaylandDisplay*>(data);
-                        for (Connection::Offer& each : self->fWl->offers) {
-                            if (each.offer == offer && type != nullptr && Better(type, each.type))
-                                each.type = type;
-                        }
-                    },
-                    .source_actions = [](void*, wl_data_offer*, uint32_t) {},
-                    .action = [](void*, wl_data_offer*, uint32_t) {},
-                };
-                wl_data_offer_add_listener(offer, &offerListener, self);
-            },
+            .data_offer =
+                [](void* data, wl_data_device*, wl_data_offer* offer) {
+                    auto* self = static_cast<WaylandDisplay*>(data);
+                    self->fWl->offers.push_back(Connection::Offer{offer, ""});
+                    static const wl_data_offer_listener offerListener = {
+                        .offer =
+                            [](void* data, wl_data_offer* offer, const char* type) {
+                                auto* self = static_cast<WaylandDisplay*>(data);
+                                for (Connection::Offer& each : self->fWl->offers) {
+                                    if (each.offer == offer && type != nullptr && Better(type, each.type))
+                                        each.type = type;
+                                }
+                            },
+                        .source_actions = [](void*, wl_data_offer*, uint32_t) {},
+                        .action = [](void*, wl_data_offer*, uint32_t) {},
+                    };
+                    wl_data_offer_add_listener(offer, &offerListener, self);
+                },
             // The game takes no drops.
-            .enter = [](void* data, wl_data_device*, uint32_t, wl_surface*, wl_fixed_t, wl_fixed_t,
-                        wl_data_offer* offer) {
-                auto* self = static_cast<WaylandDisplay*>(data);
-                std::erase_if(self->fWl->offers, [offer](const Connection::Offer& each) { return each.offer == offer; });
-                if (offer != nullptr)
-                    wl_data_offer_destroy(offer);
-            },
+            .enter =
+                [](void* data, wl_data_device*, uint32_t, wl_surface*, wl_fixed_t, wl_fixed_t, wl_data_offer* offer) {
+                    auto* self = static_cast<WaylandDisplay*>(data);
+                    std::erase_if(self->fWl->offers,
+                                  [offer](const Connection::Offer& each) { return each.offer == offer; });
+                    if (offer != nullptr)
+                        wl_data_offer_destroy(offer);
+                },
             .leave = [](void*, wl_data_device*) {},
             .motion = [](void*, wl_data_device*, uint32_t, wl_fixed_t, wl_fixed_t) {},
             .drop = [](void*, wl_data_device*) {},
-            .selection = [](void* data, wl_data_device*, wl_data_offer* offer) {
-                auto* self = static_cast<WaylandDisplay*>(data);
-                Connection& wl = *self->fWl;
-                if (wl.selection.offer != nullptr && wl.selection.offer != offer)
-                    wl_data_offer_destroy(wl.selection.offer);
-                wl.selection = Connection::Offer{};
-                // Offers announced before and never selected go with it.
-                for (Connection::Offer& each : wl.offers) {
-                    if (each.offer == offer)
-                        wl.selection = each;
-                    else
-                        wl_data_offer_destroy(each.offer);
-                }
-                wl.offers.clear();
-            },
+            .selection =
+                [](void* data, wl_data_device*, wl_data_offer* offer) {
+                    auto* self = static_cast<WaylandDisplay*>(data);
+                    Connection& wl = *self->fWl;
+                    if (wl.selection.offer != nullptr && wl.selection.offer != offer)
+                        wl_data_offer_destroy(wl.selection.offer);
+                    wl.selection = Connection::Offer{};
+                    // Offers announced before and never selected go with it.
+                    for (Connection::Offer& each : wl.offers) {
+                        if (each.offer == offer)
+                            wl.selection = each;
+                        else
+                            wl_data_offer_destroy(each.offer);
+                    }
+                    wl.offers.clear();
+                },
         };
         wl_data_device_add_listener(wl.dataDevice, &listener, this);
     }
@@ -132,23 +136,25 @@ void WaylandDisplay::StartSelections()
     if (wl.primaryManager != nullptr) {
         wl.primaryDevice = zwp_primary_selection_device_manager_v1_get_device(wl.primaryManager, wl.seat);
         static const zwp_primary_selection_device_v1_listener listener = {
-            .data_offer = [](void* data, zwp_primary_selection_device_v1*, zwp_primary_selection_offer_v1* offer) {
-                // Every text program offers UTF-8; the types are not looked at.
-                static_cast<WaylandDisplay*>(data)->fWl->primaryOffers.push_back(offer);
-            },
-            .selection = [](void* data, zwp_primary_selection_device_v1*, zwp_primary_selection_offer_v1* offer) {
-                Connection& wl = *static_cast<WaylandDisplay*>(data)->fWl;
-                if (wl.primaryOffer != nullptr && wl.primaryOffer != offer)
-                    zwp_primary_selection_offer_v1_destroy(wl.primaryOffer);
-                wl.primaryOffer = nullptr;
-                for (zwp_primary_selection_offer_v1* each : wl.primaryOffers) {
-                    if (each == offer)
-                        wl.primaryOffer = each;
-                    else
-                        zwp_primary_selection_offer_v1_destroy(each);
-                }
-                wl.primaryOffers.clear();
-            },
+            .data_offer =
+                [](void* data, zwp_primary_selection_device_v1*, zwp_primary_selection_offer_v1* offer) {
+                    // Every text program offers UTF-8; the types are not looked at.
+                    static_cast<WaylandDisplay*>(data)->fWl->primaryOffers.push_back(offer);
+                },
+            .selection =
+                [](void* data, zwp_primary_selection_device_v1*, zwp_primary_selection_offer_v1* offer) {
+                    Connection& wl = *static_cast<WaylandDisplay*>(data)->fWl;
+                    if (wl.primaryOffer != nullptr && wl.primaryOffer != offer)
+                        zwp_primary_selection_offer_v1_destroy(wl.primaryOffer);
+                    wl.primaryOffer = nullptr;
+                    for (zwp_primary_selection_offer_v1* each : wl.primaryOffers) {
+                        if (each == offer)
+                            wl.primaryOffer = each;
+                        else
+                            zwp_primary_selection_offer_v1_destroy(each);
+                    }
+                    wl.primaryOffers.clear();
+                },
         };
         zwp_primary_selection_device_v1_add_listener(wl.primaryDevice, &listener, this);
     }
@@ -166,15 +172,17 @@ void WaylandDisplay::OfferClipboard(const BString& text)
     wl.source = wl_data_device_manager_create_data_source(wl.dataManager);
     static const wl_data_source_listener listener = {
         .target = [](void*, wl_data_source*, const char*) {},
-        .send = [](void* data, wl_data_source*, const char*, int32_t fd) {
-            WriteAll(fd, static_cast<WaylandDisplay*>(data)->fWl->clipboardText);
-        },
-        .cancelled = [](void* data, wl_data_source* source) {
-            Connection& wl = *static_cast<WaylandDisplay*>(data)->fWl;
-            wl_data_source_destroy(source);
-            if (wl.source == source)
-                wl.source = nullptr;
-        },
+        .send =
+            [](void* data, wl_data_source*, const char*, int32_t fd) {
+                WriteAll(fd, static_cast<WaylandDisplay*>(data)->fWl->clipboardText);
+            },
+        .cancelled =
+            [](void* data, wl_data_source* source) {
+                Connection& wl = *static_cast<WaylandDisplay*>(data)->fWl;
+                wl_data_source_destroy(source);
+                if (wl.source == source)
+                    wl.source = nullptr;
+            },
         .dnd_drop_performed = [](void*, wl_data_source*) {},
         .dnd_finished = [](void*, wl_data_source*) {},
         .action = [](void*, wl_data_source*, uint32_t) {},
@@ -196,15 +204,17 @@ void WaylandDisplay::OfferPrimarySelection(const BString& text)
     wl.primaryText = text;
     wl.primarySource = zwp_primary_selection_device_manager_v1_create_source(wl.primaryManager);
     static const zwp_primary_selection_source_v1_listener listener = {
-        .send = [](void* data, zwp_primary_selection_source_v1*, const char*, int32_t fd) {
-            WriteAll(fd, static_cast<WaylandDisplay*>(data)->fWl->primaryText);
-        },
-        .cancelled = [](void* data, zwp_primary_selection_source_v1* source) {
-            Connection& wl = *static_cast<WaylandDisplay*>(data)->fWl;
-            zwp_primary_selection_source_v1_destroy(source);
-            if (wl.primarySource == source)
-                wl.primarySource = nullptr;
-        },
+        .send =
+            [](void* data, zwp_primary_selection_source_v1*, const char*, int32_t fd) {
+                WriteAll(fd, static_cast<WaylandDisplay*>(data)->fWl->primaryText);
+            },
+        .cancelled =
+            [](void* data, zwp_primary_selection_source_v1* source) {
+                Connection& wl = *static_cast<WaylandDisplay*>(data)->fWl;
+                zwp_primary_selection_source_v1_destroy(source);
+                if (wl.primarySource == source)
+                    wl.primarySource = nullptr;
+            },
     };
     zwp_primary_selection_source_v1_add_listener(wl.primarySource, &listener, this);
     zwp_primary_selection_source_v1_offer(wl.primarySource, kTypes[0]);

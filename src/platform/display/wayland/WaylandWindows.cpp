@@ -68,7 +68,9 @@ void WaylandDisplay::NativeHide(WindowId id)
 
 // The compositor places the windows; a client can neither learn nor choose
 // where. The frame keeps the place the toolkit asked for.
-void WaylandDisplay::NativeMove(WindowId, BPoint) {}
+void WaylandDisplay::NativeMove(WindowId, BPoint)
+{
+}
 
 void WaylandDisplay::NativeSetTitle(WindowId id, const char* title)
 {
@@ -245,8 +247,8 @@ void WaylandDisplay::DestroyNow(Native& native)
     }
 #endif
     Native* gone = &native;
-    fNatives.erase(std::find_if(fNatives.begin(), fNatives.end(),
-                                [gone](const auto& each) { return each.get() == gone; }));
+    fNatives.erase(
+        std::find_if(fNatives.begin(), fNatives.end(), [gone](const auto& each) { return each.get() == gone; }));
 }
 
 void WaylandDisplay::MapNow(Native& native)
@@ -270,38 +272,41 @@ void WaylandDisplay::MapNow(Native& native)
     native.presented = false;
     if (wl.decoration == wayland::Decoration::kLibdecor) {
         static libdecor_frame_interface frameInterface = {
-            .configure = [](libdecor_frame* frame, libdecor_configuration* configuration, void* data) {
-                auto* self = static_cast<WaylandDisplay*>(data);
-                Native* native = nullptr;
-                for (auto& each : self->fNatives) {
-                    if (each->frame == frame)
-                        native = each.get();
-                }
-                if (native == nullptr)
-                    return;
-                // The window keeps the size of its surface, whatever is asked.
-                libdecor_state* state = libdecor_state_new(native->width, native->height);
-                libdecor_frame_commit(frame, state, configuration);
-                libdecor_state_free(state);
-                self->Configured(*native);
-            },
-            .close = [](libdecor_frame* frame, void* data) {
-                auto* self = static_cast<WaylandDisplay*>(data);
-                for (auto& each : self->fNatives) {
-                    if (each->frame == frame) {
-                        self->CloseRequested(*each);
-                        return;
+            .configure =
+                [](libdecor_frame* frame, libdecor_configuration* configuration, void* data) {
+                    auto* self = static_cast<WaylandDisplay*>(data);
+                    Native* native = nullptr;
+                    for (auto& each : self->fNatives) {
+                        if (each->frame == frame)
+                            native = each.get();
                     }
-                }
-            },
-            .commit = [](libdecor_frame* frame, void* data) {
-                // The decorations' subsurfaces take effect with ours.
-                auto* self = static_cast<WaylandDisplay*>(data);
-                for (auto& each : self->fNatives) {
-                    if (each->frame == frame && each->presented)
-                        wl_surface_commit(each->surface);
-                }
-            },
+                    if (native == nullptr)
+                        return;
+                    // The window keeps the size of its surface, whatever is asked.
+                    libdecor_state* state = libdecor_state_new(native->width, native->height);
+                    libdecor_frame_commit(frame, state, configuration);
+                    libdecor_state_free(state);
+                    self->Configured(*native);
+                },
+            .close =
+                [](libdecor_frame* frame, void* data) {
+                    auto* self = static_cast<WaylandDisplay*>(data);
+                    for (auto& each : self->fNatives) {
+                        if (each->frame == frame) {
+                            self->CloseRequested(*each);
+                            return;
+                        }
+                    }
+                },
+            .commit =
+                [](libdecor_frame* frame, void* data) {
+                    // The decorations' subsurfaces take effect with ours.
+                    auto* self = static_cast<WaylandDisplay*>(data);
+                    for (auto& each : self->fNatives) {
+                        if (each->frame == frame && each->presented)
+                            wl_surface_commit(each->surface);
+                    }
+                },
             .dismiss_popup = [](libdecor_frame*, const char*, void*) {},
         };
         native.frame = libdecor_decorate(wl.decor, native.surface, &frameInterface, this);
@@ -338,29 +343,31 @@ void WaylandDisplay::MapNow(Native& native)
         return;
     }
     static const xdg_surface_listener surfaceListener = {
-        .configure = [](void* data, xdg_surface* surface, uint32_t serial) {
-            auto* self = static_cast<WaylandDisplay*>(data);
-            xdg_surface_ack_configure(surface, serial);
-            for (auto& each : self->fNatives) {
-                if (each->xdgSurface == surface) {
-                    self->Configured(*each);
-                    return;
+        .configure =
+            [](void* data, xdg_surface* surface, uint32_t serial) {
+                auto* self = static_cast<WaylandDisplay*>(data);
+                xdg_surface_ack_configure(surface, serial);
+                for (auto& each : self->fNatives) {
+                    if (each->xdgSurface == surface) {
+                        self->Configured(*each);
+                        return;
+                    }
                 }
-            }
-        },
+            },
     };
     static const xdg_toplevel_listener toplevelListener = {
         // The window keeps the size of its surface, whatever is asked.
         .configure = [](void*, xdg_toplevel*, int32_t, int32_t, wl_array*) {},
-        .close = [](void* data, xdg_toplevel* toplevel) {
-            auto* self = static_cast<WaylandDisplay*>(data);
-            for (auto& each : self->fNatives) {
-                if (each->toplevel == toplevel) {
-                    self->CloseRequested(*each);
-                    return;
+        .close =
+            [](void* data, xdg_toplevel* toplevel) {
+                auto* self = static_cast<WaylandDisplay*>(data);
+                for (auto& each : self->fNatives) {
+                    if (each->toplevel == toplevel) {
+                        self->CloseRequested(*each);
+                        return;
+                    }
                 }
-            }
-        },
+            },
         .configure_bounds = [](void*, xdg_toplevel*, int32_t, int32_t) {},
         .wm_capabilities = [](void*, xdg_toplevel*, wl_array*) {},
     };
@@ -534,21 +541,22 @@ void WaylandDisplay::PresentNow(Native& native, const std::vector<BRect>& rects)
         return;
     }
     static const wl_callback_listener frameListener = {
-        .done = [](void* data, wl_callback* callback, uint32_t) {
-            auto* self = static_cast<WaylandDisplay*>(data);
-            for (auto& each : self->fNatives) {
-                if (each->frameCallback != callback)
-                    continue;
+        .done =
+            [](void* data, wl_callback* callback, uint32_t) {
+                auto* self = static_cast<WaylandDisplay*>(data);
+                for (auto& each : self->fNatives) {
+                    if (each->frameCallback != callback)
+                        continue;
+                    wl_callback_destroy(callback);
+                    each->frameCallback = nullptr;
+                    std::vector<BRect> rects;
+                    rects.swap(each->waiting);
+                    if (!rects.empty() && !each->waitsForBuffer)
+                        self->PresentNow(*each, rects);
+                    return;
+                }
                 wl_callback_destroy(callback);
-                each->frameCallback = nullptr;
-                std::vector<BRect> rects;
-                rects.swap(each->waiting);
-                if (!rects.empty() && !each->waitsForBuffer)
-                    self->PresentNow(*each, rects);
-                return;
-            }
-            wl_callback_destroy(callback);
-        },
+            },
     };
     native.frameCallback = wl_surface_frame(native.surface);
     wl_callback_add_listener(native.frameCallback, &frameListener, this);
@@ -587,15 +595,17 @@ void WaylandDisplay::RequestActivation(uint32_t serial, const Native* from, Wind
     pending->token = xdg_activation_v1_get_activation_token(wl.activation);
     xdg_activation_token_v1* token = pending->token;
     static const xdg_activation_token_v1_listener listener = {
-        .done = [](void* data, xdg_activation_token_v1* token, const char* name) {
-            auto* activation = static_cast<Connection::Activation*>(data);
-            WaylandDisplay* self = activation->display;
-            if (Native* native = self->FindNative(activation->target);
-                native != nullptr && native->mapped && name != nullptr)
-                xdg_activation_v1_activate(self->fWl->activation, name, native->surface);
-            xdg_activation_token_v1_destroy(token);
-            std::erase_if(self->fWl->activations, [activation](const auto& each) { return each.get() == activation; });
-        },
+        .done =
+            [](void* data, xdg_activation_token_v1* token, const char* name) {
+                auto* activation = static_cast<Connection::Activation*>(data);
+                WaylandDisplay* self = activation->display;
+                if (Native* native = self->FindNative(activation->target);
+                    native != nullptr && native->mapped && name != nullptr)
+                    xdg_activation_v1_activate(self->fWl->activation, name, native->surface);
+                xdg_activation_token_v1_destroy(token);
+                std::erase_if(self->fWl->activations,
+                              [activation](const auto& each) { return each.get() == activation; });
+            },
     };
     xdg_activation_token_v1_add_listener(token, &listener, pending.get());
     wl.activations.push_back(std::move(pending));

@@ -7,8 +7,8 @@
 
 extern "C" {
 
-int posix_spawnp(pid_t*, const char*, const posix_spawn_file_actions_t*, const posix_spawnattr_t*,
-                 char* const[], char* const[])
+int posix_spawnp(pid_t*, const char*, const posix_spawn_file_actions_t*, const posix_spawnattr_t*, char* const[],
+                 char* const[])
 {
     return ENOSYS;
 }

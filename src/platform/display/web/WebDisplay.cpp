@@ -117,8 +117,8 @@ void WebDisplay::Handle(const PageEvent& event)
     uint32 what = event.kind == PageEvent::kMouseDown ? B_MOUSE_DOWN
         : event.kind == PageEvent::kMouseUp           ? B_MOUSE_UP
                                                       : B_MOUSE_MOVED;
-    BMessage message = MouseMessage(what, BPoint(screen.x - frame.left, screen.y - frame.top), event.buttons,
-                                    event.modifiers, event.clicks);
+    BMessage message = MouseMessage(
+        what, BPoint(screen.x - frame.left, screen.y - frame.top), event.buttons, event.modifiers, event.clicks);
     bool delivered = DeliverInput(target, &message);
     if (what == B_MOUSE_DOWN && delivered) {
         fPressWindow = target;
@@ -142,10 +142,15 @@ void WebDisplay::NativeCreate(WindowId id, const WindowLook& look)
             fMainCreated = true;
         }
     }
-    MAIN_THREAD_ASYNC_EM_ASM({ Module.ruxelDisplay.create($0, $1, $2, $3, $4, $5, $6, $7); }, id,
-        int32(std::lround(look.frame.left)), int32(std::lround(look.frame.top)),
-        int32(std::lround(look.frame.Width())) + 1, int32(std::lround(look.frame.Height())) + 1,
-        Scale(), look.modal ? 1 : 0, Copy(look.title.String()));
+    MAIN_THREAD_ASYNC_EM_ASM({ Module.ruxelDisplay.create($0, $1, $2, $3, $4, $5, $6, $7); },
+                             id,
+                             int32(std::lround(look.frame.left)),
+                             int32(std::lround(look.frame.top)),
+                             int32(std::lround(look.frame.Width())) + 1,
+                             int32(std::lround(look.frame.Height())) + 1,
+                             Scale(),
+                             look.modal ? 1 : 0,
+                             Copy(look.title.String()));
 }
 
 void WebDisplay::NativeDestroy(WindowId id)
@@ -177,7 +182,7 @@ void WebDisplay::NativeShow(WindowId id)
         const int32 width = int32(std::lround(frame.Width())) + 1;
         const int32 height = int32(std::lround(frame.Height())) + 1;
         const BPoint centred(float(std::max<int32>(0, (screenWidth - width) / 2)),
-            float(std::max<int32>(0, (screenHeight - height) / 2)));
+                             float(std::max<int32>(0, (screenHeight - height) / 2)));
         NoteNativeMove(id, centred);
         NativeMove(id, centred);
     }
@@ -191,8 +196,8 @@ void WebDisplay::NativeHide(WindowId id)
 
 void WebDisplay::NativeMove(WindowId id, BPoint leftTop)
 {
-    MAIN_THREAD_ASYNC_EM_ASM({ Module.ruxelDisplay.move($0, $1, $2); }, id, int32(std::lround(leftTop.x)),
-        int32(std::lround(leftTop.y)));
+    MAIN_THREAD_ASYNC_EM_ASM(
+        { Module.ruxelDisplay.move($0, $1, $2); }, id, int32(std::lround(leftTop.x)), int32(std::lround(leftTop.y)));
 }
 
 void WebDisplay::NativeSetTitle(WindowId id, const char* title)
@@ -207,8 +212,8 @@ void WebDisplay::NativePresent(WindowId id, BRect changed)
     int32 top = int32(std::floor(changed.top)) * scale;
     int32 right = (int32(std::floor(changed.right)) + 1) * scale;
     int32 bottom = (int32(std::floor(changed.bottom)) + 1) * scale;
-    MAIN_THREAD_ASYNC_EM_ASM({ Module.ruxelDisplay.present($0, $1, $2, $3, $4); }, id, left, top,
-        right - left, bottom - top);
+    MAIN_THREAD_ASYNC_EM_ASM(
+        { Module.ruxelDisplay.present($0, $1, $2, $3, $4); }, id, left, top, right - left, bottom - top);
 }
 
 const uint8* WebDisplay::CopyPixels(WindowId id, int32 x, int32 y, int32 width, int32 height)

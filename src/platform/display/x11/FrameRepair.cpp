@@ -36,8 +36,8 @@ void FrameRepair::Shown(uint64_t serial, const std::vector<RepairRect>& rects, b
 std::vector<RepairRect> FrameRepair::Drawn(uint64_t serial)
 {
     std::vector<RepairRect> out;
-    auto answered = std::stable_partition(fWaiting.begin(), fWaiting.end(),
-                                   [serial](const Waiting& waiting) { return waiting.serial > serial; });
+    auto answered = std::stable_partition(
+        fWaiting.begin(), fWaiting.end(), [serial](const Waiting& waiting) { return waiting.serial > serial; });
     for (auto it = answered; it != fWaiting.end(); ++it) {
         for (const RepairRect& rect : it->rects) {
             if (std::find(out.begin(), out.end(), rect) == out.end())

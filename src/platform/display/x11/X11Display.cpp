@@ -20,12 +20,12 @@
 #include <string_view>
 
 #include "app/Application.h"
-#include "display/x11/ComposeCache.h"
 #include "display/WindowPlacement.h"
+#include "display/x11/ComposeCache.h"
 #include "display/x11/DesktopScale.h"
-#include "display/x11/X11Native.h"
 #include "display/x11/X11Connection.h"
 #include "display/x11/X11Errors.h"
+#include "display/x11/X11Native.h"
 #include "render/FontEngine.h"
 #include "render/Surface.h"
 #include "support/CpuRelax.h"
@@ -42,7 +42,8 @@ bool DriverRequested(const char* driver)
     size_t from = 0;
     while (from <= list.size()) {
         size_t comma = list.find(',', from);
-        std::string_view name = list.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from);
+        std::string_view name
+            = list.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from);
         if (name.size() == std::strlen(driver) && SDL_strncasecmp(name.data(), driver, name.size()) == 0)
             return true;
         if (comma == std::string_view::npos)
@@ -229,8 +230,7 @@ std::unique_ptr<X11Display> X11Display::Open(BString* error, int32_t scale)
     if (display->fMonitors.Watch(display->fWakeTarget))
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     display->UpdateScreenFrames();
-    if (int connection = X11ConnectionDescriptor(display->fWakeTarget);
-        connection >= 0 && display->fWake.Open()) {
+    if (int connection = X11ConnectionDescriptor(display->fWakeTarget); connection >= 0 && display->fWake.Open()) {
         display->fConnectionFd = connection;
         sWakeDescriptor.store(display->fWake.Descriptor());
     }
@@ -297,7 +297,9 @@ void X11Display::UpdateScreenFrames()
         SDL_Rect bounds;
         if (SDL_GetDisplayBounds(index, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0)
             continue;
-        const BRect frame(FromNative(bounds.x), FromNative(bounds.y), FromNative(bounds.x + bounds.w) - 1,
+        const BRect frame(FromNative(bounds.x),
+                          FromNative(bounds.y),
+                          FromNative(bounds.x + bounds.w) - 1,
                           FromNative(bounds.y + bounds.h) - 1);
         frames.push_back(frame);
         // SDL documents the usable bounds as the display's without what the
@@ -306,7 +308,9 @@ void X11Display::UpdateScreenFrames()
         SDL_Rect usable;
         BRect area = frame;
         if (SDL_GetDisplayUsableBounds(index, &usable) == 0 && usable.w > 0 && usable.h > 0)
-            area = BRect(FromNative(usable.x), FromNative(usable.y), FromNative(usable.x + usable.w) - 1,
+            area = BRect(FromNative(usable.x),
+                         FromNative(usable.y),
+                         FromNative(usable.x + usable.w) - 1,
                          FromNative(usable.y + usable.h) - 1);
         areas.push_back(frame.Contains(area) ? area : frame);
     }
@@ -325,7 +329,9 @@ bool X11Display::ReadRandrMonitors()
     if (!fMonitors.Read(&monitors, &usable))
         return false;
     const auto toUnits = [this](const X11Monitors::Rect& rect) {
-        return BRect(FromNative(rect.x), FromNative(rect.y), FromNative(rect.x + rect.width) - 1,
+        return BRect(FromNative(rect.x),
+                     FromNative(rect.y),
+                     FromNative(rect.x + rect.width) - 1,
                      FromNative(rect.y + rect.height) - 1);
     };
     std::vector<BRect> frames;
@@ -656,8 +662,7 @@ std::unique_ptr<X11Display> CreateX11Display(const char* program, int32_t scale)
     std::unique_ptr<X11Display> display = X11Display::Open(&error, scale);
     FontEngine::Default().EndRequireFonts();
     if (display == nullptr) {
-        std::fprintf(stderr, "%s: cannot open a display: %s\n", program != nullptr ? program : "",
-                     error.String());
+        std::fprintf(stderr, "%s: cannot open a display: %s\n", program != nullptr ? program : "", error.String());
         return nullptr;
     }
     return display;

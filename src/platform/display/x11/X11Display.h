@@ -13,8 +13,8 @@
 #include "display/Display.h"
 #include "display/PresentQueue.h"
 #include "display/x11/PressEcho.h"
-#include "display/x11/X11Monitors.h"
 #include "display/x11/WakeSignal.h"
+#include "display/x11/X11Monitors.h"
 #include "support/String.h"
 
 struct SDL_KeyboardEvent;
@@ -156,8 +156,7 @@ private:
     void ShowFramebuffer(Native& native);
     // Runs work that calls SDL outside WaitAndDispatch, unless the
     // connection is lost.
-    template <typename Work>
-    void RunGuarded(Work&& work);
+    template <typename Work> void RunGuarded(Work&& work);
     void MapNow(Native& native);
     void RaiseModal();
     // Raises the window and sees that it gets the keys.

@@ -15,8 +15,18 @@ bool Supported(::Display* display, Atom wanted)
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, DefaultRootWindow(display), supported, 0, 4096, False, XA_ATOM, &type,
-                           &format, &count, &after, &data)
+    if (XGetWindowProperty(display,
+                           DefaultRootWindow(display),
+                           supported,
+                           0,
+                           4096,
+                           False,
+                           XA_ATOM,
+                           &type,
+                           &format,
+                           &count,
+                           &after,
+                           &data)
             != Success
         || data == nullptr)
         return false;
@@ -56,8 +66,14 @@ bool X11FrameSync::Attach(SDL_Window* window)
     if (basic == None || counter == None)
         return false;
     long counters[2] = {long(basic), long(counter)};
-    XChangeProperty(display, info.info.x11.window, XInternAtom(display, "_NET_WM_SYNC_REQUEST_COUNTER", False),
-                    XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(counters), 2);
+    XChangeProperty(display,
+                    info.info.x11.window,
+                    XInternAtom(display, "_NET_WM_SYNC_REQUEST_COUNTER", False),
+                    XA_CARDINAL,
+                    32,
+                    PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(counters),
+                    2);
     fDisplay = display;
     fWindow = info.info.x11.window;
     fBasic = basic;

@@ -8,9 +8,9 @@
 
 #include "app/Message.h"
 #include "display/InputMessages.h"
+#include "display/x11/X11Keys.h"
 #include "display/x11/X11Native.h"
 #include "display/x11/X11WindowHints.h"
-#include "display/x11/X11Keys.h"
 #include "support/KeyCodes.h"
 #include "support/Utf8.h"
 
@@ -112,8 +112,11 @@ void X11Display::HandleMouseButton(const SDL_MouseButtonEvent& event)
         clicks = native->id == fLastDownWindow ? int32(event.clicks) : 1;
         fLastDownWindow = native->id;
     }
-    BMessage message = MouseMessage(down ? B_MOUSE_DOWN : B_MOUSE_UP, BPoint(FromNative(event.x), FromNative(event.y)),
-                                    fButtons, Modifiers(SDL_GetModState()), clicks);
+    BMessage message = MouseMessage(down ? B_MOUSE_DOWN : B_MOUSE_UP,
+                                    BPoint(FromNative(event.x), FromNative(event.y)),
+                                    fButtons,
+                                    Modifiers(SDL_GetModState()),
+                                    clicks);
     int64_t now = sdl::NowNs();
     if (DeliverInput(native->id, &message)) {
         if (down) {
@@ -135,8 +138,8 @@ void X11Display::HandleMouseMotion(const SDL_MouseMotionEvent& event)
     Native* native = FindNativeBySdlId(event.windowID);
     if (native == nullptr)
         return;
-    BMessage message = MouseMessage(B_MOUSE_MOVED, BPoint(FromNative(event.x), FromNative(event.y)), fButtons,
-                                    Modifiers(SDL_GetModState()));
+    BMessage message = MouseMessage(
+        B_MOUSE_MOVED, BPoint(FromNative(event.x), FromNative(event.y)), fButtons, Modifiers(SDL_GetModState()));
     DeliverInput(native->id, &message);
 }
 
@@ -194,8 +197,10 @@ void X11Display::HandleKeyUp(const SDL_KeyboardEvent& event)
     fHeld = HeldKey{};
     Native* native = FindNativeBySdlId(event.windowID);
     HeldKey held;
-    if (X11KeyIsDown(native != nullptr && native->window != nullptr ? native->window : fWakeTarget, key,
-                     &held.delayMs, &held.intervalMs)) {
+    if (X11KeyIsDown(native != nullptr && native->window != nullptr ? native->window : fWakeTarget,
+                     key,
+                     &held.delayMs,
+                     &held.intervalMs)) {
         held.key = key;
         held.pressedMs = fPressedMs;
         held.releasedMs = event.timestamp;

@@ -20,8 +20,7 @@ std::vector<long> Cardinals(::Display* display, Window root, const char* name)
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, root, atom, 0, 4096, False, XA_CARDINAL, &type, &format, &count, &after,
-                           &data)
+    if (XGetWindowProperty(display, root, atom, 0, 4096, False, XA_CARDINAL, &type, &format, &count, &after, &data)
             != Success
         || data == nullptr)
         return values;
@@ -118,7 +117,9 @@ bool X11Monitors::Read(std::vector<Rect>* frames, std::vector<Rect>* workAreas) 
     for (const Rect& monitor : found) {
         Rect usable = monitor;
         if (area.size() >= 4) {
-            const Rect desk{int(area[desktop * 4]), int(area[desktop * 4 + 1]), int(area[desktop * 4 + 2]),
+            const Rect desk{int(area[desktop * 4]),
+                            int(area[desktop * 4 + 1]),
+                            int(area[desktop * 4 + 2]),
                             int(area[desktop * 4 + 3])};
             if (Rect both = Intersection(monitor, desk); both.width > 0)
                 usable = both;

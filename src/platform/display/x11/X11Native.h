@@ -12,10 +12,10 @@
 
 #include <SDL.h>
 
+#include "display/WindowPlacement.h"
 #include "display/x11/FrameRepair.h"
 #include "display/x11/X11Display.h"
 #include "display/x11/X11FrameSync.h"
-#include "display/WindowPlacement.h"
 
 struct X11Display::Native {
     WindowId id = 0;
@@ -62,8 +62,7 @@ namespace sdl {
 
 inline int64_t NowNs()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 

@@ -39,8 +39,8 @@ std::vector<Atom> AtomList(const X11Window& x11, Atom property)
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(x11.display, x11.window, property, 0, 64, False, XA_ATOM, &type, &format, &count,
-                           &after, &data)
+    if (XGetWindowProperty(
+            x11.display, x11.window, property, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data)
             == Success
         && data != nullptr) {
         if (type == XA_ATOM && format == 32) {
@@ -71,8 +71,8 @@ void DescribeToWindowManager(SDL_Window* window, const FrameRequest& request)
     for (size_t index = 0; index < hints.size(); index++)
         fields[index] = long(hints[index]);
     Atom motif = XInternAtom(x11.display, "_MOTIF_WM_HINTS", False);
-    XChangeProperty(x11.display, x11.window, motif, motif, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(fields), 5);
+    XChangeProperty(
+        x11.display, x11.window, motif, motif, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(fields), 5);
     if (request.role != FrameRole::kModalDialog)
         return;
     // Window managers that read no Motif functions (kwin for minimising, i3
@@ -80,15 +80,27 @@ void DescribeToWindowManager(SDL_Window* window, const FrameRequest& request)
     // minimise button of its own.
     Atom type = XInternAtom(x11.display, "_NET_WM_WINDOW_TYPE", False);
     Atom dialog = XInternAtom(x11.display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
-    XChangeProperty(x11.display, x11.window, type, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&dialog), 1);
+    XChangeProperty(x11.display,
+                    x11.window,
+                    type,
+                    XA_ATOM,
+                    32,
+                    PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&dialog),
+                    1);
     Atom state = XInternAtom(x11.display, "_NET_WM_STATE", False);
     Atom modal = XInternAtom(x11.display, "_NET_WM_STATE_MODAL", False);
     std::vector<Atom> states = AtomList(x11, state);
     if (!Holds(states, modal)) {
         states.push_back(modal);
-        XChangeProperty(x11.display, x11.window, state, XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(states.data()), int(states.size()));
+        XChangeProperty(x11.display,
+                        x11.window,
+                        state,
+                        XA_ATOM,
+                        32,
+                        PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(states.data()),
+                        int(states.size()));
     }
 }
 
@@ -99,8 +111,7 @@ bool ClientAreaOrigin(SDL_Window* window, int* x, int* y)
         return false;
     Window child = 0;
     int rootX = 0, rootY = 0;
-    if (!XTranslateCoordinates(x11.display, x11.window, DefaultRootWindow(x11.display), 0, 0, &rootX, &rootY,
-                               &child))
+    if (!XTranslateCoordinates(x11.display, x11.window, DefaultRootWindow(x11.display), 0, 0, &rootX, &rootY, &child))
         return false;
     *x = rootX;
     *y = rootY;
@@ -146,8 +157,11 @@ bool LeaveFullscreen(SDL_Window* window)
         event.xclient.data.l[1] = long(held[first]);
         event.xclient.data.l[2] = first + 1 < held.size() ? long(held[first + 1]) : 0;
         event.xclient.data.l[3] = 1;  // from an application
-        XSendEvent(x11.display, DefaultRootWindow(x11.display), False,
-                   SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        XSendEvent(x11.display,
+                   DefaultRootWindow(x11.display),
+                   False,
+                   SubstructureRedirectMask | SubstructureNotifyMask,
+                   &event);
     }
     XFlush(x11.display);
     return true;
@@ -179,8 +193,8 @@ bool IsMinimized(SDL_Window* window)
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     bool iconic = false;
-    if (XGetWindowProperty(x11.display, x11.window, wmState, 0, 2, False, wmState, &type, &format, &count, &after,
-                           &data)
+    if (XGetWindowProperty(
+            x11.display, x11.window, wmState, 0, 2, False, wmState, &type, &format, &count, &after, &data)
             == Success
         && data != nullptr) {
         iconic = format == 32 && count >= 1 && reinterpret_cast<const long*>(data)[0] == IconicState;
@@ -194,8 +208,14 @@ void OfferIcons(SDL_Window* window, const std::vector<unsigned long>& cardinals)
     X11Window x11;
     if (cardinals.empty() || !X11Of(window, x11))
         return;
-    XChangeProperty(x11.display, x11.window, XInternAtom(x11.display, "_NET_WM_ICON", False), XA_CARDINAL, 32,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(cardinals.data()), int(cardinals.size()));
+    XChangeProperty(x11.display,
+                    x11.window,
+                    XInternAtom(x11.display, "_NET_WM_ICON", False),
+                    XA_CARDINAL,
+                    32,
+                    PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(cardinals.data()),
+                    int(cardinals.size()));
 }
 
 void MarkStartup(SDL_Window* window, const std::string& id)
@@ -203,9 +223,14 @@ void MarkStartup(SDL_Window* window, const std::string& id)
     X11Window x11;
     if (!X11Of(window, x11))
         return;
-    XChangeProperty(x11.display, x11.window, XInternAtom(x11.display, "_NET_STARTUP_ID", False),
-                    XInternAtom(x11.display, "UTF8_STRING", False), 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(id.data()), int(id.size()));
+    XChangeProperty(x11.display,
+                    x11.window,
+                    XInternAtom(x11.display, "_NET_STARTUP_ID", False),
+                    XInternAtom(x11.display, "UTF8_STRING", False),
+                    8,
+                    PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(id.data()),
+                    int(id.size()));
 }
 
 void EndStartup(SDL_Window* window, const std::string& id)

@@ -9,13 +9,12 @@
 #include <cstring>
 
 #include "app/Message.h"
-#include "display/x11/X11Native.h"
 #include "display/x11/X11Connection.h"
 #include "display/x11/X11Errors.h"
+#include "display/x11/X11Native.h"
 #include "display/x11/X11WindowHints.h"
 #include "render/FontEngine.h"
 #include "render/Surface.h"
-
 
 namespace {
 
@@ -34,8 +33,7 @@ SDL_Rect PixelRect(BRect rect, int scale, int width, int height)
 
 }  // namespace
 
-template <typename Work>
-void X11Display::RunGuarded(Work&& work)
+template <typename Work> void X11Display::RunGuarded(Work&& work)
 {
     if (!ConnectionLost())
         work();
@@ -174,8 +172,8 @@ void X11Display::ReplaceIcon(const std::vector<IconPicture>& pictures)
         SDL_FreeSurface(fIcon);
     fIcon = nullptr;
     fIconCardinals.clear();
-    auto chosen = std::find_if(pictures.begin(), pictures.end(),
-                               [](const IconPicture& picture) { return picture.side == 32; });
+    auto chosen
+        = std::find_if(pictures.begin(), pictures.end(), [](const IconPicture& picture) { return picture.side == 32; });
     if (chosen == pictures.end())
         chosen = pictures.begin();
     if (chosen != pictures.end()) {
@@ -185,7 +183,8 @@ void X11Display::ReplaceIcon(const std::vector<IconPicture>& pictures)
         if (fIcon != nullptr) {
             for (int32_t row = 0; row < side; row++)
                 std::memcpy(static_cast<uint8*>(fIcon->pixels) + size_t(row) * size_t(fIcon->pitch),
-                            chosen->pixels.data() + size_t(row) * size_t(side), size_t(side) * 4);
+                            chosen->pixels.data() + size_t(row) * size_t(side),
+                            size_t(side) * 4);
         }
         for (const IconPicture& picture : pictures) {
             fIconCardinals.push_back(unsigned(picture.side));
@@ -219,8 +218,8 @@ void X11Display::EnsureWakeTarget()
 {
     // SDL_WaitEvent sleeps only while some window exists to receive its wake-up;
     // with none it polls every millisecond. A hidden one stands in.
-    bool any = std::any_of(fNatives.begin(), fNatives.end(),
-                           [](const auto& native) { return native->window != nullptr; });
+    bool any
+        = std::any_of(fNatives.begin(), fNatives.end(), [](const auto& native) { return native->window != nullptr; });
     if (any || fWakeTarget != nullptr)
         return;
     fWakeTarget = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
@@ -265,8 +264,8 @@ void X11Display::RunRequest(const Request& request)
                     if (focused)
                         ActivateAfterModal(*native);
                 }
-                fNatives.erase(std::find_if(fNatives.begin(), fNatives.end(),
-                                            [native](const auto& n) { return n.get() == native; }));
+                fNatives.erase(std::find_if(
+                    fNatives.begin(), fNatives.end(), [native](const auto& n) { return n.get() == native; }));
             }
             break;
         case Request::kShow:
@@ -327,10 +326,12 @@ void X11Display::CreateNow(const Request& request)
     if (fNativeScale != Scale())
         flags |= SDL_WINDOW_ALLOW_HIGHDPI;
     const int shrink = Scale() / fNativeScale;
-    created->window = SDL_CreateWindow(
-        request.look.title.String(), ToNative(created->position.x),
-        ToNative(created->position.y), std::max(1, int(surface->Width()) / shrink),
-        std::max(1, int(surface->Height()) / shrink), flags);
+    created->window = SDL_CreateWindow(request.look.title.String(),
+                                       ToNative(created->position.x),
+                                       ToNative(created->position.y),
+                                       std::max(1, int(surface->Width()) / shrink),
+                                       std::max(1, int(surface->Height()) / shrink),
+                                       flags);
     if (created->window == nullptr)
         std::fprintf(stderr, "X11Display: cannot create a window: %s\n", SDL_GetError());
     else
@@ -369,8 +370,8 @@ void X11Display::AttachFramebuffer(Native& native)
     if (surface == nullptr || target == nullptr || target->pixels == nullptr || SDL_MUSTLOCK(target))
         return;
     // 0xAARRGGBB (the alpha byte is ignored), rows without padding, our size.
-    const bool sameLayout = target->format->format == SDL_PIXELFORMAT_ARGB8888
-        || target->format->format == SDL_PIXELFORMAT_RGB888;
+    const bool sameLayout
+        = target->format->format == SDL_PIXELFORMAT_ARGB8888 || target->format->format == SDL_PIXELFORMAT_RGB888;
     {
         std::lock_guard<std::mutex> guard(surface->Mutex());
         if (!sameLayout || target->w != surface->Width() || target->h != surface->Height()
@@ -465,8 +466,7 @@ void X11Display::MapNow(Native& native)
                 parent = info.id;
         }
         native.owner = parent;
-        if (Native* owner = FindNative(parent);
-            owner != nullptr && owner->window != nullptr)
+        if (Native* owner = FindNative(parent); owner != nullptr && owner->window != nullptr)
             SDL_SetWindowModalFor(native.window, owner->window);
     }
     const bool startup = !fStartupId.empty();
@@ -566,8 +566,8 @@ void X11Display::PresentNow(Native& native, const std::vector<BRect>& rects, boo
             return;
         // The surface is 0xAARRGGBB; on a 32-bit window surface that is the very
         // layout, and the alpha byte is ignored.
-        bool sameLayout = target->format->format == SDL_PIXELFORMAT_ARGB8888
-            || target->format->format == SDL_PIXELFORMAT_RGB888;
+        bool sameLayout
+            = target->format->format == SDL_PIXELFORMAT_ARGB8888 || target->format->format == SDL_PIXELFORMAT_RGB888;
         for (const BRect& rect : rects) {
             if (count == 8)
                 break;
@@ -580,10 +580,17 @@ void X11Display::PresentNow(Native& native, const std::vector<BRect>& rects, boo
             if (sameLayout) {
                 for (int row = 0; row < area.h; row++)
                     std::memcpy(to + size_t(row) * size_t(target->pitch),
-                                from + size_t(row) * size_t(source->Width()), size_t(area.w) * 4);
+                                from + size_t(row) * size_t(source->Width()),
+                                size_t(area.w) * 4);
             } else {
-                SDL_ConvertPixels(area.w, area.h, SDL_PIXELFORMAT_ARGB8888, from, source->BytesPerRow(),
-                                  target->format->format, to, target->pitch);
+                SDL_ConvertPixels(area.w,
+                                  area.h,
+                                  SDL_PIXELFORMAT_ARGB8888,
+                                  from,
+                                  source->BytesPerRow(),
+                                  target->format->format,
+                                  to,
+                                  target->pitch);
             }
             out[count++] = area;
         }
@@ -801,8 +808,10 @@ void X11Display::KeepWindowsInView(const std::vector<BRect>& before)
         const float scale = float(fNativeScale);
         std::vector<BRect> rooms;
         for (const BRect& area : areas) {
-            BRect room(area.left + float(left) / scale, area.top + float(top) / scale,
-                       area.right - float(right) / scale, area.bottom - float(bottom) / scale);
+            BRect room(area.left + float(left) / scale,
+                       area.top + float(top) / scale,
+                       area.right - float(right) / scale,
+                       area.bottom - float(bottom) / scale);
             rooms.push_back(room.IsValid() ? room : area);
         }
         const BRect kept = KeptInView(frame, before, monitors, rooms);
