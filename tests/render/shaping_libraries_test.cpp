@@ -37,7 +37,8 @@ TEST(ShapingLibraries, LatinTextLoadsNeitherUntilHebrewDoes)
     ASSERT_FALSE(Loaded("libfribidi.so.0")) << "the test program links FriBidi itself";
     for (const char* text : {"Ruxel-Ti-Bopp", "Blöcke übrig: 17", "Юлия 张伟明"})
         Lay(text);
-    EXPECT_FALSE(Loaded("libharfbuzz.so.0"));
+    // FreeType may open HarfBuzz itself for its autohinter (as Debian
+    // testing's does), so FriBidi, which nothing else opens, tells.
     EXPECT_FALSE(Loaded("libfribidi.so.0"));
     Lay("שרה");
     EXPECT_TRUE(Loaded("libharfbuzz.so.0"));
