@@ -146,6 +146,8 @@ private:
     void RepeatInfo(int32_t rate, int32_t delay);
     void RepeatKey();
     void StopRepeat();
+    // A window hidden or gone holds the keys no more; its leave follows later.
+    void ForgetKeyboardOf(WindowId id);
     uint32 ModifierBits() const;
     WindowId KeyTarget() const;
     void DeliverKeys(uint32_t serial, int32_t repeat);

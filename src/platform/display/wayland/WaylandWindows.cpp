@@ -235,17 +235,7 @@ void WaylandDisplay::DestroyNow(Native& native)
     native.surface = nullptr;
     if (fWl->pointerWindow == native.id)
         fWl->pointerWindow = 0;
-    if (fWl->keyboardWindow == native.id) {
-        fWl->keyboardWindow = 0;
-        StopRepeat();
-    }
-#ifdef RUXEL_HAVE_TEXT_INPUT
-    // Text on its way for the window goes nowhere; the leave follows.
-    if (fWl->textInputWindow == native.id) {
-        fWl->textInputWindow = 0;
-        fWl->textCommitted.clear();
-    }
-#endif
+    ForgetKeyboardOf(native.id);
     Native* gone = &native;
     fNatives.erase(
         std::find_if(fNatives.begin(), fNatives.end(), [gone](const auto& each) { return each.get() == gone; }));
@@ -445,17 +435,7 @@ void WaylandDisplay::UnmapNow(Native& native)
     native.waiting.clear();
     if (native.buffers != nullptr)
         native.buffers->MissAll();
-    if (fWl->keyboardWindow == native.id) {
-        fWl->keyboardWindow = 0;
-        StopRepeat();
-    }
-#ifdef RUXEL_HAVE_TEXT_INPUT
-    // Text on its way for the window goes nowhere; the leave follows.
-    if (fWl->textInputWindow == native.id) {
-        fWl->textInputWindow = 0;
-        fWl->textCommitted.clear();
-    }
-#endif
+    ForgetKeyboardOf(native.id);
 }
 
 // The compositor configured the window's role: its first frame goes out whole;
@@ -644,4 +624,19 @@ void WaylandDisplay::ActivateAfterModal(const Native& gone)
         next = FindNative(gone.owner);
     if (next != nullptr && next != &gone && next->mapped)
         RequestActivation(fWl->inputSerial, &gone, next->id);
+}
+
+void WaylandDisplay::ForgetKeyboardOf(WindowId id)
+{
+    if (fWl->keyboardWindow == id) {
+        fWl->keyboardWindow = 0;
+        StopRepeat();
+    }
+#ifdef RUXEL_HAVE_TEXT_INPUT
+    // Text on its way for the window goes nowhere; the leave follows.
+    if (fWl->textInputWindow == id) {
+        fWl->textInputWindow = 0;
+        fWl->textCommitted.clear();
+    }
+#endif
 }
